@@ -1,0 +1,60 @@
+# Helpers that give every deliverable the same shape.
+
+# kestrune_component(NAME SOURCES ... [LINKS ...] [QT])
+# A component library: NAME.so without "lib" prefix, hidden visibility,
+# in the shared output folder; its tests/ folder is added when present.
+function(kestrune_component name)
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;LINKS" ${ARGN})
+  add_library(${name} SHARED ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so")
+  target_link_libraries(${name} PRIVATE kplatform QuorBase ${ARG_LINKS})
+  target_compile_definitions(${name} PRIVATE QUOR_BUILDING_COMPONENT)
+  if(ARG_QT)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  endif()
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  kestrune_add_tests_folder()
+endfunction()
+
+# Adds the calling deliverable's tests/ folder once.
+macro(kestrune_add_tests_folder)
+  if(KESTRUNE_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/CMakeLists.txt)
+    add_subdirectory(${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  endif()
+endmacro()
+
+# kestrune_test(NAME SOURCES ... [LINKS ...] [QT] [ENVIRONMENT ...] [DEPENDS ...])
+# A GoogleTest program; every test case becomes one CTest test.
+function(kestrune_test name)
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;LINKS;ENVIRONMENT;DEPENDS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE kplatform GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LINKS})
+  target_compile_definitions(${name} PRIVATE
+    KESTRUNE_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/testdata"
+    KESTRUNE_OUTPUT_DIR="${KESTRUNE_OUTPUT_DIR}")
+  if(ARG_QT)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  endif()
+  if(ARG_DEPENDS)
+    add_dependencies(${name} ${ARG_DEPENDS})
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT
+      "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/testdata/lsan.supp;${ARG_ENVIRONMENT}")
+endfunction()
+
+# kestrune_benchmark(NAME SOURCES ... [LINKS ...])
+# A Google Benchmark program: built with the project, never run by CTest.
+function(kestrune_benchmark name)
+  if(NOT KESTRUNE_BENCHMARKS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE kplatform benchmark::benchmark ${ARG_LINKS})
+  if(ARG_QT)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  endif()
+endfunction()
