@@ -10,15 +10,6 @@
 class IKestruneRecord;
 class IKestruneRecordSet;
 
-// FieldValueType: how a result column is read into a record.
-enum : int {
-  FIELD_VALUE_INT64 = 1,
-  FIELD_VALUE_INT32 = 2,
-  FIELD_VALUE_DOUBLE = 3,
-  FIELD_VALUE_STRING = 4,
-  FIELD_VALUE_BLOB = 5,
-};
-
 // Bit 0 of SetSuppressHistory's flags stops the undo-history feed.
 constexpr std::int32_t SUPPRESS_HISTORY = 1;
 
