@@ -1,4 +1,6 @@
 // The component's factory: one row per interface name it answers.
+#include "DataLayer.h"
+#include "DataWorker.h"
 #include "Record.h"
 #include "RecordSet.h"
 
@@ -8,6 +10,8 @@ namespace kestrunedl {
 // field catalogue, the parser, the record helper and the SQL builder until
 // their objects exist) answer E_NOINTERFACE.
 const QuorFactoryEntry kFactory[] = {
+    {u"IKestruneDataLayer", &QuorNewObject<CKestruneDataLayer, IKestruneDataLayer>},
+    {u"IKestruneDataWorker", &QuorNewObject<CKestruneDataWorker, IKestruneDataWorker>},
     {u"IKestruneRecord", &QuorNewObject<CKestruneRecord, IKestruneRecord>},
     {u"IKestruneRecordSet", &QuorNewObject<CKestruneRecordSet, IKestruneRecordSet>},
 };
