@@ -4,18 +4,18 @@
 #include <system_error>
 
 #include "FileInUse.h"
+#include "ModuleResource.h"
 #include "SQLiteCalls.h"
 #include "SQLiteSchema.h"
 #include "TextSplit.h"
 #include "platform/diag.h"
-#include "platform/resource.h"
 
 namespace kestrunedl {
 namespace fs = std::filesystem;
 namespace {
 
 constexpr UINT kDefaultCategoryNames = 501;
-constexpr int kDefaultCategoryNamesMax = 260;  // 259 characters and the NUL
+constexpr std::size_t kDefaultCategoryNamesMax = 259;
 
 // An engine connection closed when it goes out of scope.
 class Connection {
@@ -36,16 +36,14 @@ private:
 };
 
 std::vector<std::u16string> DefaultCategoryNames() {
-  HMODULE resources = nullptr;
-  QuorGetResource(&resources);
-  char16_t names[kDefaultCategoryNamesMax] = {};
-  if (!resources || LoadStringW(resources, kDefaultCategoryNames, names, kDefaultCategoryNamesMax) <= 0) return {};
+  std::u16string names = LoadModuleString(kDefaultCategoryNames);
+  if (names.size() > kDefaultCategoryNamesMax) names.resize(kDefaultCategoryNamesMax);
   return SplitText(names, u'|');
 }
 
 }  // namespace
 
-CKestruneDataLayer::CKestruneDataLayer() = default;
+CKestruneDataLayer::CKestruneDataLayer() { AdoptResourceHandle(); }
 
 CKestruneDataLayer::~CKestruneDataLayer() {
   if (!m_workers.empty()) {

@@ -106,7 +106,10 @@ TEST_F(SQLiteLibraryTest, NewLibraryHasTheExactSchema) {
 }
 
 TEST_F(SQLiteLibraryTest, NewLibraryHasTheDefaultCategories) {
-  if (FAILED(QuorLoadResource(u"KestruneRes"))) GTEST_SKIP() << "the resource library is not built here";
+  // The layer takes the resource library that is loaded when it is created.
+  ASSERT_EQ(QuorLoadResource(u"KestruneRes"), S_OK);
+  layer_->Release();
+  ASSERT_EQ(QuorCreate(u"KestruneDL", u"IKestruneDataLayer", &layer_), S_OK);
   const fs::path file = MakeLibrary("new.kestrune");
   QuorUnloadResource();
   Db db(file);
