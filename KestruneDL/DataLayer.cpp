@@ -67,11 +67,6 @@ HRESULT CKestruneDataLayer::Open(const char16_t* connection, int* result) {
   const LibraryLocation location = ParseLibraryLocation(connection);
   const bool open = plat::EqualsNoCaseAscii(location.mode, u"O");
   if (!open && !plat::EqualsNoCaseAscii(location.mode, u"N")) return E_FAIL;
-  if (location.enginePath.empty()) {
-    // A path the engine cannot take fails as the engine would.
-    if (result) *result = open ? OPEN_FILE_MISSING : OPEN_CREATE_FAILED;
-    return E_FAIL;
-  }
   const int code = open ? OpenExisting(location.enginePath) : CreateNew(location.enginePath);
   if (result) *result = code;
   if (code != OPEN_OK) {
@@ -79,14 +74,13 @@ HRESULT CKestruneDataLayer::Open(const char16_t* connection, int* result) {
     return E_FAIL;
   }
   m_connection = connection;
-  m_path = location.path;
   m_enginePath = location.enginePath;
   return S_OK;
 }
 
 int CKestruneDataLayer::OpenExisting(const std::string& enginePath) {
   std::error_code ec;
-  if (!fs::exists(fs::u8path(enginePath), ec)) return OPEN_FILE_MISSING;
+  if (!fs::exists(fs::path(enginePath), ec)) return OPEN_FILE_MISSING;
   Connection db(enginePath, SQLITE_OPEN_READWRITE);
   if (!db.get()) return OPEN_OPEN_FAILED;
   SQLiteCalls calls(db.get());
@@ -97,7 +91,7 @@ int CKestruneDataLayer::OpenExisting(const std::string& enginePath) {
 }
 
 int CKestruneDataLayer::CreateNew(const std::string& enginePath) {
-  const fs::path file = fs::u8path(enginePath);
+  const fs::path file = fs::path(enginePath);
   std::error_code ec;
   if (fs::exists(file, ec)) {
     // A file another process holds open stays where it is.
@@ -113,7 +107,6 @@ int CKestruneDataLayer::CreateNew(const std::string& enginePath) {
 HRESULT CKestruneDataLayer::Close() {
   ReleaseWorkers();
   m_connection.clear();
-  m_path.clear();
   m_enginePath.clear();
   m_userData = 0;
   return S_OK;

@@ -74,9 +74,6 @@ private:
 
   sqlite3* m_db = nullptr;
   bool m_ownsConnection = false;
-  std::u16string m_connection;
-  std::u16string m_path;
-  std::string m_enginePath;
   bool m_managedTransaction = false;
   bool m_managedFailed = false;  // a write inside the managed transaction failed
   bool m_historySuppressed = false;
