@@ -80,6 +80,7 @@ private:
   CRITICAL_SECTION m_lock;
   std::vector<SetEntry> m_sets;
   std::vector<IKestruneRecord*> m_helperResults;
+  std::u16string m_textBuffer;  // a text column on its way into a record
 };
 
 }  // namespace kestrunedl
