@@ -65,7 +65,7 @@ private:
 
   // Writes (DataWorkerWrite.cpp).
   bool BeginWrite(SQLiteCalls& calls, const char* name);
-  bool EndWrite(SQLiteCalls& calls, const char* name);
+  HRESULT EndWrite(SQLiteCalls& calls, const char* name, const char* operation);
   bool InsertItem(SQLiteCalls& calls, IKestruneRecord* item);
   void ModifyItem(SQLiteCalls& calls, IKestruneRecord* item);
   void WriteAttachments(SQLiteCalls& calls, IKestruneRecord* item, std::int64_t itemId);
