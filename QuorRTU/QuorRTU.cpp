@@ -1,10 +1,12 @@
 // The utilities component: its factory over the interfaces it offers.
+#include "MonikerMan.h"
 #include "ResUtil.h"
 
 namespace quorrtu {
 
 // Compared in this order; every call makes a new object.
 const QuorFactoryEntry kFactory[] = {
+    {u"IMonikerMan", &QuorNewObject<CMonikerMan, IMonikerMan>},
     {u"IResUtil", &QuorNewObject<CResUtil, IResUtil>},
 };
 
