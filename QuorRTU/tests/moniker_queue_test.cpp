@@ -121,13 +121,21 @@ TEST_F(MonikerQueueTest, AddressesThatAreNotWebAddressesFail) {
   EXPECT_TRUE(m_server.Requests().isEmpty());
 }
 
-// Three tries of a stalled task, then the next one; the partial file goes.
-TEST_F(MonikerQueueTest, StalledTaskIsTriedThreeTimesThenGivenUp) {
-  UseStallTimeout(300ms);
-  m_server.Answer("/stall", Ok("he", Framing::StallAfterHeaders));
-  m_server.Answer("/a", Ok("hello"));
-  AddTask(Url("/stall"), Target("stall.txt"));
-  AddTask(Url("/a"), Target("a.txt"));
+// A task that stalls after two bytes of its body, then one that completes.
+class MonikerStallTest : public MonikerQueueTest {
+protected:
+  void SetUp() override {
+    UseStallTimeout(300ms);
+    m_server.Answer("/stall", Ok("he", Framing::StallAfterHeaders));
+    m_server.Answer("/a", Ok("hello"));
+    AddTask(Url("/stall"), Target("stall.txt"));
+    AddTask(Url("/a"), Target("a.txt"));
+  }
+  std::u16string PartialStatus() const { return u"Downloading " + Url("/stall") + u" (2 bytes / 102 bytes)"; }
+};
+
+// Three tries of the stalled task, then the next one; the partial file goes.
+TEST_F(MonikerStallTest, StalledTaskIsTriedThreeTimesThenGivenUp) {
 
   Queue().Start();
   ASSERT_TRUE(m_recorder.WaitFor(MONIKERMAN_ALLDONE));
@@ -138,7 +146,7 @@ TEST_F(MonikerQueueTest, StalledTaskIsTriedThreeTimesThenGivenUp) {
         Progress(0, 0, u"Connecting to: 127.0.0.1" + retry),
         Progress(0, 0, u"Sending information to server ..." + retry),
         Progress(0, 0, u"Downloading ..." + retry),
-        Progress(1, 1, u"Downloading " + Url("/stall") + u" (2 bytes / 102 bytes)" + retry),
+        Progress(1, 1, PartialStatus() + retry),
         Stopped(),
         Progress(1, 1, u"Task timed out, restarting ..."),
     });
@@ -156,13 +164,8 @@ TEST_F(MonikerQueueTest, StopWhileIdleSendsStopped) {
   EXPECT_EQ(binding, 0);
 }
 
-TEST_F(MonikerQueueTest, StopWhileRunningAbortsWithoutAnEnd) {
-  UseStallTimeout(300ms);
-  m_server.Answer("/stall", Ok("he", Framing::StallAfterHeaders));
-  m_server.Answer("/a", Ok("hello"));
-  AddTask(Url("/stall"), Target("stall.txt"));
-  AddTask(Url("/a"), Target("a.txt"));
-  const std::u16string partial = u"Downloading " + Url("/stall") + u" (2 bytes / 102 bytes)";
+TEST_F(MonikerStallTest, StopWhileRunningAbortsWithoutAnEnd) {
+  const std::u16string partial = PartialStatus();
   m_recorder.onNotification = [&](const Notification& n) {
     if (n.status == partial) Queue().Stop();
   };
@@ -180,6 +183,24 @@ TEST_F(MonikerQueueTest, StopWhileRunningAbortsWithoutAnEnd) {
   int binding = 1;
   Queue().IsBinding(&binding);
   EXPECT_EQ(binding, 0);
+}
+
+// A Stop from the time-out report keeps the stalled task from being tried again.
+TEST_F(MonikerStallTest, StopFromTheTimeOutReportEndsTheList) {
+  m_recorder.onNotification = [&](const Notification& n) {
+    if (n.status == u"Task timed out, restarting ...") Queue().Stop();
+  };
+
+  Queue().Start();
+  ASSERT_TRUE(m_recorder.WaitFor(MONIKERMAN_STOPPED, 2));
+  NotificationRecorder::Settle(900ms);
+
+  EXPECT_EQ(m_recorder.Notifications(),
+            (std::vector<Notification>{Progress(0, 0, u"Connecting to: 127.0.0.1"),
+                                       Progress(0, 0, u"Sending information to server ..."),
+                                       Progress(0, 0, u"Downloading ..."), Progress(1, 1, PartialStatus()), Stopped(),
+                                       Progress(1, 1, u"Task timed out, restarting ..."), Stopped()}));
+  EXPECT_EQ(m_server.Requests().size(), 1);
 }
 
 // The import engine's way: on ALLDONE it stops the queue, replaces its tasks and starts again.
@@ -224,16 +245,13 @@ TEST_F(MonikerQueueTest, TaskDoneHandlerRestartsTheList) {
                                                 Downloaded(Url("/b"), 6, true, 100), {AllDone()}}));
 }
 
-TEST_F(MonikerQueueTest, ReleasingTheQueueEndsItsTransfer) {
-  UseStallTimeout(200ms);
-  m_server.Answer("/stall", Ok("he", Framing::StallAfterHeaders));
-  AddTask(Url("/stall"), Target("stall.txt"));
+TEST_F(MonikerStallTest, ReleasingTheQueueEndsItsTransfer) {
   m_recorder.onNotification = [&](const Notification& n) {
     if (n.taskProgress > 0) ReleaseQueue();
   };
 
   Queue().Start();
-  NotificationRecorder::Settle(700ms);
+  NotificationRecorder::Settle(900ms);
 
   ASSERT_EQ(m_recorder.Notifications().size(), 4u);
   EXPECT_EQ(m_recorder.Notifications().back().taskProgress, 1);
