@@ -26,7 +26,7 @@ public:
   explicit CMonikerMan(std::chrono::milliseconds stallTimeout = kStallTimeout);
   CMonikerMan(const CMonikerMan&) = delete;
   CMonikerMan& operator=(const CMonikerMan&) = delete;
-  virtual ~CMonikerMan();
+  ~CMonikerMan();
 
   HRESULT SetCallbackName(const char16_t* name) override;
   HRESULT AddTask(const char16_t* title, const char16_t* url, const char16_t* file, const char16_t* verb,

@@ -125,7 +125,7 @@ TEST_F(MonikerQueueTest, AddressesThatAreNotWebAddressesFail) {
 class MonikerStallTest : public MonikerQueueTest {
 protected:
   void SetUp() override {
-    UseStallTimeout(300ms);
+    UseStallTimeout(500ms);
     m_server.Answer("/stall", Ok("he", Framing::StallAfterHeaders));
     m_server.Answer("/a", Ok("hello"));
     AddTask(Url("/stall"), Target("stall.txt"));
@@ -172,7 +172,7 @@ TEST_F(MonikerStallTest, StopWhileRunningAbortsWithoutAnEnd) {
 
   Queue().Start();
   ASSERT_TRUE(m_recorder.WaitFor(MONIKERMAN_STOPPED, 2));
-  NotificationRecorder::Settle(900ms);
+  NotificationRecorder::Settle(1200ms);
 
   EXPECT_EQ(m_recorder.Notifications(),
             (std::vector<Notification>{Progress(0, 0, u"Connecting to: 127.0.0.1"),
@@ -193,7 +193,7 @@ TEST_F(MonikerStallTest, StopFromTheTimeOutReportEndsTheList) {
 
   Queue().Start();
   ASSERT_TRUE(m_recorder.WaitFor(MONIKERMAN_STOPPED, 2));
-  NotificationRecorder::Settle(900ms);
+  NotificationRecorder::Settle(1200ms);
 
   EXPECT_EQ(m_recorder.Notifications(),
             (std::vector<Notification>{Progress(0, 0, u"Connecting to: 127.0.0.1"),
@@ -251,7 +251,7 @@ TEST_F(MonikerStallTest, ReleasingTheQueueEndsItsTransfer) {
   };
 
   Queue().Start();
-  NotificationRecorder::Settle(900ms);
+  NotificationRecorder::Settle(1200ms);
 
   ASSERT_EQ(m_recorder.Notifications().size(), 4u);
   EXPECT_EQ(m_recorder.Notifications().back().taskProgress, 1);
