@@ -1,5 +1,7 @@
 #include "MonikerMan.h"
 
+#include <utility>
+
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
@@ -11,10 +13,10 @@
 namespace quorrtu {
 namespace {
 
-// Tasks beyond this many tries in all are given up.
+// A stalled task is tried this many times in all, then given up.
 constexpr int kMaxTries = 3;
 
-// Canonical URLs longer than this are refused, as the queue always did.
+// Longer addresses (in their encoded form) are refused.
 constexpr qsizetype kMaxUrlLength = 1023;
 
 // Asks the desktop's proxy settings for every request of one manager.

@@ -132,26 +132,24 @@ protected:
     AddTask(Url("/a"), Target("a.txt"));
   }
   std::u16string PartialStatus() const { return u"Downloading " + Url("/stall") + u" (2 bytes / 102 bytes)"; }
+  // The reports of one try of the stalled task, up to its stall.
+  std::vector<Notification> StalledTry(const std::u16string& retry = u"") const {
+    return {Progress(0, 0, u"Connecting to: 127.0.0.1" + retry),
+            Progress(0, 0, u"Sending information to server ..." + retry), Progress(0, 0, u"Downloading ..." + retry),
+            Progress(1, 1, PartialStatus() + retry)};
+  }
+  static Notification TimedOut() { return Progress(1, 1, u"Task timed out, restarting ..."); }
 };
 
 // Three tries of the stalled task, then the next one; the partial file goes.
 TEST_F(MonikerStallTest, StalledTaskIsTriedThreeTimesThenGivenUp) {
-
   Queue().Start();
   ASSERT_TRUE(m_recorder.WaitFor(MONIKERMAN_ALLDONE));
 
-  std::vector<Notification> expected;
-  for (const std::u16string retry : {u"", u" (retry 1)", u" (retry 2)"}) {
-    expected.insert(expected.end(), {
-        Progress(0, 0, u"Connecting to: 127.0.0.1" + retry),
-        Progress(0, 0, u"Sending information to server ..." + retry),
-        Progress(0, 0, u"Downloading ..." + retry),
-        Progress(1, 1, PartialStatus() + retry),
-        Stopped(),
-        Progress(1, 1, u"Task timed out, restarting ..."),
-    });
-  }
-  EXPECT_EQ(m_recorder.Notifications(), Concat({expected, Downloaded(Url("/a"), 5, true, 100), {AllDone()}}));
+  EXPECT_EQ(m_recorder.Notifications(),
+            Concat({StalledTry(), {Stopped(), TimedOut()}, StalledTry(u" (retry 1)"), {Stopped(), TimedOut()},
+                    StalledTry(u" (retry 2)"), {Stopped(), TimedOut()}, Downloaded(Url("/a"), 5, true, 100),
+                    {AllDone()}}));
   EXPECT_EQ(Files(), QStringList({"a.txt"}));
   EXPECT_EQ(m_server.Requests().size(), 4);
 }
@@ -165,20 +163,15 @@ TEST_F(MonikerQueueTest, StopWhileIdleSendsStopped) {
 }
 
 TEST_F(MonikerStallTest, StopWhileRunningAbortsWithoutAnEnd) {
-  const std::u16string partial = PartialStatus();
   m_recorder.onNotification = [&](const Notification& n) {
-    if (n.status == partial) Queue().Stop();
+    if (n.status == PartialStatus()) Queue().Stop();
   };
 
   Queue().Start();
   ASSERT_TRUE(m_recorder.WaitFor(MONIKERMAN_STOPPED, 2));
   NotificationRecorder::Settle(1200ms);
 
-  EXPECT_EQ(m_recorder.Notifications(),
-            (std::vector<Notification>{Progress(0, 0, u"Connecting to: 127.0.0.1"),
-                                       Progress(0, 0, u"Sending information to server ..."),
-                                       Progress(0, 0, u"Downloading ..."), Progress(1, 1, partial), Stopped(),
-                                       Stopped()}));
+  EXPECT_EQ(m_recorder.Notifications(), Concat({StalledTry(), {Stopped(), Stopped()}}));
   EXPECT_TRUE(Files().isEmpty());
   int binding = 1;
   Queue().IsBinding(&binding);
@@ -188,18 +181,14 @@ TEST_F(MonikerStallTest, StopWhileRunningAbortsWithoutAnEnd) {
 // A Stop from the time-out report keeps the stalled task from being tried again.
 TEST_F(MonikerStallTest, StopFromTheTimeOutReportEndsTheList) {
   m_recorder.onNotification = [&](const Notification& n) {
-    if (n.status == u"Task timed out, restarting ...") Queue().Stop();
+    if (n == TimedOut()) Queue().Stop();
   };
 
   Queue().Start();
   ASSERT_TRUE(m_recorder.WaitFor(MONIKERMAN_STOPPED, 2));
   NotificationRecorder::Settle(1200ms);
 
-  EXPECT_EQ(m_recorder.Notifications(),
-            (std::vector<Notification>{Progress(0, 0, u"Connecting to: 127.0.0.1"),
-                                       Progress(0, 0, u"Sending information to server ..."),
-                                       Progress(0, 0, u"Downloading ..."), Progress(1, 1, PartialStatus()), Stopped(),
-                                       Progress(1, 1, u"Task timed out, restarting ..."), Stopped()}));
+  EXPECT_EQ(m_recorder.Notifications(), Concat({StalledTry(), {Stopped(), TimedOut(), Stopped()}}));
   EXPECT_EQ(m_server.Requests().size(), 1);
 }
 
@@ -253,8 +242,7 @@ TEST_F(MonikerStallTest, ReleasingTheQueueEndsItsTransfer) {
   Queue().Start();
   NotificationRecorder::Settle(1200ms);
 
-  ASSERT_EQ(m_recorder.Notifications().size(), 4u);
-  EXPECT_EQ(m_recorder.Notifications().back().taskProgress, 1);
+  EXPECT_EQ(m_recorder.Notifications(), StalledTry());
   EXPECT_TRUE(Files().isEmpty());
   for (std::int32_t id : {MONIKERMAN_NEXTTASK, MONIKERMAN_TIMEOUT}) {
     EXPECT_EQ(QuorCallCallback(m_recorder.Name().c_str(), id, 0, 0), E_FAIL) << id;
