@@ -96,8 +96,10 @@ bool CMonikerTransfer::Notify(std::int32_t id, bool withRecord) {
 }
 
 void CMonikerTransfer::OnReadyRead() {
-  // The body of an error answer is no result: it is read and dropped.
+  // The body of an error answer is no result: it is read and dropped, but
+  // it still shows that the transfer is alive.
   if (HttpStatus() >= 400) {
+    m_watchdog.start();
     m_reply->skip(m_reply->bytesAvailable());
     return;
   }
