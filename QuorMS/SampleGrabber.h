@@ -37,7 +37,6 @@ public:
   int BytesPerPixel() const { return m_bytesPerPixel; }
 
 private:
-  std::unique_ptr<QVideoSink> m_sink;
   // The back end may deliver frames on a thread of its own.
   std::mutex m_latestLock;
   QVideoFrame m_latest;
@@ -46,6 +45,8 @@ private:
   int m_width = 0;
   int m_height = 0;
   int m_bytesPerPixel = 0;
+  // Declared last so that it goes first: no frame arrives at a lock that is gone.
+  std::unique_ptr<QVideoSink> m_sink;
 };
 
 }  // namespace quorms
