@@ -15,7 +15,7 @@ public:
   // rows are width * (bitsPerPixel / 8) bytes without padding. On S_OK `text`
   // holds the code, NUL-terminated within textChars characters, and `kind`
   // its GLINTARCODE; otherwise E_FAIL with kind 0. `row` receives the last
-  // row that had enough contrast to be read, and is untouched when none had.
+  // row that was read (enough contrast and runs), untouched when none was.
   virtual HRESULT Decode(int width, int height, int bitsPerPixel, const BYTE* pixels, char16_t* text,
                          int textChars, int* kind, int* row) = 0;
 
