@@ -42,9 +42,11 @@ bool PrivateFolder(const std::filesystem::path& folder, bool create) {
   return (st.st_mode & 077) == 0 || ::chmod(folder.c_str(), 0700) == 0;
 }
 
-bool ReadAll(int fd, CryptoPP::byte* data, std::size_t size) {
+// Moves all `size` bytes with read or write, going on after short transfers.
+template <class Io, class Byte>
+bool TransferAll(Io io, int fd, Byte* data, std::size_t size) {
   while (size > 0) {
-    const ssize_t n = ::read(fd, data, size);
+    const ssize_t n = io(fd, data, size);
     if (n <= 0) return false;
     data += n;
     size -= static_cast<std::size_t>(n);
@@ -52,18 +54,8 @@ bool ReadAll(int fd, CryptoPP::byte* data, std::size_t size) {
   return true;
 }
 
-bool WriteAll(int fd, const CryptoPP::byte* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// The key from an existing file: a regular file of ours, 32 bytes, that no
-// one else may read.
+// The key from an existing file: a regular file of ours of 32 bytes, closed
+// to everybody else (narrowed to 0600 when it was wider).
 std::optional<CryptoPP::SecByteBlock> ReadKey(const std::filesystem::path& file) {
   Fd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   struct stat st{};
@@ -71,7 +63,7 @@ std::optional<CryptoPP::SecByteBlock> ReadKey(const std::filesystem::path& file)
   if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_size != static_cast<off_t>(kKeySize)) return std::nullopt;
   if ((st.st_mode & 077) != 0 && ::fchmod(fd.get(), 0600) != 0) return std::nullopt;
   CryptoPP::SecByteBlock key(kKeySize);
-  if (!ReadAll(fd.get(), key.data(), key.size())) return std::nullopt;
+  if (!TransferAll(::read, fd.get(), key.data(), key.size())) return std::nullopt;
   return key;
 }
 
@@ -82,7 +74,7 @@ std::optional<CryptoPP::SecByteBlock> CreateKey(const std::filesystem::path& fil
   CryptoPP::SecByteBlock key(kKeySize);
   CryptoPP::AutoSeededRandomPool rng;
   rng.GenerateBlock(key.data(), key.size());
-  if (!WriteAll(fd.get(), key.data(), key.size()) || ::fsync(fd.get()) != 0) {
+  if (!TransferAll(::write, fd.get(), key.data(), key.size()) || ::fsync(fd.get()) != 0) {
     ::unlink(file.c_str());
     return std::nullopt;
   }
@@ -106,12 +98,16 @@ std::optional<QByteArray> UserDataProtection::Protect(QByteArrayView plain) cons
   CryptoPP::byte* nonce = Bytes(blob);
   CryptoPP::byte* cipher = nonce + kNonceSize;
   CryptoPP::byte* tag = cipher + plain.size();
-  CryptoPP::AutoSeededRandomPool rng;
-  rng.GenerateBlock(nonce, kNonceSize);
-  CryptoPP::GCM<CryptoPP::AES>::Encryption gcm;
-  gcm.SetKeyWithIV(key->data(), key->size(), nonce, kNonceSize);
-  gcm.EncryptAndAuthenticate(cipher, tag, kTagSize, nonce, kNonceSize, nullptr, 0, Bytes(plain),
-                             static_cast<std::size_t>(plain.size()));
+  try {
+    CryptoPP::AutoSeededRandomPool rng;
+    rng.GenerateBlock(nonce, kNonceSize);
+    CryptoPP::GCM<CryptoPP::AES>::Encryption gcm;
+    gcm.SetKeyWithIV(key->data(), key->size(), nonce, kNonceSize);
+    gcm.EncryptAndAuthenticate(cipher, tag, kTagSize, nonce, kNonceSize, nullptr, 0, Bytes(plain),
+                               static_cast<std::size_t>(plain.size()));
+  } catch (const CryptoPP::Exception&) {
+    return std::nullopt;
+  }
   return blob;
 }
 
@@ -124,13 +120,16 @@ std::optional<QByteArray> UserDataProtection::Unprotect(QByteArrayView blob) con
   const CryptoPP::byte* cipher = nonce + kNonceSize;
   const CryptoPP::byte* tag = cipher + plainSize;
   QByteArray plain(plainSize, Qt::Uninitialized);
-  CryptoPP::GCM<CryptoPP::AES>::Decryption gcm;
-  gcm.SetKeyWithIV(key->data(), key->size(), nonce, kNonceSize);
-  if (!gcm.DecryptAndVerify(Bytes(plain), tag, kTagSize, nonce, kNonceSize, nullptr, 0, cipher,
-                            static_cast<std::size_t>(plainSize))) {
-    return std::nullopt;
+  try {
+    CryptoPP::GCM<CryptoPP::AES>::Decryption gcm;
+    gcm.SetKeyWithIV(key->data(), key->size(), nonce, kNonceSize);
+    if (gcm.DecryptAndVerify(Bytes(plain), tag, kTagSize, nonce, kNonceSize, nullptr, 0, cipher,
+                             static_cast<std::size_t>(plainSize))) {
+      return plain;
+    }
+  } catch (const CryptoPP::Exception&) {
   }
-  return plain;
+  return std::nullopt;
 }
 
 }  // namespace kcfg
