@@ -36,15 +36,20 @@ const std::string& SearchedText() {
   return text;
 }
 
-// The terms of one search alternative: four LF-separated lines (included
-// phrases, included words, excluded phrases, excluded words; later lines
-// exclude too), TAB-separated terms, empty pieces skipped.
-struct SearchTerms {
-  std::vector<std::string_view> included;
-  std::vector<std::string_view> excluded;
-};
+constexpr const char* kAttachmentJoin = "KESTRUNE_RECORDS.ID = KESTRUNE_ATTACHMENTS.RECORDID ";
 
-SearchTerms SplitAlternative(std::string_view text) {
+HRESULT CopyToTaskMem(const std::string& text, char** where) {
+  if (!where) return E_POINTER;
+  auto* block = static_cast<char*>(CoTaskMemAlloc(text.size() + 1));
+  if (!block) return E_OUTOFMEMORY;
+  std::memcpy(block, text.c_str(), text.size() + 1);
+  *where = block;
+  return S_OK;
+}
+
+}  // namespace
+
+SearchTerms SplitSearchAlternative(std::string_view text) {
   SearchTerms terms;
   int line = 0;
   for (std::size_t start = 0; start <= text.size(); ++line) {
@@ -62,19 +67,6 @@ SearchTerms SplitAlternative(std::string_view text) {
   }
   return terms;
 }
-
-constexpr const char* kAttachmentJoin = "KESTRUNE_RECORDS.ID = KESTRUNE_ATTACHMENTS.RECORDID ";
-
-HRESULT CopyToTaskMem(const std::string& text, char** where) {
-  if (!where) return E_POINTER;
-  auto* block = static_cast<char*>(CoTaskMemAlloc(text.size() + 1));
-  if (!block) return E_OUTOFMEMORY;
-  std::memcpy(block, text.c_str(), text.size() + 1);
-  *where = block;
-  return S_OK;
-}
-
-}  // namespace
 
 std::string FormatSqlDate(double date) {
   char buffer[400];
@@ -177,7 +169,7 @@ std::string CSqlBuilderCore::SearchCondition(const char* const* texts, int textC
   std::string text;
   int number = 0;
   for (int i = 0; i < textCount; ++i) {
-    const SearchTerms terms = SplitAlternative(texts[i] ? texts[i] : "");
+    const SearchTerms terms = SplitSearchAlternative(texts[i] ? texts[i] : "");
     if (terms.included.empty() && terms.excluded.empty()) continue;
     std::string alternative;
     auto addTests = [&](std::size_t count, const char* comparison) {

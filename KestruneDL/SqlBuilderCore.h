@@ -3,6 +3,8 @@
 // a WHERE text, the filter kinds whose conditions read alike in both, the
 // tails and the fixed views. A dialect supplies only the texts that differ.
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "IKestruneSQL.h"
 
@@ -46,6 +48,16 @@ private:
   std::string ProductCodeCondition() const;
   std::string Tail(int tail, bool wroteCondition) const;
 };
+
+// The terms of one search alternative (the text of filter kind 10): four
+// LF-separated lines (included phrases, included words, excluded phrases,
+// excluded words; later lines exclude too), TAB-separated terms, empty pieces
+// skipped. Included terms come first, each group in line order.
+struct SearchTerms {
+  std::vector<std::string_view> included;
+  std::vector<std::string_view> excluded;
+};
+SearchTerms SplitSearchAlternative(std::string_view text);
 
 // A date as "%f" writes it, with a point whatever the locale: 2.5 -> "2.500000".
 std::string FormatSqlDate(double date);

@@ -2,10 +2,9 @@
 // The record model's parser: turns a user's search text into a WHERE text
 // with its bound values, and web-store responses and downloaded pages into
 // item records held in the parser's result set.
+#include "IKestruneRecordSet.h"
 #include "QuorCom.h"
 #include "platform/variant.h"
-
-class IKestruneRecordSet;
 
 class IKestruneParser : public IRoot {
 public:
