@@ -1,5 +1,6 @@
 #include "platform/resource.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "platform/resource_table.h"
@@ -88,3 +89,49 @@ DWORD SizeofResource(HMODULE module, HRSRC resource) {
   if (!module || !resource) return 0;
   return resource->size;
 }
+
+namespace {
+
+// A string table block holds 16 strings, each a 16-bit length followed by
+// that many UTF-16 code units; string n lives in block n / 16 + 1.
+std::u16string_view FindString(HMODULE module, UINT id) {
+  if (id > 0xFFFF) return {};
+  HRSRC block = FindResourceW(module, MAKEINTRESOURCEW((id >> 4) + 1), RT_STRING);
+  if (!block) return {};
+  const auto* p = static_cast<const char16_t*>(LockResource(LoadResource(module, block)));
+  const char16_t* end = p + SizeofResource(module, block) / sizeof(char16_t);
+  for (UINT i = 0; i < (id & 15); ++i) {
+    if (p >= end) return {};
+    p += 1 + *p;
+  }
+  if (p >= end || p + 1 + *p > end) return {};
+  return {p + 1, *p};
+}
+
+}  // namespace
+
+int LoadStringW(HMODULE module, UINT id, char16_t* buffer, int bufferMax) {
+  if (!buffer || bufferMax < 0) return 0;
+  const std::u16string_view text = FindString(module, id);
+  if (bufferMax == 0) {
+    *reinterpret_cast<const char16_t**>(buffer) = text.empty() ? nullptr : text.data();
+    return static_cast<int>(text.size());
+  }
+  const std::size_t copied = std::min(text.size(), static_cast<std::size_t>(bufferMax - 1));
+  text.copy(buffer, copied);
+  buffer[copied] = u'\0';
+  return static_cast<int>(copied);
+}
+
+namespace plat {
+
+std::u16string LoadResString(HMODULE module, UINT id) { return std::u16string(FindString(module, id)); }
+
+std::string_view ResourceBytes(HMODULE module, const char16_t* name, const char16_t* type) {
+  HRSRC resource = FindResourceW(module, name, type);
+  if (!resource) return {};
+  return {static_cast<const char*>(LockResource(LoadResource(module, resource))),
+          SizeofResource(module, resource)};
+}
+
+}  // namespace plat
