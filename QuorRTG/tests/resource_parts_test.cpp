@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "FramePainter.h"
+#include "QuorRTG/tests/frames.h"
 #include "platform/module.h"
 
 namespace QuorRTG {
@@ -64,9 +65,7 @@ TEST(ResourceParts, EveryPartLoadsAndPaintsEachOfItsFrames) {
     const FRAMESTATE past{1, row.info.FrameCount};
     EXPECT_EQ(painter.Paint(row.key, &dc, 0, 0, 64, 64, &past), E_FAIL);
     dc.end();
-    QImage blank(target.size(), target.format());
-    blank.fill(Qt::transparent);
-    EXPECT_NE(target, blank) << "the margins fit the picture, so painting draws";
+    EXPECT_FALSE(kestrune::testing::FilledWith(target, Qt::transparent)) << "the margins fit, so painting draws";
   }
 }
 
