@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QStyle>
 
 #include <gtest/gtest.h>
@@ -116,6 +117,15 @@ TEST_F(VisualStyleManTest, IconsOnlyForTheSkinsCommands) {
 
   ASSERT_EQ(SetSkin(u"SCTOOLBARBKGND.PNG", 0), S_OK);
   EXPECT_EQ(Region(Render(), withIcon, iconColumn), unmapped) << "no icons without commands";
+}
+
+TEST_F(VisualStyleManTest, OtherWidgetsKeepTheSystemsDrawing) {
+  QPushButton button("Button");
+  button.resize(80, 24);
+  const QImage system = button.grab().toImage();
+  ASSERT_EQ(SetSkin(u"SCTOOLBARBKGND.PNG", kCommandCount), S_OK);
+  ASSERT_EQ(manager->Install(), S_OK);
+  EXPECT_EQ(button.grab().toImage(), system);
 }
 
 TEST_F(VisualStyleManTest, MissingBackgroundLeavesTheSystemsPanel) {
