@@ -247,6 +247,7 @@ TEST_F(SQLiteLibraryTest, NewModeLeavesAFileThatCannotBeDeleted) {
   fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
   EXPECT_EQ(OpenResult(Connection(u'N', file), E_FAIL), OPEN_DELETE_FAILED);
   EXPECT_TRUE(fs::exists(file));
+  fs::permissions(locked, fs::perms::owner_all);  // so the temp folder can go
 }
 
 TEST_F(SQLiteLibraryTest, NewModeLeavesAFolderOfTheSameName) {
