@@ -248,11 +248,15 @@ std::u16string CTemplateHtml::ExpandEach() {
   return expansion;
 }
 
+std::u16string CTemplateHtml::JoinedIds(std::u16string_view separator) const {
+  std::u16string ids;
+  for (std::size_t i = 0; i < m_ids.size(); ++i) ids += (i ? std::u16string(separator) : u"") + Decimal(m_ids[i]);
+  return ids;
+}
+
 std::u16string CTemplateHtml::ExpandMerged() {
   std::u16string copy = plat::Utf8ToUtf16(m_block);
-  std::u16string ids;
-  for (const std::int64_t id : m_ids) ids += (ids.empty() ? u"" : u",") + Decimal(id);
-  ReplaceValue(copy, FieldValueToken(KFIELD_ID), ids);
+  ReplaceValue(copy, FieldValueToken(KFIELD_ID), JoinedIds(u","));
   ReplaceFieldNames(copy);
   const bool several = m_records.size() >= 2;
   for (FieldId f = kFirstNamedField; f <= kLastNamedField; ++f) {
@@ -286,9 +290,7 @@ std::u16string CTemplateHtml::ExpandMerged() {
 
 std::u16string CTemplateHtml::ExpandLists() {
   std::u16string copy = plat::Utf8ToUtf16(m_block);
-  std::u16string ids;
-  for (const std::int64_t id : m_ids) ids += (ids.empty() ? u"" : u"\r\n") + Decimal(id);
-  ReplaceValue(copy, FieldValueToken(KFIELD_ID), ids);
+  ReplaceValue(copy, FieldValueToken(KFIELD_ID), JoinedIds(u"\r\n"));
   // Each record's value followed by the separator; the last separator dropped.
   const auto joined = [this](FieldId f, std::u16string_view separator) {
     std::u16string text;

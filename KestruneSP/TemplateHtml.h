@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "IKestruneDataLayerInfo.h"
@@ -58,6 +59,7 @@ private:
   std::u16string MultiValueText(int distinct) const;
   void ReplaceSettings(std::u16string& text);
   void ReplaceFieldNames(std::u16string& text);
+  std::u16string JoinedIds(std::u16string_view separator) const;
   std::u16string ExpandEach();
   std::u16string ExpandMerged();
   std::u16string ExpandLists();
