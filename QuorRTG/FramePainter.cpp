@@ -42,7 +42,7 @@ HRESULT CFramePainter::Store(const char16_t* name, const QImage& decoded, const 
 
 CFramePainter::Part* CFramePainter::Find(const char16_t* name) {
   if (!name) return nullptr;
-  auto it = m_parts.find(name);
+  auto it = m_parts.find(std::u16string_view(name));
   return it == m_parts.end() ? nullptr : &it->second;
 }
 
@@ -58,7 +58,10 @@ HRESULT CFramePainter::Remove(const char16_t* name) {
     m_parts.clear();
     return S_OK;
   }
-  return m_parts.erase(name) ? S_OK : E_FAIL;
+  auto it = m_parts.find(std::u16string_view(name));
+  if (it == m_parts.end()) return E_FAIL;
+  m_parts.erase(it);
+  return S_OK;
 }
 
 HRESULT CFramePainter::Paint(const char16_t* name, HDC dc, int x, int y, int width, int height,

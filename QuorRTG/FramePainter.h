@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "FrameGeometry.h"
 #include "IFramePainter.h"
@@ -28,7 +29,8 @@ private:
   HRESULT Store(const char16_t* name, const QImage& decoded, const FRAMEINFO* info);
   Part* Find(const char16_t* name);
 
-  std::map<std::u16string, Part> m_parts;
+  // Looked up by view, so a paint allocates nothing.
+  std::map<std::u16string, Part, std::less<>> m_parts;
 };
 
 }  // namespace QuorRTG

@@ -27,11 +27,7 @@ protected:
     return painter.Paint(name, &dc, where.x(), where.y(), where.width(), where.height(), &state);
   }
 
-  bool TargetUntouched() const {
-    QImage blank(target.size(), target.format());
-    blank.fill(kWhite);
-    return target == blank;
-  }
+  bool TargetUntouched() const { return kestrune::testing::FilledWith(target, Qt::white); }
 
   QTemporaryDir folder;
   CQuorObject<CFramePainter> painter;

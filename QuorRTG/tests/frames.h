@@ -33,4 +33,11 @@ inline std::u16string SavePng(const QDir& folder, const QString& name, const QIm
 // The colour of a pixel of a painted target, compared as QRgb.
 inline QRgb At(const QImage& target, int x, int y) { return target.pixel(x, y); }
 
+// True when every pixel of the image has the colour (nothing was drawn on it).
+inline bool FilledWith(const QImage& image, const QColor& colour) {
+  QImage filled(image.size(), image.format());
+  filled.fill(colour);
+  return image == filled;
+}
+
 }  // namespace kestrune::testing

@@ -4,6 +4,7 @@
 
 #include "Glow.h"
 #include "ImageListEx.h"
+#include "QuorRTG/tests/frames.h"
 #include "platform/ui/imagelist.h"
 
 namespace QuorRTG {
@@ -53,11 +54,7 @@ protected:
     return glow.DrawGlow(&dc, index, box.x(), box.y(), box.width(), box.height(), 1, RGB(0, 0, 0));
   }
 
-  bool TargetUntouched() const {
-    QImage blank(target.size(), target.format());
-    blank.fill(Qt::white);
-    return target == blank;
-  }
+  bool TargetUntouched() const { return kestrune::testing::FilledWith(target, Qt::white); }
 
   plat::ImageList list;
   CQuorObject<CImageListEx> glow;

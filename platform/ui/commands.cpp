@@ -22,6 +22,6 @@ WORD CommandId(const QAction* action) { return action->property(kCommandId).valu
 
 void SetMenuData(HMENU menu, std::uintptr_t data) { menu->setProperty(kMenuData, QVariant::fromValue<quintptr>(data)); }
 
-std::uintptr_t MenuData(HMENU menu) { return menu->property(kMenuData).value<quintptr>(); }
+std::uintptr_t MenuData(const QMenu* menu) { return menu->property(kMenuData).value<quintptr>(); }
 
 }  // namespace plat

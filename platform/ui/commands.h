@@ -6,6 +6,7 @@
 #include "platform/ui/messages.h"
 
 class QAction;
+class QMenu;
 
 namespace plat {
 
@@ -18,6 +19,6 @@ WORD CommandId(const QAction* action);
 
 // A menu's application data (0 until set).
 void SetMenuData(HMENU menu, std::uintptr_t data);
-std::uintptr_t MenuData(HMENU menu);
+std::uintptr_t MenuData(const QMenu* menu);
 
 }  // namespace plat

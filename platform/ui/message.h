@@ -2,7 +2,15 @@
 // The window message layer. A message (id, wParam, lParam) reaches a window
 // through one custom QEvent type, so every 32-bit id works, private ones
 // included. Windows that take messages derive from MessageWindow<> and give
-// their one handler (their message map); windows live on the GUI thread.
+// their one handler (their message map); windows live on the GUI thread:
+//
+//   class CSomeView : public plat::MessageWindow<QWidget> {
+//     bool ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result) override {
+//       if (message != WM_COMMAND || LOWORD(wParam) != ID_SOMETHING) return false;
+//       result = 0;  // ... handle the command
+//       return true;
+//     }
+//   };
 #include <QWidget>
 
 #include <utility>

@@ -43,7 +43,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs) {
 }
 
 BOOL KillTimer(HWND window, UINT_PTR id) {
-  if (!window) return FALSE;
+  if (!window || !plat::IsGuiThread()) return FALSE;
   plat::WindowTimer* timer = plat::FindTimer(window, id);
   if (!timer) return FALSE;
   delete timer;

@@ -7,5 +7,6 @@
 // Starts or restarts the window's timer `id` with a period in milliseconds.
 // Answers the id, or 0 for a null window, id 0 or a call off the GUI thread.
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs);
-// Stops and removes the timer; FALSE when the window has no timer of that id.
+// Stops and removes the timer; FALSE when the window has no timer of that id
+// or the call comes from another thread.
 BOOL KillTimer(HWND window, UINT_PTR id);

@@ -59,6 +59,9 @@ TEST(WindowTimers, RefusedWithoutWindowIdOrOffTheGuiThread) {
   EXPECT_EQ(SetTimer(&window, 0, 10), 0u);
   EXPECT_EQ(std::async(std::launch::async, [&window] { return SetTimer(&window, 1, 10); }).get(), 0u);
   EXPECT_FALSE(KillTimer(nullptr, 1));
+  ASSERT_EQ(SetTimer(&window, 5, 60000), 5u);
+  EXPECT_FALSE(std::async(std::launch::async, [&window] { return KillTimer(&window, 5); }).get());
+  EXPECT_TRUE(KillTimer(&window, 5));
 }
 
 TEST(WindowTimers, DieWithTheirWindow) {
