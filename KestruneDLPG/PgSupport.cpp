@@ -145,7 +145,11 @@ PGconn* Connect(const std::string& conninfo, bool readOnly) {
   const char* keys[] = {"dbname", readOnly ? "options" : nullptr, nullptr};
   const char* values[] = {conninfo.c_str(), "-c default_transaction_read_only=on", nullptr};
   PGconn* connection = PQconnectdbParams(keys, values, 1);
-  if (PQstatus(connection) == CONNECTION_OK) return connection;
+  if (PQstatus(connection) == CONNECTION_OK) {
+    // Notices ("... does not exist, skipping") are no failures: keep them quiet.
+    PQsetNoticeProcessor(connection, [](void*, const char*) {}, nullptr);
+    return connection;
+  }
   PQfinish(connection);
   return nullptr;
 }
