@@ -74,9 +74,6 @@ const std::vector<QueryColumn> kPropertyFields = {
     {KFIELD_PROP_NAME, FIELD_TYPE_STRING}, {KFIELD_PROP_VALUE, FIELD_TYPE_STRING}, {KFIELD_PROP_ROWID, FIELD_TYPE_INT64}};
 constexpr std::size_t kPropertyInsertFields = 2;
 
-constexpr const char* kCategoryInsert =
-    "INSERT INTO [KESTRUNE_CATEGORIES] ([ID], [PARENTID], [ICON], [NAME], [DESCRIPTION], [SORT], [SORTDIRECTION], "
-    "[DVFIELDIDS], [DVFIELDORDERS]) VALUES (?,?,?,?,?,?,?,?,?);";
 constexpr const char* kCategoryUpdate =
     "UPDATE [KESTRUNE_CATEGORIES] SET [ID]=?, [PARENTID]=?, [ICON]=?, [NAME]=?, [DESCRIPTION]=?, [SORT]=?, "
     "[SORTDIRECTION]=?, [DVFIELDIDS]=?, [DVFIELDORDERS]=? WHERE ID = ?;";
@@ -271,7 +268,7 @@ HRESULT CKestruneDataWorker::InsertRecords(IKestruneRecord** records, int count)
           break;
         }
         case RECORD_TYPE_CATEGORY:
-          WriteRecord(calls, kCategoryInsert, record, std::span(kCategoryFields).first(kCategoryInsertFields));
+          WriteRecord(calls, kCategoryInsertStatement, record, std::span(kCategoryFields).first(kCategoryInsertFields));
           break;
         case RECORD_TYPE_PROPERTY:
           WriteRecord(calls, kPropertyInsert, record, std::span(kPropertyFields).first(kPropertyInsertFields));

@@ -106,7 +106,10 @@ TEST_F(SQLiteLibraryTest, NewLibraryHasTheExactSchema) {
 }
 
 TEST_F(SQLiteLibraryTest, NewLibraryHasTheDefaultCategories) {
-  if (FAILED(QuorLoadResource(u"KestruneRes"))) GTEST_SKIP() << "the resource library is not built here";
+  // The layer takes the resource library that is loaded when it is created.
+  ASSERT_EQ(QuorLoadResource(u"KestruneRes"), S_OK);
+  layer_->Release();
+  ASSERT_EQ(QuorCreate(u"KestruneDL", u"IKestruneDataLayer", &layer_), S_OK);
   const fs::path file = MakeLibrary("new.kestrune");
   QuorUnloadResource();
   Db db(file);
@@ -236,6 +239,13 @@ TEST_F(SQLiteLibraryTest, NewModeLeavesAFileThatCannotBeDeleted) {
   fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
   EXPECT_EQ(OpenResult(Connection(u'N', file), E_FAIL), OPEN_DELETE_FAILED);
   EXPECT_TRUE(fs::exists(file));
+}
+
+TEST_F(SQLiteLibraryTest, NewModeLeavesAFolderOfTheSameName) {
+  const fs::path folder = File("folder.kestrune");
+  fs::create_directory(folder);
+  EXPECT_EQ(OpenResult(Connection(u'N', folder), E_FAIL), OPEN_DELETE_FAILED);
+  EXPECT_TRUE(fs::is_directory(folder));
 }
 
 TEST_F(SQLiteLibraryTest, NewModeLeavesAFileAnotherProcessHoldsOpen) {
