@@ -124,7 +124,7 @@ std::int32_t FilmRatingTenths(std::u16string_view rating) {
   const char* first = bytes.data();
   while (first < bytes.data() + bytes.size() && (*first == ' ' || *first == '\t')) ++first;
   const auto result = std::from_chars(first, bytes.data() + bytes.size(), value, std::chars_format::fixed);
-  if (result.ec != std::errc()) return 0;
+  if (result.ec != std::errc() || !(value * 10 < 2147483648.0) || !(value * 10 > -2147483649.0)) return 0;
   return static_cast<std::int32_t>(value * 10);
 }
 
