@@ -88,6 +88,34 @@ TEST_F(DataSourceEngineTest, AtMostFiveResultsAndMissingPagesKeepTheSearchFields
   EXPECT_TRUE(server_.Targets().back().startsWith("/cover?u=") && server_.Targets().back().contains("x10000011"));
 }
 
+TEST_F(DataSourceEngineTest, RecordWithoutAPageKeepsItsOwnDownloadNumber) {
+  const QByteArray site = "http://" + server_.Host();
+  const std::string definition =
+      "<KestruneDataSource><Name>Links</Name><Definition>"
+      "<Stage><Type>SearchResult</Type><URL>" + (site + "/find?[SearchKeyword]").toStdString() + "</URL>"
+      "<RegularExpressionT1><![CDATA[<a href=\"([^\"]*)\">([^<]+)</a>]]></RegularExpressionT1>"
+      "<ResultMappingT1>x1000000e;x10000006</ResultMappingT1></Stage>"
+      "<Stage><Type>RecordPage</Type><URL>[x1000000e]</URL>"
+      "<RegularExpressionT1><![CDATA[ISBN (\\d+)]]></RegularExpressionT1>"
+      "<ResultMappingT1>x10000027</ResultMappingT1></Stage></Definition></KestruneDataSource>";
+  const auto folder = std::filesystem::path(root_.path().toStdString()) / "Links";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "links.xml") << definition;
+  server_.SetResponder([site](const QByteArray& target) -> std::optional<QByteArray> {
+    if (target.startsWith("/find")) return "<a href=\"\">No page</a><a href=\"" + site + "/p2\">Second</a>";
+    return QByteArray("ISBN 222");
+  });
+  MakeEngine(false);
+  engine_->LoadDataSourcesFrom(folder);
+  engine_->primarySite = kDataSourceSiteBase;
+  engine_->Search(u"links", 0, u"Keywords", nullptr);
+  ASSERT_TRUE(RunUntilIdle());
+  ASSERT_EQ(Task(0).ResultCount(), 2);
+  EXPECT_EQ(ResultText(0, 0, KFIELD_ISBN), u"<absent>");
+  EXPECT_EQ(ResultText(0, 1, KFIELD_ISBN), u"222");
+  EXPECT_EQ(server_.Targets().size(), 2);
+}
+
 const char kFilmSearch[] =
     "<p>Titles (Exact Matches)</p><table><tr><td>1.</td><td valign=\"top\">"
     "<a href=\"/title/tt0113277/\" onclick=\"track(1)\">Heat</a> (1995)</td></tr></table>";

@@ -45,6 +45,9 @@ TEST_F(ImportEngineTest, KeywordSearchTakesFiveOfEachCatalogueInOrder) {
   EXPECT_EQ(first->GetBlob(KFIELD_ATTACHMENTCONTENT_BASE, &picture, &size), S_OK);
   EXPECT_GT(size, 0);
   EXPECT_GT(pane_->repaints, 0);
+  const auto mode = std::filesystem::status(std::filesystem::path(root_.path().toStdString()) / "import").permissions();
+  EXPECT_EQ(mode & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+            std::filesystem::perms::none);
 }
 
 TEST_F(ImportEngineTest, SecondSearchWaitsForTheFirst) {
@@ -187,6 +190,18 @@ TEST_F(ImportEngineTest, PictureIdsThatAreNoPlainWordAreSkipped) {
   EXPECT_EQ(Task(0).urls[URLS_PICTUREIDS], std::vector<std::u16string>({u"ok0", u"local"}));
   for (const QByteArray& target : server_.Targets()) EXPECT_FALSE(target.contains("evil")) << target.data();
   EXPECT_FALSE(TempFileExists("result-local.jpg"));
+}
+
+TEST_F(ImportEngineTest, ImportThatFailsKeepsTheResult) {
+  server_.SetResponder([](const QByteArray&) { return ItemResponse("K", 2); });
+  MakeEngine();  // no library is open
+  *Option(InfoIntOption::ImportSearchCatalog) = 4;
+  engine_->Search(u"kept", 0, u"Keywords", nullptr);
+  ASSERT_TRUE(RunUntilIdle());
+  EXPECT_TRUE(FAILED(engine_->ImportResult(0, 1, 0)));
+  EXPECT_EQ(Task(0).ResultCount(), 2);
+  EXPECT_EQ(Task(0).state, IMPORTTASK_READY);
+  EXPECT_TRUE(engine_->StatusText().empty());
 }
 
 }  // namespace
