@@ -100,8 +100,10 @@ bool LoadDataSourceFile(const std::filesystem::path& file, CDataSource* out) {
 std::vector<CDataSource> LoadDataSourceFolder(const std::filesystem::path& folder) {
   std::vector<std::filesystem::path> files;
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-    if (entry.path().extension() == ".xml") files.push_back(entry.path());
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const QString extension = QString::fromStdString(entry.path().extension().string());
+    if (extension.compare(QStringLiteral(".xml"), Qt::CaseInsensitive) == 0) files.push_back(entry.path());
+  }
   std::sort(files.begin(), files.end());  // a stable start for equal names
 
   std::vector<CDataSource> sources;

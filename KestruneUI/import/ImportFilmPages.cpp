@@ -13,7 +13,8 @@ namespace {
 bool IsFilmLike(IKestruneRecord* record) {
   const char16_t* text = nullptr;
   double date = 0;
-  if (SUCCEEDED(record->GetString(KFIELD_TITLE, &text)) && text && SUCCEEDED(record->GetDouble(KFIELD_THEATRICALRELEASE, &date)))
+  if (SUCCEEDED(record->GetString(KFIELD_TITLE, &text)) && text &&
+      SUCCEEDED(record->GetDouble(KFIELD_THEATRICALRELEASE, &date)))
     return true;
   return SUCCEEDED(record->GetString(KFIELD_GROUP, &text)) && text && std::u16string_view(text) == u"DVD";
 }

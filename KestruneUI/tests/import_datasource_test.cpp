@@ -35,7 +35,7 @@ std::string Definition(const char* name, const std::string& stages = {}) {
 
 TEST_F(DataSourceFolder, SortedByNameWithoutCaseAndUnreadableFilesKeptNameless) {
   Write("1.xml", Definition("B"));
-  Write("2.xml", Definition("a"));
+  Write("2.XML", Definition("a"));
   Write("3.xml", "<KestruneDataSource><Name>broken");
   Write("4.xml", "");
   Write("5.txt", Definition("not a definition file"));
@@ -90,7 +90,8 @@ TEST(FieldMappingTest, PiecesAreHexadecimalIds) {
       {u"", {}},
       {u";;;", {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(ParseFieldMapping(c.text), c.ids) << QString::fromStdU16String(c.text).toStdString();
+  for (const auto& c : cases)
+    EXPECT_EQ(ParseFieldMapping(c.text), c.ids) << QString::fromStdU16String(c.text).toStdString();
 }
 
 TEST(PlaceholderTest, RecordFieldsFillTheirPlaceholders) {

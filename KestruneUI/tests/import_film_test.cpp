@@ -121,7 +121,8 @@ TEST(FilmSearchTextTest, TitlesBecomeSearchTexts) {
       {u" (x)", u""},
       {u"", u""},
   };
-  for (const auto& c : cases) EXPECT_EQ(FilmSearchText(c.title), c.text) << QString::fromStdU16String(c.title).toStdString();
+  for (const auto& c : cases)
+    EXPECT_EQ(FilmSearchText(c.title), c.text) << QString::fromStdU16String(c.title).toStdString();
 }
 
 }  // namespace

@@ -134,7 +134,8 @@ TEST(ItemRequestTest, LookupDecisionTable) {
     EXPECT_EQ(QueryValue(urls[0], u"IdType"), c.idType);
     EXPECT_EQ(QueryValue(urls[0], u"ItemId"), c.itemId);
     EXPECT_EQ(QueryValue(urls[0], u"SearchIndex"), c.firstIndex);
-    EXPECT_EQ(QueryValue(urls[0], u"Operation"), std::u16string(c.idType) == u"<absent>" ? u"ItemSearch" : u"ItemLookup");
+    const bool lookup = std::u16string(c.idType) != u"<absent>";
+    EXPECT_EQ(QueryValue(urls[0], u"Operation"), lookup ? u"ItemLookup" : u"ItemSearch");
   }
 }
 
