@@ -1,0 +1,300 @@
+// The import engine: creating tasks, the driving loop, queueing downloads,
+// cancelling, and loading the data-source definitions.
+#include "ImportMan.h"
+
+#include <QWidget>
+#include <algorithm>
+
+#include "KestruneQueryIds.h"
+#include "platform/diag.h"
+#include "platform/folders.h"
+#include "platform/format.h"
+#include "platform/taskmem.h"
+#include "platform/text.h"
+#include "platform/ui/message.h"
+
+namespace kestruneui {
+namespace {
+
+constexpr const char16_t* kCallbackName = u"ImportManMonikerCallback";
+
+template <class T>
+T* FindReference(const char16_t* name) {
+  T* object = nullptr;
+  return SUCCEEDED(QuorFind(name, &object)) ? object : nullptr;
+}
+
+bool IsWebUrl(std::u16string_view url) { return url.starts_with(u"http://") || url.starts_with(u"https://"); }
+
+}  // namespace
+
+int CImportTask::ResultCount() const {
+  int count = 0;
+  if (results) results->GetCount(&count);
+  return count;
+}
+
+CImportMan::CImportMan(WebStoreSettings settings, UtcClock clock)
+    : m_monikerMan(CreateObject<IMonikerMan>(u"QuorRTU", u"IMonikerMan")),
+      m_stringUtil(CreateObject<IStringUtil>(u"QuorRTU", u"IStringUtil")),
+      m_dataLayer(FindReference<IKestruneDataLayer>(u"IKestruneDataLayer")),
+      m_info(FindReference<IKestruneInfo>(u"IKestruneInfo")),
+      m_ctlPool(FindReference<IKestruneCtlPool>(u"IKestruneCtlPool")),
+      m_sql(FindReference<IKestruneSQL>(u"IKestruneSQL")),
+      m_settings(std::move(settings)),
+      m_clock(std::move(clock)) {
+  if (m_info) {
+    m_info->GetIntPtr(InfoIntOption::ImportTreatKeywordAs, &m_treatKeywordAs);
+    m_info->GetIntPtr(InfoIntOption::ImportSearchCatalog, &m_searchCatalog);
+    m_info->GetIntPtr(InfoIntOption::ImportUseIMDb, &m_useFilmSite);
+    m_info->GetIntPtr(InfoIntOption::SingleSearchResultBehavior, &m_singleResultBehavior);
+  }
+  if (m_monikerMan) m_monikerMan->SetCallbackName(kCallbackName);
+  QuorRegisterCallback(kCallbackName, MONIKERMAN_PROGRESS, this, &CImportMan::OnMonikerProgress);
+  QuorRegisterCallback(kCallbackName, MONIKERMAN_ALLDONE, this, &CImportMan::OnMonikerAllDone);
+}
+
+CImportMan::~CImportMan() {
+  // The queue must not call back into an engine that is gone.
+  QuorRemoveCallback(kCallbackName, MONIKERMAN_PROGRESS);
+  QuorRemoveCallback(kCallbackName, MONIKERMAN_ALLDONE);
+  if (m_monikerMan) {
+    m_monikerMan->Stop();
+    m_monikerMan->RemoveTask(-1);
+  }
+}
+
+HRESULT CImportMan::OnMonikerProgress(void* context, std::intptr_t progress, std::int32_t) {
+  auto* self = static_cast<CImportMan*>(context);
+  const auto* record = reinterpret_cast<const MONIKERPROGRESS*>(progress);
+  if (!record) return 0;
+  CritSecLock lock(self->m_lock);
+  const auto* end = std::find(std::begin(record->speedText), std::end(record->speedText), u'\0');
+  self->m_statusText.assign(record->speedText, end);
+  return 0;
+}
+
+HRESULT CImportMan::OnMonikerAllDone(void* context, std::intptr_t, std::int32_t) {
+  auto* self = static_cast<CImportMan*>(context);
+  {
+    CritSecLock lock(self->m_lock);
+    self->m_statusText.clear();
+  }
+  self->ReconstructAndExecuteMonikerTasks();
+  self->InvalidatePane();
+  return 0;
+}
+
+void CImportMan::SetTempFolder(const std::filesystem::path& folder) {
+  m_tempFolder = folder;
+  // Downloads of the user's searches are nobody else's business.
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
+}
+
+SearchRequestOptions CImportMan::RequestOptions() const {
+  SearchRequestOptions options;
+  options.primarySite = primarySite;
+  options.searchCatalog = Option(m_searchCatalog, 15);
+  options.treatKeywordAs = Option(m_treatKeywordAs, 0);
+  return options;
+}
+
+int CImportMan::BuildItemSearchRequest(int locale, const std::u16string& searchType, const std::u16string& text,
+                                       std::u16string* outType, std::vector<std::u16string>* urls,
+                                       const char16_t* searchIndex) {
+  return kestruneui::BuildItemSearchRequest(m_settings, m_clock, locale, searchType, text, outType, urls,
+                                            searchIndex, RequestOptions());
+}
+
+bool CImportMan::InLibrary(const std::u16string& text) {
+  if (!m_sql || !m_dataLayer) return false;
+  const std::string utf8 = plat::Utf16ToUtf8(text);
+  const char* texts[] = {utf8.c_str()};
+  char* where = nullptr;
+  if (FAILED(m_sql->BuildWhere(11, 2, nullptr, 0, texts, 1, nullptr, 0, &where)) || !where) return false;
+  bool found = false;
+  IKestruneDataWorker* worker = nullptr;
+  if (SUCCEEDED(m_dataLayer->AcquireDataWorker(&worker)) && worker) {
+    // The code is bound as the query's one text parameter.
+    SAFEARRAY* parameters = SafeArrayCreateVector(VT_VARIANT, 0, 1);
+    VARIANT* values = nullptr;
+    SafeArrayAccessData(parameters, reinterpret_cast<void**>(&values));
+    values[0].vt = VT_BSTR;
+    values[0].bstrVal = plat::AllocBstr(text);
+    SafeArrayUnaccessData(parameters);
+    IKestruneRecordSet* set = nullptr;
+    if (SUCCEEDED(worker->AcquireRecordSet(&set, QUERY_ITEM_IDS_WHERE, where, parameters)) && set) {
+      int count = 0;
+      set->GetCount(&count);
+      found = count > 0;
+      worker->ReleaseRecordSet(&set);
+    }
+    m_dataLayer->ReleaseDataWorker(&worker);
+  }
+  CoTaskMemFree(where);
+  return found;
+}
+
+void CImportMan::FillDataSourceUrls(CImportTask& task) {
+  const std::size_t index = static_cast<std::size_t>(task.site - kDataSourceSiteBase);
+  if (index >= m_dataSources.size()) return;
+  const DataSourceStage* stage = m_dataSources[index].Stage(u"SearchResult");
+  if (!stage) return;
+  task.stage = u"SearchResult";
+  std::u16string keyword;
+  char* bytes = nullptr;
+  char* escaped = nullptr;
+  if (m_stringUtil && SUCCEEDED(m_stringUtil->BstrToMultiByte(CP_UTF8, task.keyword.c_str(), &bytes)) &&
+      SUCCEEDED(m_stringUtil->UrlEncodeA(bytes, &escaped)) && escaped)
+    keyword = plat::Utf8ToUtf16(escaped);
+  CoTaskMemFree(bytes);
+  CoTaskMemFree(escaped);
+  std::u16string url = stage->url;
+  for (std::size_t at = url.find(u"[SearchKeyword]"); at != std::u16string::npos;
+       at = url.find(u"[SearchKeyword]", at + keyword.size()))
+    url.replace(at, 15, keyword);
+  task.urls[URLS_RESULTS].push_back(url);
+}
+
+bool CImportMan::Search(const std::u16string& text, std::int64_t parameter, const std::u16string& searchType,
+                        const char16_t* searchIndex) {
+  const bool browseNode = plat::EqualsNoCaseAscii(searchType, u"BrowseNode");
+  const int site = browseNode ? static_cast<int>(parameter) : primarySite;
+  if (site < kDataSourceSiteBase && !m_settings.CanSign()) {
+    MessageBoxW(m_pane,
+                u"The web store cannot be asked: this installation has no web-store access key settings.",
+                u"Kestrune", MB_OK | MB_ICONWARNING);
+    return false;
+  }
+
+  auto task = std::make_unique<CImportTask>();
+  task->site = primarySite;
+  task->category = category;
+  task->parameter = parameter;
+  task->keyword = text;
+  task->searchType = searchType;
+  task->useFilmSite = Option(m_useFilmSite, 0);
+  if (browseNode) {
+    task->site = site;
+    BuildItemSearchRequest(site, searchType, text, &task->searchType, &task->urls[URLS_RESULTS], searchIndex);
+  } else if (!plat::EqualsNoCaseAscii(searchType, u"ReloadWithASIN") && InLibrary(text)) {
+    task->inLibrary = 1;
+    task->state = IMPORTTASK_READY;
+  }
+  {
+    CritSecLock lock(m_lock);
+    if (!browseNode && !task->inLibrary) {
+      if (task->site < kDataSourceSiteBase) {
+        BuildItemSearchRequest(task->site, searchType, text, &task->searchType, &task->urls[URLS_RESULTS],
+                               searchIndex);
+        if (secondarySite >= 0) {
+          std::u16string ignored;
+          task->secondSite = secondarySite;
+          BuildItemSearchRequest(secondarySite, searchType, text, &ignored, &task->urls[URLS_RESULTS2], searchIndex);
+        }
+      } else {
+        FillDataSourceUrls(*task);
+      }
+    }
+    if (m_info) m_info->Lock();
+    task->results = CreateObject<IKestruneRecordSet>(u"KestruneDL", u"IKestruneRecordSet");
+    if (task->results) task->results->SetType(1);
+    if (m_info) m_info->Unlock();
+    m_tasks.push_back(std::move(task));
+  }
+  int binding = 0;
+  if (m_monikerMan) m_monikerMan->IsBinding(&binding);
+  if (!binding) ReconstructAndExecuteMonikerTasks();
+  if (m_pane) SendMessageW(m_pane, UWM_PANE_REPAINT, 0, 0);
+  return true;
+}
+
+void CImportMan::ReconstructAndExecuteMonikerTasks() {
+  OutputDebugStringW(u"CImportMan::ReconstructAndExecuteMonikerTasks\n");
+  CritSecLock lock(m_lock);
+  if (!m_monikerMan) return;
+  m_monikerMan->Stop();
+  m_monikerMan->RemoveTask(-1);
+  for (int row = 0; row < static_cast<int>(m_tasks.size()); ++row) {
+    CImportTask& task = *m_tasks[row];
+    // A step that queued nothing (no URL, or one that may not be fetched)
+    // counts as a failed download and the task goes on at once.
+    bool queued = false;
+    while (!task.Finished() && !queued) queued = ProcessResults(row);
+    if (queued) break;
+  }
+  int count = 0;
+  m_monikerMan->GetTaskCount(&count);
+  if (count > 0) m_monikerMan->Start();
+}
+
+void CImportMan::CancelTask(int row) {
+  if (row < 0 || row >= static_cast<int>(m_tasks.size())) {
+    plat::DebugPrint(u"CImportMan::CancelTask warning: index out of range, to cancel: %d, max: %d\n", row,
+                     static_cast<int>(m_tasks.size()));
+    return;
+  }
+  CImportTask& task = *m_tasks[row];
+  if (task.state == IMPORTTASK_RESULTPAGES || task.state == IMPORTTASK_IMAGES) {
+    {
+      CritSecLock lock(m_lock);
+      if (m_monikerMan) m_monikerMan->Stop();
+      m_statusText.clear();
+      task.state = IMPORTTASK_CLOSED;
+    }
+    ReconstructAndExecuteMonikerTasks();
+    return;
+  }
+  task.state = IMPORTTASK_CLOSED;
+}
+
+std::filesystem::path CImportMan::TempFile(const std::u16string& name) const {
+  return m_tempFolder / std::filesystem::path(plat::Utf16ToUtf8(name));
+}
+
+std::filesystem::path CImportMan::FormatResultFileName(int row, int pageIndex) const {
+  std::u16string name;
+  plat::Format(name, m_tasks[row]->onSecondSite ? u"result2-%d-%d.xml" : u"result-%d-%d.xml", row, pageIndex);
+  return TempFile(name);
+}
+
+bool CImportMan::QueueDownload(const std::u16string& url, const std::filesystem::path& file) {
+  // An earlier file of the same name must never pass for this download.
+  std::error_code error;
+  std::filesystem::remove(file, error);
+  if (!m_monikerMan || !IsWebUrl(url)) return false;
+  const std::u16string target = file.u16string();
+  return SUCCEEDED(m_monikerMan->AddTask(u"", url.c_str(), target.c_str(), u"GET", u""));
+}
+
+bool CImportMan::QueueResultDownload(int row) {
+  CImportTask& task = *m_tasks[row];
+  const auto& urls = task.ResultUrls();
+  if (task.pageIndex < 0 || task.pageIndex >= static_cast<int>(urls.size())) return false;
+  return QueueDownload(urls[task.pageIndex], FormatResultFileName(row, task.pageIndex));
+}
+
+bool CImportMan::QueueImageDownload(int row) {
+  CImportTask& task = *m_tasks[row];
+  const auto& urls = task.PictureUrls();
+  const auto& ids = task.PictureIds();
+  const auto index = static_cast<std::size_t>(task.pictureIndex);
+  if (index >= urls.size() || index >= ids.size()) return false;
+  return QueueDownload(urls[index], TempFile(u"result-" + ids[index] + u".jpg"));
+}
+
+void CImportMan::LoadDataSources() { LoadDataSourcesFrom(plat::ProgramFolder() / "DataSource"); }
+
+void CImportMan::LoadDataSourcesFrom(const std::filesystem::path& folder) {
+  auto sources = LoadDataSourceFolder(folder);
+  CritSecLock lock(m_lock);
+  m_dataSources = std::move(sources);
+}
+
+void CImportMan::InvalidatePane() {
+  if (m_pane) m_pane->update();
+}
+
+}  // namespace kestruneui

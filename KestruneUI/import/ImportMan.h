@@ -1,0 +1,124 @@
+#pragma once
+// The online import engine: one task per search, worked off one download at
+// a time through the download queue, ending in result records that the user
+// imports into the library.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DataSource.h"
+#include "EcsRequest.h"
+#include "FilmSite.h"
+#include "IKestruneCtlPool.h"
+#include "IKestruneDataLayer.h"
+#include "IKestruneDataWorker.h"
+#include "IKestruneInfo.h"
+#include "IKestruneSQL.h"
+#include "IMonikerMan.h"
+#include "ImportTask.h"
+#include "ItemRequests.h"
+#include "platform/critsec.h"
+#include "platform/ui/handles.h"
+
+namespace kestruneui {
+
+// Sites 0xF000 + i address data source i.
+constexpr int kDataSourceSiteBase = 0xF000;
+
+constexpr UINT UWM_PANE_REPAINT = 0x1405;
+constexpr UINT UWM_LIST_ITEMSCHANGED = 0x1405;
+
+class CImportMan {
+public:
+  explicit CImportMan(WebStoreSettings settings, UtcClock clock = {});
+  ~CImportMan();
+  CImportMan(const CImportMan&) = delete;
+  CImportMan& operator=(const CImportMan&) = delete;
+
+  // Starts a search; false when it was refused (a web-store site without
+  // the installation's key settings).
+  bool Search(const std::u16string& text, std::int64_t parameter, const std::u16string& searchType,
+              const char16_t* searchIndex);
+  void CancelTask(int row);
+  // Imports one result; S_OK when the item was stored (the result then
+  // leaves the task), a failure code otherwise.
+  HRESULT ImportResult(int resultIndex, int keepOpen, int row);
+  void ReconstructAndExecuteMonikerTasks();
+
+  void LoadDataSources();
+  void LoadDataSourcesFrom(const std::filesystem::path& folder);
+
+  int BuildItemSearchRequest(int locale, const std::u16string& searchType, const std::u16string& text,
+                             std::u16string* outType, std::vector<std::u16string>* urls, const char16_t* searchIndex);
+
+  // Set by the pane, under Lock().
+  void SetPaneWindow(HWND pane) { m_pane = pane; }
+  void SetTempFolder(const std::filesystem::path& folder);
+  int primarySite = 0;
+  int secondarySite = -1;
+  std::int32_t category = 0;
+  int shownTask = -1;
+  std::vector<std::int32_t> reloadFieldIds;  // the fields a reload refreshes
+  std::vector<std::int32_t> reloadFieldOrder;
+
+  CRITICAL_SECTION& Lock() { return m_lock; }
+  const std::vector<std::unique_ptr<CImportTask>>& Tasks() const { return m_tasks; }
+  const std::vector<CDataSource>& DataSources() const { return m_dataSources; }
+  const std::u16string& StatusText() const { return m_statusText; }
+  IMonikerMan* DownloadQueue() const { return m_monikerMan.get(); }
+
+private:
+  static HRESULT OnMonikerProgress(void* context, std::intptr_t progress, std::int32_t size);
+  static HRESULT OnMonikerAllDone(void* context, std::intptr_t, std::int32_t);
+
+  // One step of a task; true when it queued a download.
+  bool ProcessResults(int row);
+  bool ProcessWebStoreResults(int row);
+  bool ProcessDataSourceStage(int row);
+  bool ProcessFilmPage(int row);
+  void AttachPictures(int row);
+  bool ReadyStep(int row);
+  void Reload(int row);
+
+  bool QueueResultDownload(int row);
+  bool QueueImageDownload(int row);
+  bool QueueImages(int row);
+  bool QueueIMDbSearch(int row);
+  bool ReconstructMonikerTasks_IMDb(int row);
+  bool QueueDownload(const std::u16string& url, const std::filesystem::path& file);
+  void ParseIMDbTitlePage(const std::filesystem::path& file, int row);
+
+  std::filesystem::path FormatResultFileName(int row, int pageIndex) const;
+  std::filesystem::path TempFile(const std::u16string& name) const;
+  bool InLibrary(const std::u16string& text);
+  void FillDataSourceUrls(CImportTask& task);
+  void AppendResult(CImportTask& task, IKestruneRecord* record);
+  void NotifyItemChanged(std::int64_t id);
+  void InvalidatePane();
+  int Option(int* cell, int fallback) const { return cell ? *cell : fallback; }
+  SearchRequestOptions RequestOptions() const;
+
+  std::vector<std::unique_ptr<CImportTask>> m_tasks;
+  std::vector<CDataSource> m_dataSources;
+  std::u16string m_statusText;
+  int* m_treatKeywordAs = nullptr;
+  int* m_searchCatalog = nullptr;
+  int* m_useFilmSite = nullptr;
+  int* m_singleResultBehavior = nullptr;
+  RootPtr<IMonikerMan> m_monikerMan;
+  RootPtr<IStringUtil> m_stringUtil;
+  IKestruneDataLayer* m_dataLayer = nullptr;
+  IKestruneInfo* m_info = nullptr;
+  IKestruneCtlPool* m_ctlPool = nullptr;
+  IKestruneSQL* m_sql = nullptr;
+  CRITICAL_SECTION m_lock;
+  HWND m_pane = nullptr;
+  std::filesystem::path m_tempFolder;
+  WebStoreSettings m_settings;
+  UtcClock m_clock;
+  FilmPage m_filmPage;
+};
+
+}  // namespace kestruneui

@@ -1,0 +1,261 @@
+// The engine against a real PostgreSQL library: the in-library check,
+// imports with their categories, the ready step and the reload. Skipped
+// without a server (run through scripts/with-postgres.sh).
+#include <libpq-fe.h>
+#include <unistd.h>
+
+#include <atomic>
+
+#include "IKestruneDataWorker.h"
+#include "KestruneFields.h"
+#include "KestruneQueryIds.h"
+#include "import_engine_support.h"
+#include "platform/text.h"
+
+namespace kestruneui::test {
+namespace {
+
+constexpr std::int32_t kNodeHolding = static_cast<std::int32_t>(0xA0000007);
+constexpr std::int32_t kNodeUnfiled = static_cast<std::int32_t>(0xA0000002);
+
+void Exec(const std::string& conninfo, const std::string& sql) {
+  PGconn* connection = PQconnectdb(conninfo.c_str());
+  PGresult* result = PQexec(connection, sql.c_str());
+  if (PQresultStatus(result) != PGRES_COMMAND_OK) ADD_FAILURE() << PQresultErrorMessage(result);
+  PQclear(result);
+  PQfinish(connection);
+}
+
+class LibraryImportTest : public ImportEngineTest {
+protected:
+  void SetUp() override {
+    if (!std::getenv("PGHOST")) GTEST_SKIP() << "no PostgreSQL server (run through scripts/with-postgres.sh)";
+    ImportEngineTest::SetUp();
+    static std::atomic<int> counter{0};
+    database_ = "kimport_" + std::to_string(getpid()) + "_" + std::to_string(counter++);
+    Exec("dbname=postgres", "CREATE DATABASE " + database_ + ";");
+    ASSERT_EQ(QuorCreate(u"KestruneDLPG", u"IKestruneDataLayer", &layer_), S_OK);
+    ASSERT_EQ(QuorCreate(u"KestruneDLPG", u"IKestruneSQL", &sql_), S_OK);
+    QuorRegisterReference(u"IKestruneSQL", sql_);
+    const std::u16string open = plat::Utf8ToUtf16("dbname=" + database_) + u"\tadmin\tadmin";
+    int result = -1;
+    ASSERT_EQ(layer_->Open(open.c_str(), &result), S_OK);
+    ASSERT_EQ(result, OPEN_CREATED);
+    ASSERT_EQ(layer_->Open(open.c_str(), &result), S_OK);
+    ASSERT_EQ(result, OPEN_OK);
+    QuorRegisterReference(u"IKestruneDataLayer", layer_);
+  }
+  void TearDown() override {
+    if (database_.empty()) return;
+    ImportEngineTest::TearDown();
+    QuorRemoveReference(u"IKestruneDataLayer");
+    QuorRemoveReference(u"IKestruneSQL");
+    if (sql_) sql_->Release();
+    if (layer_) {
+      layer_->Close();
+      layer_->Release();
+    }
+    Exec("dbname=postgres", "DROP DATABASE IF EXISTS " + database_ + " WITH (FORCE);");
+  }
+
+  std::int64_t InsertItem(std::initializer_list<std::pair<FieldId, const char16_t*>> texts) {
+    auto record = CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
+    record->SetType(1);
+    for (const auto& [id, text] : texts) record->SetString(id, text);
+    IKestruneDataWorker* worker = nullptr;
+    layer_->AcquireDataWorker(&worker);
+    IKestruneRecord* records[] = {record.get()};
+    EXPECT_EQ(worker->InsertRecords(records, 1), S_OK);
+    layer_->ReleaseDataWorker(&worker);
+    std::int64_t id = 0;
+    record->GetInt64(KFIELD_ID, &id);
+    return id;
+  }
+
+  // The stored item, all fields, as a record of the caller's own.
+  RootPtr<IKestruneRecord> Item(std::int64_t id) {
+    auto copy = CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
+    IKestruneDataWorker* worker = nullptr;
+    layer_->AcquireDataWorker(&worker);
+    SAFEARRAY* parameters = SafeArrayCreateVector(VT_VARIANT, 0, 1);
+    VARIANT* values = nullptr;
+    SafeArrayAccessData(parameters, reinterpret_cast<void**>(&values));
+    values[0].vt = VT_I8;
+    values[0].llVal = id;
+    SafeArrayUnaccessData(parameters);
+    IKestruneRecordSet* set = nullptr;
+    int count = 0;
+    if (SUCCEEDED(worker->AcquireRecordSet(&set, QUERY_ITEM_ATTACHMENTS, nullptr, parameters)) && set &&
+        SUCCEEDED(set->GetCount(&count)) && count == 1) {
+      IKestruneRecord* stored = nullptr;
+      set->GetRecord(0, &stored);
+      copy->CopyFrom(stored, 1);
+    } else {
+      copy.reset();
+    }
+    if (set) worker->ReleaseRecordSet(&set);
+    layer_->ReleaseDataWorker(&worker);
+    return copy;
+  }
+
+  int ItemCount() {
+    IKestruneDataWorker* worker = nullptr;
+    layer_->AcquireDataWorker(&worker);
+    IKestruneRecordSet* set = nullptr;
+    int count = -1;
+    if (SUCCEEDED(worker->AcquireRecordSet(&set, QUERY_ITEM_IDS_WHERE, nullptr, nullptr)) && set) set->GetCount(&count);
+    if (set) worker->ReleaseRecordSet(&set);
+    layer_->ReleaseDataWorker(&worker);
+    return count;
+  }
+
+  static std::u16string Text(IKestruneRecord* record, FieldId id) {
+    const char16_t* text = nullptr;
+    return record && SUCCEEDED(record->GetString(id, &text)) && text ? text : u"<absent>";
+  }
+
+  std::string database_;
+  IKestruneDataLayer* layer_ = nullptr;
+  IKestruneSQL* sql_ = nullptr;
+};
+
+TEST_F(LibraryImportTest, CodeInTheLibraryIsNotDownloaded) {
+  InsertItem({{KFIELD_TITLE, u"Owned"}, {KFIELD_EAN, u"4006680043321"}});
+  server_.SetResponder([](const QByteArray&) { return ItemResponse("N", 2); });
+  MakeEngine();
+  *Option(InfoIntOption::ImportSearchCatalog) = 4;
+  engine_->Search(u"4006680043321", 0, u"Keywords", nullptr);
+  EXPECT_EQ(Task(0).state, IMPORTTASK_READY);
+  EXPECT_EQ(Task(0).inLibrary, 1);
+  EXPECT_EQ(Task(0).ResultCount(), 0);
+  // A text that only matches when spliced into the SQL is a plain value.
+  engine_->Search(u"x' OR '1'='1", 0, u"Keywords", nullptr);
+  EXPECT_EQ(Task(1).inLibrary, 0);
+  ASSERT_TRUE(RunUntilIdle());
+  EXPECT_EQ(server_.Targets().size(), 1) << "only the second search was sent";
+}
+
+TEST_F(LibraryImportTest, ImportsTakeTheTaskCategory) {
+  server_.SetResponder([](const QByteArray&) { return ItemResponse("C", 3); });
+  MakeEngine();
+  *Option(InfoIntOption::ImportSearchCatalog) = 4;
+  engine_->category = kNodeHolding;
+  engine_->Search(u"held", 0, u"Keywords", nullptr);
+  engine_->category = kNodeUnfiled;
+  engine_->Search(u"unfiled", 0, u"Keywords", nullptr);
+  ASSERT_TRUE(RunUntilIdle());
+  ASSERT_EQ(Task(0).ResultCount(), 3);
+
+  const std::u16string title = ResultText(0, 1, KFIELD_TITLE);
+  ASSERT_EQ(engine_->ImportResult(1, 1, 0), S_OK);
+  ASSERT_EQ(engine_->ImportResult(0, 1, 1), S_OK);
+  EXPECT_EQ(Task(0).ResultCount(), 2);
+  EXPECT_EQ(ItemCount(), 2);
+
+  IKestruneDataWorker* worker = nullptr;
+  layer_->AcquireDataWorker(&worker);
+  IKestruneRecordSet* ids = nullptr;
+  ASSERT_EQ(worker->AcquireRecordSet(&ids, QUERY_ITEM_IDS_WHERE, nullptr, nullptr), S_OK);
+  std::vector<std::int64_t> stored;
+  for (int i = 0; i < 2; ++i) {
+    IKestruneRecord* record = nullptr;
+    ids->GetRecord(i, &record);
+    std::int64_t id = 0;
+    record->GetInt64(KFIELD_ID, &id);
+    stored.push_back(id);
+  }
+  worker->ReleaseRecordSet(&ids);
+  layer_->ReleaseDataWorker(&worker);
+  int withHolding = 0;
+  int withoutCategory = 0;
+  for (std::int64_t id : stored) {
+    auto item = Item(id);
+    ASSERT_TRUE(item);
+    std::int32_t category = 0;
+    if (FAILED(item->GetInt(KFIELD_SUBID, &category)) || category == 0) ++withoutCategory;
+    if (category == kNodeHolding) {
+      ++withHolding;
+      EXPECT_EQ(Text(item.get(), KFIELD_TITLE), title);
+    }
+  }
+  EXPECT_EQ(withHolding, 1);
+  EXPECT_EQ(withoutCategory, 1);
+
+  // The last result with keep open: an empty list in a task that stays ready.
+  engine_->shownTask = 0;
+  EXPECT_EQ(engine_->ImportResult(0, 1, 0), S_OK);
+  EXPECT_EQ(engine_->ImportResult(0, 1, 0), S_OK);
+  EXPECT_EQ(Task(0).ResultCount(), 0);
+  EXPECT_EQ(Task(0).state, IMPORTTASK_READY);
+  EXPECT_EQ(engine_->shownTask, -1);
+  EXPECT_EQ(engine_->ImportResult(0, 1, 0), E_INVALIDARG);
+  EXPECT_EQ(engine_->ImportResult(0, 1, -1), E_INVALIDARG);
+}
+
+TEST_F(LibraryImportTest, SingleResultBehaviour) {
+  server_.SetResponder([](const QByteArray&) { return ItemResponse("One", 1); });
+  MakeEngine();
+  *Option(InfoIntOption::ImportSearchCatalog) = 4;
+  const struct {
+    int behaviour;
+    const char16_t* text;
+    bool imported;
+  } cases[] = {
+      {0, u"keyword", true},
+      {1, u"keyword", false},
+      {1, u"9783499135994", true},  // a scanned EAN not in the library
+  };
+  int row = 0;
+  int expectedItems = 0;
+  for (const auto& c : cases) {
+    *Option(InfoIntOption::SingleSearchResultBehavior) = c.behaviour;
+    engine_->Search(c.text, 0, u"Keywords", nullptr);
+    ASSERT_TRUE(RunUntilIdle());
+    expectedItems += c.imported ? 1 : 0;
+    EXPECT_EQ(Task(row).state, c.imported ? IMPORTTASK_CLOSED : IMPORTTASK_READY) << row;
+    EXPECT_EQ(Task(row).ResultCount(), c.imported ? 0 : 1) << row;
+    EXPECT_EQ(ItemCount(), expectedItems) << row;
+    ++row;
+  }
+}
+
+TEST_F(LibraryImportTest, RecommendationImportsEverything) {
+  server_.SetResponder([](const QByteArray& target) {
+    EXPECT_TRUE(target.contains("BrowseNode=530490"));
+    return ItemResponse("R", 10);
+  });
+  MakeEngine();
+  engine_->Search(u"530490", 5, u"BrowseNode", u"VideoGames");
+  ASSERT_TRUE(RunUntilIdle());
+  EXPECT_EQ(Task(0).site, 5);
+  EXPECT_EQ(Task(0).state, IMPORTTASK_CLOSED);
+  EXPECT_EQ(Task(0).ResultCount(), 0);
+  EXPECT_EQ(ItemCount(), 10);
+}
+
+TEST_F(LibraryImportTest, ReloadRefreshesTheChosenFieldsOnly) {
+  const std::int64_t id = InsertItem({{KFIELD_TITLE, u"Old title"},
+                                      {KFIELD_PUBLISHER, u"Old publisher"},
+                                      {KFIELD_ASIN, u"B000RELOAD"},
+                                      {KFIELD_GENRE, u"Kept genre"}});
+  server_.SetResponder([](const QByteArray& target) {
+    EXPECT_TRUE(target.contains("ItemId=B000RELOAD"));
+    return QByteArray("<ItemLookupResponse><Items><Item><ASIN>B000RELOAD</ASIN><ItemAttributes>"
+                      "<Title>New title</Title><Publisher>New publisher</Publisher><Genre>New genre</Genre>"
+                      "</ItemAttributes></Item></Items></ItemLookupResponse>");
+  });
+  MakeEngine();
+  engine_->reloadFieldIds = {static_cast<std::int32_t>(KFIELD_PUBLISHER), static_cast<std::int32_t>(KFIELD_GENRE)};
+  engine_->Search(u"B000RELOAD", id, u"ReloadWithASIN", nullptr);
+  ASSERT_TRUE(RunUntilIdle());
+  EXPECT_EQ(Task(0).state, IMPORTTASK_CLOSED);
+  auto item = Item(id);
+  ASSERT_TRUE(item);
+  EXPECT_EQ(Text(item.get(), KFIELD_PUBLISHER), u"New publisher");
+  EXPECT_EQ(Text(item.get(), KFIELD_TITLE), u"Old title") << "not in the chosen set";
+  EXPECT_EQ(Text(item.get(), KFIELD_GENRE), u"Kept genre") << "never taken by a reload";
+  EXPECT_EQ(ItemCount(), 1);
+}
+
+}  // namespace
+}  // namespace kestruneui::test
