@@ -200,5 +200,50 @@ TEST_F(PgSQLiteTest, SharedQueriesAnswerAsTheSQLiteStore) {
   sqliteLayer_->ReleaseDataWorker(&sqlite);
 }
 
+TEST_F(PgSQLiteTest, ImportCopiesCategoriesAndItemsWithoutStatus) {
+  const fs::path file = MakeSQLiteLibrary();
+  const std::string before = ReadTextFile(file.string());
+  int result = -1;
+  ASSERT_EQ(layer_->Open(Text(u"admin", u"admin", plat::Utf8ToUtf16(file.string())).c_str(), &result), S_OK);
+  ASSERT_EQ(result, OPEN_CREATED);
+  EXPECT_EQ(ReadTextFile(file.string()), before);  // the user's file is only read
+
+  Db db(Conninfo8());
+  EXPECT_EQ(db.Column("SELECT ID || ':' || PARENTID || ':' || ICON || ':' || NAME || ':' || COALESCE(DESCRIPTION, '') || ':' || "
+                      "SORT || ':' || SORTDIRECTION FROM KESTRUNE_CATEGORIES ORDER BY OID;"),
+            (std::vector<std::string>{"0:-1:0:Library::0:0", "1:0:3:Books:Printed:1:0", "2:0:6:Films::0:1",
+                                      "3:0:2:Empty::0:0"}));
+  // Gamma has no category and stays behind; the others get new ids, a first
+  // copy each, and lose their status fields only.
+  EXPECT_EQ(db.Column("SELECT TITLE || ':' || SUBID || ':' || COALESCE(STATUS::text, 'null') || ':' || "
+                      "COALESCE(CUSTOMSTATUS, 'null') || ':' || COALESCE(STATUSTARGET, 'null') || ':' || "
+                      "COALESCE(STATUSBEGINDATE::text, 'null') || ':' || COALESCE(STATUSENDDATE::text, 'null') || ':' || "
+                      "RATING || ':' || COALESCE(NOTES, 'null') || ':' || replace(COALESCE(TAG, 'null'), chr(13), '^') "
+                      "FROM KESTRUNE_RECORDS ORDER BY TITLE;"),
+            (std::vector<std::string>{"Alpha:1:null:null:null:null:null:50:Alpha notes:old^\nblue",
+                                      "Beta:1:null:null:null:null:null:30:null:blue",
+                                      "Delta:2:null:null:null:null:null:0:null:blue"}));
+  EXPECT_EQ(db.Scalar("SELECT count(*) FROM KESTRUNE_COPYINFO c JOIN KESTRUNE_RECORDS r ON r.ID = c.RECORDID "
+                      "WHERE c.COPYINDEX = 1;"),
+            "3");
+  EXPECT_EQ(db.Column("SELECT a.ID || ':' || a.TYPE || ':' || encode(a.CHECKSUM, 'hex') || ':' || "
+                      "encode(a.CONTENT, 'hex') FROM KESTRUNE_ATTACHMENTS a JOIN KESTRUNE_RECORDS r ON "
+                      "r.ID = a.RECORDID WHERE r.TITLE = 'Alpha' ORDER BY a.ID;"),
+            (std::vector<std::string>{"10:1:0a0a0a0a0a0a0a0a0a0a0a0a0a0a0a0a:89504e470d0a",
+                                      "11:1:0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b:ffd8ffe0",
+                                      "12:2:0c0c0c0c0c0c0c0c0c0c0c0c0c0c0c0c:255044462d312e340a"}));
+  EXPECT_EQ(db.Scalar("SELECT count(*) FROM KESTRUNE_PROPERTIES WHERE NAME = 'CollectionNotes';"), "0");
+  ASSERT_EQ(layer_->Open(Text(u"admin", u"admin").c_str(), &result), S_OK);
+}
+
+TEST_F(PgSQLiteTest, FailedImportLeavesNoLibrary) {
+  int result = -1;
+  EXPECT_EQ(layer_->Open(Text(u"admin", u"admin", u"/nonexistent/kestrune.kestrune").c_str(), &result), E_FAIL);
+  EXPECT_EQ(result, OPEN_SCHEMA_FAILED);
+  EXPECT_EQ(layer_->Open(Conninfo().c_str(), &result), S_OK);
+  EXPECT_EQ(result, OPEN_NOT_INITIALISED);
+  EXPECT_EQ(Db(Conninfo8()).Scalar("SELECT to_regclass('kestrune_records') IS NULL;"), "t");
+}
+
 }  // namespace
 }  // namespace pgtest
