@@ -15,6 +15,7 @@
 #include "IKestruneDataWorker.h"
 #include "IKestruneRecordSet.h"
 #include "KestruneQueryIds.h"
+#include "SingleParameter.h"
 #include "platform/diag.h"
 
 namespace {
@@ -51,15 +52,8 @@ std::string GenerateItems(int category, int count) {
 void Query(benchmark::State& state, int queryId) {
   const int category = state.range(0) == 10000 ? 1 : 2;
   for (auto _ : state) {
-    SAFEARRAY* parameters = SafeArrayCreateVector(VT_VARIANT, 0, 1);
-    VARIANT value;
-    VariantInit(&value);
-    value.vt = VT_INT;
-    value.intVal = category;
-    const LONG index = 0;
-    SafeArrayPutElement(parameters, &index, &value);
     IKestruneRecordSet* set = nullptr;
-    worker->AcquireRecordSet(&set, queryId, nullptr, parameters);
+    worker->AcquireRecordSet(&set, queryId, nullptr, kestrunedlpg::SingleParameter(VT_INT, category));
     int count = 0;
     set->GetCount(&count);
     if (count != state.range(0)) state.SkipWithError("wrong number of items");

@@ -6,14 +6,11 @@
 namespace pgtest {
 namespace {
 
-class PgQueryTest : public PgStoreTest {
+class PgQueryTest : public PgLibraryTest {
 protected:
   void SetUp() override {
-    PgStoreTest::SetUp();
+    PgLibraryTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    CreateAndLogIn();
-    worker = Worker();
-    ASSERT_NE(worker, nullptr);
     // Alpha: two pictures and a file; Beta: none; Gamma: no media.
     Db(Conninfo8()).Exec(
         "INSERT INTO KESTRUNE_RECORDS (ID, SUBID, TITLE, MEDIA, DESCRIPTION, NOTES, FILELIST) VALUES "
@@ -39,7 +36,6 @@ protected:
     return nullptr;
   }
 
-  IKestruneDataWorker* worker = nullptr;
 };
 
 TEST_F(PgQueryTest, AttachmentListsAndContents) {

@@ -10,16 +10,8 @@
 namespace pgtest {
 namespace {
 
-class PgWriteTest : public PgStoreTest {
+class PgWriteTest : public PgLibraryTest {
 protected:
-  void SetUp() override {
-    PgStoreTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    CreateAndLogIn();
-    worker = Worker();
-    ASSERT_NE(worker, nullptr);
-  }
-
   // Inserts one record and answers its new id (field `idField`).
   std::int64_t Insert(IKestruneRecord* record, FieldId idField) {
     EXPECT_EQ(worker->InsertRecords(&record, 1), S_OK);
@@ -62,7 +54,6 @@ protected:
 
   std::string Scalar(const std::string& sql) { return Db(Conninfo8()).Scalar(sql); }
 
-  IKestruneDataWorker* worker = nullptr;
 };
 
 // Attachment lists for `count` attachments with contents for the given
