@@ -116,7 +116,8 @@ int main(int argc, char** argv) {
   QuorCreate(u"KestruneDLPG", u"IKestruneDataLayer", &layer);
   layer->Open(login.c_str(), &result);
   if (FAILED(layer->Open(login.c_str(), &result)) || FAILED(layer->AcquireDataWorker(&worker)) ||
-      !Exec("dbname=" + kDatabase, GenerateItems(1, 10000) + GenerateItems(2, 100000) + "ANALYZE;")) {
+      !Exec("dbname=" + kDatabase, GenerateItems(1, 10000) + GenerateItems(2, 100000)) ||
+      !Exec("dbname=" + kDatabase, "VACUUM ANALYZE;")) {
     std::fprintf(stderr, "Could not set up the library\n");
     return 1;
   }
