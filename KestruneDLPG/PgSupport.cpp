@@ -173,20 +173,21 @@ std::vector<std::string> DecodeByteaArray(const char* bytes, int length) {
 void DebugOutput(const std::string& utf8) { OutputDebugStringW(plat::Utf8ToUtf16(utf8).c_str()); }
 
 PGconn* Connect(const std::string& conninfo, bool readOnly) {
-  // The conninfo is expanded as the "dbname" value; the session options after
-  // it win over those the text may carry. Compiling the catalogue's large
-  // statements just in time costs more than it saves.
-  const char* keys[] = {"dbname", "options", nullptr};
-  const char* values[] = {conninfo.c_str(),
-                          readOnly ? "-c jit=off -c default_transaction_read_only=on" : "-c jit=off", nullptr};
-  PGconn* connection = PQconnectdbParams(keys, values, 1);
-  if (PQstatus(connection) == CONNECTION_OK) {
-    // Notices ("... does not exist, skipping") are no failures: keep them quiet.
-    PQsetNoticeProcessor(connection, [](void*, const char*) {}, nullptr);
-    return connection;
+  PGconn* connection = PQconnectdb(conninfo.c_str());
+  if (PQstatus(connection) != CONNECTION_OK) {
+    PQfinish(connection);
+    return nullptr;
   }
-  PQfinish(connection);
-  return nullptr;
+  // Notices ("... does not exist, skipping") are no failures: keep them quiet.
+  PQsetNoticeProcessor(connection, [](void*, const char*) {}, nullptr);
+  // Compiling the catalogue's large statements just in time costs more than
+  // it saves; servers without JIT refuse the setting, which changes nothing.
+  ExecOk(connection, "SET jit = off;");
+  if (readOnly && !ExecOk(connection, "SET default_transaction_read_only = on;")) {
+    PQfinish(connection);
+    return nullptr;
+  }
+  return connection;
 }
 
 }  // namespace kestrunedlpg
