@@ -4,18 +4,18 @@
 #include <system_error>
 
 #include "FileInUse.h"
+#include "ModuleResource.h"
 #include "SQLiteCalls.h"
 #include "SQLiteSchema.h"
 #include "TextSplit.h"
 #include "platform/diag.h"
-#include "platform/resource.h"
 
 namespace kestrunedl {
 namespace fs = std::filesystem;
 namespace {
 
 constexpr UINT kDefaultCategoryNames = 501;
-constexpr int kDefaultCategoryNamesMax = 260;  // 259 characters and the NUL
+constexpr std::size_t kDefaultCategoryNamesMax = 259;
 
 // An engine connection closed when it goes out of scope.
 class Connection {
@@ -36,16 +36,14 @@ private:
 };
 
 std::vector<std::u16string> DefaultCategoryNames() {
-  HMODULE resources = nullptr;
-  QuorGetResource(&resources);
-  char16_t names[kDefaultCategoryNamesMax] = {};
-  if (!resources || LoadStringW(resources, kDefaultCategoryNames, names, kDefaultCategoryNamesMax) <= 0) return {};
+  std::u16string names = LoadModuleString(kDefaultCategoryNames);
+  if (names.size() > kDefaultCategoryNamesMax) names.resize(kDefaultCategoryNamesMax);
   return SplitText(names, u'|');
 }
 
 }  // namespace
 
-CKestruneDataLayer::CKestruneDataLayer() = default;
+CKestruneDataLayer::CKestruneDataLayer() { AdoptResourceHandle(); }
 
 CKestruneDataLayer::~CKestruneDataLayer() {
   if (!m_workers.empty()) {
@@ -69,11 +67,6 @@ HRESULT CKestruneDataLayer::Open(const char16_t* connection, int* result) {
   const LibraryLocation location = ParseLibraryLocation(connection);
   const bool open = plat::EqualsNoCaseAscii(location.mode, u"O");
   if (!open && !plat::EqualsNoCaseAscii(location.mode, u"N")) return E_FAIL;
-  if (location.enginePath.empty()) {
-    // A path the engine cannot take fails as the engine would.
-    if (result) *result = open ? OPEN_FILE_MISSING : OPEN_CREATE_FAILED;
-    return E_FAIL;
-  }
   const int code = open ? OpenExisting(location.enginePath) : CreateNew(location.enginePath);
   if (result) *result = code;
   if (code != OPEN_OK) {
@@ -81,14 +74,13 @@ HRESULT CKestruneDataLayer::Open(const char16_t* connection, int* result) {
     return E_FAIL;
   }
   m_connection = connection;
-  m_path = location.path;
   m_enginePath = location.enginePath;
   return S_OK;
 }
 
 int CKestruneDataLayer::OpenExisting(const std::string& enginePath) {
   std::error_code ec;
-  if (!fs::exists(fs::u8path(enginePath), ec)) return OPEN_FILE_MISSING;
+  if (!fs::exists(fs::path(enginePath), ec)) return OPEN_FILE_MISSING;
   Connection db(enginePath, SQLITE_OPEN_READWRITE);
   if (!db.get()) return OPEN_OPEN_FAILED;
   SQLiteCalls calls(db.get());
@@ -99,11 +91,12 @@ int CKestruneDataLayer::OpenExisting(const std::string& enginePath) {
 }
 
 int CKestruneDataLayer::CreateNew(const std::string& enginePath) {
-  const fs::path file = fs::u8path(enginePath);
+  const fs::path file = fs::path(enginePath);
   std::error_code ec;
   if (fs::exists(file, ec)) {
-    // A file another process holds open stays where it is.
-    if (FileInUse(file) || !fs::remove(file, ec) || ec) return OPEN_DELETE_FAILED;
+    // A file another process holds open stays where it is, and so does a
+    // folder of that name.
+    if (fs::is_directory(file, ec) || FileInUse(file) || !fs::remove(file, ec) || ec) return OPEN_DELETE_FAILED;
   }
   Connection db(enginePath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   if (!db.get()) return OPEN_CREATE_FAILED;
@@ -115,7 +108,6 @@ int CKestruneDataLayer::CreateNew(const std::string& enginePath) {
 HRESULT CKestruneDataLayer::Close() {
   ReleaseWorkers();
   m_connection.clear();
-  m_path.clear();
   m_enginePath.clear();
   m_userData = 0;
   return S_OK;

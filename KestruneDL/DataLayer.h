@@ -32,9 +32,8 @@ private:
   int CreateNew(const std::string& enginePath);
   void ReleaseWorkers();
 
-  std::u16string m_connection;
-  std::u16string m_path;
-  std::string m_enginePath;
+  std::u16string m_connection;  // the whole text of the last successful Open
+  std::string m_enginePath;     // its path in UTF-8
   std::uint64_t m_userData = 0;
   CRITICAL_SECTION m_workerLock;
   std::vector<IKestruneDataWorker*> m_workers;

@@ -43,16 +43,14 @@ HRESULT CKestruneDataWorker::Open(const char16_t* connection) {
   Close();
   m_ownsConnection = true;
   const LibraryLocation location = ParseLibraryLocation(connection);
-  if (location.enginePath.empty() || location.path.empty() || plat::StrLen16(connection) == 0) return E_FAIL;
-  if (sqlite3_open_v2(location.enginePath.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-      SQLITE_OK) {
+  if (location.path.empty()) return E_FAIL;
+  // A worker serves one thread at a time, so its connection needs no mutex.
+  constexpr int kFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+  if (sqlite3_open_v2(location.enginePath.c_str(), &m_db, kFlags, nullptr) != SQLITE_OK) {
     sqlite3_close(m_db);
     m_db = nullptr;
     return E_FAIL;
   }
-  m_connection = connection;
-  m_path = location.path;
-  m_enginePath = location.enginePath;
   sqlite3_exec(m_db, "PRAGMA synchronous = OFF;", nullptr, nullptr, nullptr);
   RegisterSQLiteFunctions(m_db);
   return S_OK;

@@ -65,7 +65,7 @@ private:
 
   // Writes (DataWorkerWrite.cpp).
   bool BeginWrite(SQLiteCalls& calls, const char* name);
-  bool EndWrite(SQLiteCalls& calls, const char* name);
+  HRESULT EndWrite(SQLiteCalls& calls, const char* name, const char* operation);
   bool InsertItem(SQLiteCalls& calls, IKestruneRecord* item);
   void ModifyItem(SQLiteCalls& calls, IKestruneRecord* item);
   void WriteAttachments(SQLiteCalls& calls, IKestruneRecord* item, std::int64_t itemId);
@@ -74,15 +74,13 @@ private:
 
   sqlite3* m_db = nullptr;
   bool m_ownsConnection = false;
-  std::u16string m_connection;
-  std::u16string m_path;
-  std::string m_enginePath;
   bool m_managedTransaction = false;
   bool m_managedFailed = false;  // a write inside the managed transaction failed
   bool m_historySuppressed = false;
   CRITICAL_SECTION m_lock;
   std::vector<SetEntry> m_sets;
   std::vector<IKestruneRecord*> m_helperResults;
+  std::u16string m_textBuffer;  // a text column on its way into a record
 };
 
 }  // namespace kestrunedl

@@ -1,10 +1,10 @@
 #include "ParserSupport.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
+#include <memory>
 
 #include "Record.h"
 
@@ -12,11 +12,17 @@ namespace kestrunedl {
 
 std::optional<std::string> ReadFileUpToNul(const char16_t* path) {
   if (!path) return std::nullopt;
-  std::ifstream file(std::filesystem::path(std::u16string(path)), std::ios::binary);
-  if (!file) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad() || bytes.empty()) return std::nullopt;
-  bytes.resize(std::find(bytes.begin(), bytes.end(), '\0') - bytes.begin());
+  const std::filesystem::path name(path);
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(name, error)) return std::nullopt;
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(name.c_str(), "rb"), &std::fclose);
+  if (!file || std::fseek(file.get(), 0, SEEK_END) != 0) return std::nullopt;
+  const long size = std::ftell(file.get());
+  if (size <= 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return std::nullopt;
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
+  if (bytes.empty()) return std::nullopt;
+  bytes.resize(std::min(bytes.find('\0'), bytes.size()));
   return bytes;
 }
 

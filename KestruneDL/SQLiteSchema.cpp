@@ -89,9 +89,7 @@ void InsertDefaultCategories(SQLiteCalls& calls, const std::vector<std::u16strin
   const auto orders = LittleEndianBlob(kDefaultViewOrders);
   calls.Exec("BEGIN TRANSACTION UPDATE_CATEGORY;");
   for (std::size_t k = 0; k < names.size(); ++k) {
-    SQLiteStatement insert(calls,
-                           "INSERT INTO [KESTRUNE_CATEGORIES] ([ID], [PARENTID], [ICON], [NAME], [DESCRIPTION], "
-                           "[SORT], [SORTDIRECTION], [DVFIELDIDS], [DVFIELDORDERS]) VALUES (?,?,?,?,?,?,?,?,?);");
+    SQLiteStatement insert(calls, kCategoryInsertStatement);
     sqlite3_stmt* s = insert.get();
     // Names after the ninth take the plain icon 0.
     const int icon = k < kDefaultCategoryIcons.size() ? kDefaultCategoryIcons[k] : 0;

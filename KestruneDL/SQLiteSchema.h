@@ -34,6 +34,11 @@ struct ItemColumn {
 };
 const std::vector<ItemColumn>& ItemColumns();
 
+// Inserts one category with its nine columns ID to DVFIELDORDERS.
+inline constexpr const char* kCategoryInsertStatement =
+    "INSERT INTO [KESTRUNE_CATEGORIES] ([ID], [PARENTID], [ICON], [NAME], [DESCRIPTION], [SORT], [SORTDIRECTION], "
+    "[DVFIELDIDS], [DVFIELDORDERS]) VALUES (?,?,?,?,?,?,?,?,?);";
+
 // Creates the tables, indexes and default content on a new, empty file; runs
 // every statement and answers false when any of them failed.
 bool CreateLibrary(SQLiteCalls& calls, const std::vector<std::u16string>& categoryNames);

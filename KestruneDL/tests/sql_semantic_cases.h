@@ -3,14 +3,10 @@
 // testdata/sql/filter_fixture.sql they select. The values carry quotes,
 // LIKE wildcards, CR LF and non-ASCII text; being bound, they select as any
 // other text.
-#include <cstdint>
-#include <variant>
-
+#include "sql_fixture_db.h"
 #include "sql_test_support.h"
 
 namespace sqltest {
-
-using BoundValue = std::variant<std::int64_t, std::string>;
 
 struct SemanticCase {
   const char* name;

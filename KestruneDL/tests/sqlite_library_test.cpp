@@ -106,7 +106,10 @@ TEST_F(SQLiteLibraryTest, NewLibraryHasTheExactSchema) {
 }
 
 TEST_F(SQLiteLibraryTest, NewLibraryHasTheDefaultCategories) {
-  if (FAILED(QuorLoadResource(u"KestruneRes"))) GTEST_SKIP() << "the resource library is not built here";
+  // The layer takes the resource library that is loaded when it is created.
+  ASSERT_EQ(QuorLoadResource(u"KestruneRes"), S_OK);
+  layer_->Release();
+  ASSERT_EQ(QuorCreate(u"KestruneDL", u"IKestruneDataLayer", &layer_), S_OK);
   const fs::path file = MakeLibrary("new.kestrune");
   QuorUnloadResource();
   Db db(file);
@@ -173,9 +176,17 @@ TEST_F(SQLiteLibraryTest, IntegrityCheckAnswersForTheOpenLibraryOnly) {
   int ok = -1;
   EXPECT_EQ(layer_->CheckIntegrity(&ok), S_OK);
   EXPECT_EQ(ok, 0);
-  MakeLibrary("a.kestrune", "golden.sql");
+  const fs::path file = MakeLibrary("a.kestrune", "golden.sql");
   EXPECT_EQ(layer_->CheckIntegrity(&ok), S_OK);
   EXPECT_EQ(ok, 1);
+  {
+    // Scribble over the whole second page (the first table's root).
+    std::fstream damaged(file, std::ios::in | std::ios::out | std::ios::binary);
+    damaged.seekp(8192);
+    damaged << std::string(8192, '\x5A');
+  }
+  EXPECT_EQ(layer_->CheckIntegrity(&ok), S_OK);
+  EXPECT_EQ(ok, 0);
   layer_->Close();
   EXPECT_EQ(layer_->CheckIntegrity(&ok), S_OK);
   EXPECT_EQ(ok, 0);
@@ -236,6 +247,14 @@ TEST_F(SQLiteLibraryTest, NewModeLeavesAFileThatCannotBeDeleted) {
   fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
   EXPECT_EQ(OpenResult(Connection(u'N', file), E_FAIL), OPEN_DELETE_FAILED);
   EXPECT_TRUE(fs::exists(file));
+  fs::permissions(locked, fs::perms::owner_all);  // so the temp folder can go
+}
+
+TEST_F(SQLiteLibraryTest, NewModeLeavesAFolderOfTheSameName) {
+  const fs::path folder = File("folder.kestrune");
+  fs::create_directory(folder);
+  EXPECT_EQ(OpenResult(Connection(u'N', folder), E_FAIL), OPEN_DELETE_FAILED);
+  EXPECT_TRUE(fs::is_directory(folder));
 }
 
 TEST_F(SQLiteLibraryTest, NewModeLeavesAFileAnotherProcessHoldsOpen) {
