@@ -125,7 +125,8 @@ CKestruneDataLayer::Creation CKestruneDataLayer::CreateAndImport(PGconn* connect
   }
   ExecOk(connection, "ROLLBACK TO SAVEPOINT probe;");
 
-  bool ok = CreateLibrary(connection, DefaultCategoryNames(m_resources), HashPassword(password));
+  const std::string adminHash = HashPassword(password);
+  bool ok = !adminHash.empty() && CreateLibrary(connection, DefaultCategoryNames(m_resources), adminHash);
   if (ok && !importPath.empty()) {
     auto* target = static_cast<CKestruneDataWorker*>(
         static_cast<IKestruneDataWorker*>(QuorNewObject<CKestruneDataWorker, IKestruneDataWorker>()));

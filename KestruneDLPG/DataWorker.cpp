@@ -7,6 +7,7 @@
 
 #include "KestruneQueryIds.h"
 #include "RecordObjects.h"
+#include "SingleParameter.h"
 #include "platform/diag.h"
 #include "platform/text.h"
 
@@ -37,17 +38,6 @@ bool RefreshQueries(int queryId, int* idQuery, int* itemQuery) {
 }
 
 bool ItemId(IKestruneRecord* record, std::int64_t* id) { return record && SUCCEEDED(record->GetInt64(KFIELD_ID, id)); }
-
-SAFEARRAY* OneInt64(std::int64_t value) {
-  SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, 1);
-  VARIANT parameter;
-  VariantInit(&parameter);
-  parameter.vt = VT_I8;
-  parameter.llVal = value;
-  const LONG index = 0;
-  SafeArrayPutElement(array, &index, &parameter);
-  return array;
-}
 
 }  // namespace
 
@@ -227,7 +217,7 @@ HRESULT CKestruneDataWorker::RefreshRecordSet(IKestruneRecordSet* set, const std
       std::int64_t id = 0;
       if (FAILED(set->GetRecord(i, &record)) || !ItemId(record, &id) || !changed.count(id)) continue;
       scratch->Clear();
-      SAFEARRAY* one = OneInt64(id);
+      SAFEARRAY* one = SingleParameter(VT_I8, id);
       Dispatch(itemQuery, nullptr, one, scratch, nullptr);
       SafeArrayDestroy(one);
       IKestruneRecord* fresh = nullptr;

@@ -144,32 +144,32 @@ void CKestruneDataWorker::Dispatch(int queryId, const char* where, SAFEARRAY* pa
 void CKestruneDataWorker::RunQuery(const PgQuery& query, const std::string& sql, const PgParams& params,
                                    IKestruneRecordSet* set, IKestruneRecord** first) {
   DebugOutput("CKestruneDataWorker::PG_AcquireHelperWorkerLoop\n" + sql + "\n");
-  std::string diagnostic;
-  const PgResult result = PrepareAndExecute(m_connection, sql.c_str(), params, 1, &diagnostic);
-  if (!diagnostic.empty()) DebugOutput(diagnostic);
-  if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) return;
   const int mapped = static_cast<int>(query.columns.size());
-  const int columns = PQnfields(result.get());
-  if (columns != mapped) {
-    plat::DebugPrint(u"Warning: CKestruneDataWorker::PG_AcquireHelperWorkerLoop, result column count mismatch, "
-                     u"proposed: %d, actual: %d.\n",
-                     mapped, columns);
-  }
-  const int rows = PQntuples(result.get());
-  for (int row = 0; row < rows; ++row) {
+  bool checked = false;
+  std::string diagnostic;
+  ForEachRow(m_connection, sql.c_str(), params, &diagnostic, [&](const PGresult* result) {
+    const int columns = PQnfields(result);
+    if (!checked && columns != mapped) {
+      plat::DebugPrint(u"Warning: CKestruneDataWorker::PG_AcquireHelperWorkerLoop, result column count mismatch, "
+                       u"proposed: %d, actual: %d.\n",
+                       mapped, columns);
+    }
+    checked = true;
     IKestruneRecord* record = NewRecord();
-    if (!record) return;
+    if (!record) return false;
     record->SetType(query.recordType);
     for (int column = 0; column < mapped && column < columns; ++column)
-      ReadValue(result.get(), row, column, query.columns[static_cast<std::size_t>(column)], record);
+      ReadValue(result, 0, column, query.columns[static_cast<std::size_t>(column)], record);
     if (first) {
       *first = record;
-      return;
+      return false;
     }
     set->SetType(query.recordType);
     set->AppendRecord(record, 0);
     record->Release();  // the set holds the one reference
-  }
+    return true;
+  });
+  if (!diagnostic.empty()) DebugOutput(diagnostic);
 }
 
 }  // namespace kestrunedlpg

@@ -93,6 +93,39 @@ PgResult PrepareAndExecute(PGconn* connection, const char* sql, const PgParams& 
   return result;
 }
 
+bool ForEachRow(PGconn* connection, const char* sql, const PgParams& params, std::string* diagnostic,
+                const std::function<bool(const PGresult*)>& row) {
+  if (!connection) {
+    diagnostic->append("PQprepare failed: (7) no connection\r\n");
+    return false;
+  }
+  const PgResult prepared(PQprepare(connection, "", sql, params.Count(), params.Types()));
+  if (!StatusOk(prepared.get())) diagnostic->append(FailureText("PQprepare", prepared.get()));
+  const std::vector<const char*> values = params.Values();
+  if (!PQsendQueryPrepared(connection, "", params.Count(), values.empty() ? nullptr : values.data(),
+                           params.Lengths(), params.Formats(), 1)) {
+    diagnostic->append(std::string("PQexecPrepared failed: (7) ") + PQerrorMessage(connection) + "\r\n");
+    return false;
+  }
+  PQsetSingleRowMode(connection);
+  bool wanted = true, complete = false;
+  while (PGresult* next = PQgetResult(connection)) {
+    const PgResult result(next);
+    switch (PQresultStatus(next)) {
+      case PGRES_SINGLE_TUPLE:
+        if (wanted) wanted = row(next);
+        break;
+      case PGRES_TUPLES_OK:
+        complete = true;
+        break;
+      default:
+        diagnostic->append(FailureText("PQexecPrepared", next));
+        break;
+    }
+  }
+  return complete;
+}
+
 PgResult Exec(PGconn* connection, const char* sql, std::string* diagnostic) {
   PgResult result(connection ? PQexec(connection, sql) : nullptr);
   if (!StatusOk(result.get())) diagnostic->append(FailureText("PQexec", result.get()));
@@ -140,18 +173,21 @@ std::vector<std::string> DecodeByteaArray(const char* bytes, int length) {
 void DebugOutput(const std::string& utf8) { OutputDebugStringW(plat::Utf8ToUtf16(utf8).c_str()); }
 
 PGconn* Connect(const std::string& conninfo, bool readOnly) {
-  // The conninfo is expanded as the "dbname" value; the session option after
-  // it wins over one the text may carry.
-  const char* keys[] = {"dbname", readOnly ? "options" : nullptr, nullptr};
-  const char* values[] = {conninfo.c_str(), "-c default_transaction_read_only=on", nullptr};
-  PGconn* connection = PQconnectdbParams(keys, values, 1);
-  if (PQstatus(connection) == CONNECTION_OK) {
-    // Notices ("... does not exist, skipping") are no failures: keep them quiet.
-    PQsetNoticeProcessor(connection, [](void*, const char*) {}, nullptr);
-    return connection;
+  PGconn* connection = PQconnectdb(conninfo.c_str());
+  if (PQstatus(connection) != CONNECTION_OK) {
+    PQfinish(connection);
+    return nullptr;
   }
-  PQfinish(connection);
-  return nullptr;
+  // Notices ("... does not exist, skipping") are no failures: keep them quiet.
+  PQsetNoticeProcessor(connection, [](void*, const char*) {}, nullptr);
+  // Compiling the catalogue's large statements just in time costs more than
+  // it saves; servers without JIT refuse the setting, which changes nothing.
+  ExecOk(connection, "SET jit = off;");
+  if (readOnly && !ExecOk(connection, "SET default_transaction_read_only = on;")) {
+    PQfinish(connection);
+    return nullptr;
+  }
+  return connection;
 }
 
 }  // namespace kestrunedlpg

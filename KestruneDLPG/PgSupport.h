@@ -4,6 +4,7 @@
 #include <libpq-fe.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,6 +59,12 @@ std::string FailureText(const char* prefix, const PGresult* result);
 // are appended to `diagnostic`. Null when nothing could be sent.
 PgResult PrepareAndExecute(PGconn* connection, const char* sql, const PgParams& params, int resultFormat,
                            std::string* diagnostic);
+// Prepares `sql` as the unnamed statement and runs it with binary results,
+// handing them over a row at a time (each a result of one row, so a large
+// answer is never held whole); `row` answers false to skip the rest. True
+// when the statement ran to its end; failures are appended to `diagnostic`.
+bool ForEachRow(PGconn* connection, const char* sql, const PgParams& params, std::string* diagnostic,
+                const std::function<bool(const PGresult*)>& row);
 // Sends `sql` with PQexec; failures are appended to `diagnostic`.
 PgResult Exec(PGconn* connection, const char* sql, std::string* diagnostic);
 // True when `sql` ran and answered OK.

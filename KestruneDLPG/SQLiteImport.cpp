@@ -9,6 +9,7 @@
 #include "IKestruneRecordSet.h"
 #include "KestruneQueryIds.h"
 #include "PgSupport.h"
+#include "SingleParameter.h"
 #include "platform/text.h"
 
 namespace kestrunedlpg {
@@ -61,17 +62,6 @@ HRESULT Insert(IKestruneDataWorker* target, std::vector<IKestruneRecord*>& recor
   return records.empty() ? S_OK : target->InsertRecords(records.data(), static_cast<int>(records.size()));
 }
 
-SAFEARRAY* OneInt(std::int32_t value) {
-  SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, 1);
-  VARIANT parameter;
-  VariantInit(&parameter);
-  parameter.vt = VT_INT;
-  parameter.intVal = value;
-  const LONG index = 0;
-  SafeArrayPutElement(array, &index, &parameter);
-  return array;
-}
-
 // Categories first (they keep their ids), then the items of each category
 // with their attachments but without the status fields.
 bool CopyLibrary(IKestruneDataWorker* source, IKestruneDataWorker* target) {
@@ -90,7 +80,8 @@ bool CopyLibrary(IKestruneDataWorker* source, IKestruneDataWorker* target) {
 
   for (std::size_t i = 0; ok && i < ids.size(); ++i) {
     IKestruneRecordSet* items = nullptr;
-    if (FAILED(source->AcquireRecordSet(&items, QUERY_CATEGORY_ITEMS_ATTACHMENTS, nullptr, OneInt(ids[i])))) {
+    if (FAILED(source->AcquireRecordSet(&items, QUERY_CATEGORY_ITEMS_ATTACHMENTS, nullptr,
+                                        SingleParameter(VT_INT, ids[i])))) {
       ok = false;
       break;
     }

@@ -119,6 +119,14 @@ IKestruneDataWorker* PgStoreTest::Worker() {
   return worker_;
 }
 
+void PgLibraryTest::SetUp() {
+  PgStoreTest::SetUp();
+  if (IsSkipped() || HasFatalFailure()) return;
+  CreateAndLogIn();
+  worker = Worker();
+  ASSERT_NE(worker, nullptr);
+}
+
 bool PgStoreTest::DebugContains(const std::u16string& text) const {
   for (const auto& line : lines_) {
     if (line.find(text) != std::u16string::npos) return true;

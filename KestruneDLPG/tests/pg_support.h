@@ -58,6 +58,14 @@ protected:
   std::vector<std::u16string> messageBoxes_;
 };
 
+// A test on a library created with the administrator password "admin",
+// logged in, with `worker` acquired.
+class PgLibraryTest : public PgStoreTest {
+protected:
+  void SetUp() override;
+  IKestruneDataWorker* worker = nullptr;
+};
+
 std::string ReadTextFile(const std::string& path);
 
 // Parameter arrays of VARIANTs for AcquireRecordSet.
