@@ -1,0 +1,29 @@
+#pragma once
+#include <map>
+#include <string>
+
+#include "IKestruneDataLayerInfo.h"
+#include "IStringUtil.h"
+#include "RootPtr.h"
+
+namespace kestrunedl {
+
+// The field catalogue: the item fields' display names from resource string
+// 1001 and the fixed table of the 31 sort fields.
+class CKestruneDataLayerInfo : public IKestruneDataLayerInfo, public CQuorObjectRoot {
+public:
+  CKestruneDataLayerInfo();
+
+  HRESULT GetFieldName(FieldId id, int flag, const char16_t** name) override;
+  HRESULT GetFieldNameByIndex(int sortIndex, const char16_t** name) override;
+  HRESULT GetFieldIdByIndex(int sortIndex, FieldId* id) override;
+  HRESULT GetSortCommandByIndex(int sortIndex, int* command) override;
+  HRESULT GetIndexOfSortCommand(int command, int* sortIndex) override;
+  HRESULT GetIndexOfFieldId(FieldId id, int* sortIndex) override;
+
+private:
+  RootPtr<IStringUtil> m_stringUtil;
+  std::map<FieldId, std::u16string> m_names;
+};
+
+}  // namespace kestrunedl
