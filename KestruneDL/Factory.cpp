@@ -3,14 +3,16 @@
 #include "DataLayerHistory.h"
 #include "DataLayerInfo.h"
 #include "DataWorker.h"
+#include "Parser.h"
 #include "Record.h"
 #include "RecordHelper.h"
 #include "RecordSet.h"
+#include "SqlBuilder.h"
 
 namespace kestrunedl {
 
-// Names without a row (until their objects exist: the parser and the SQL
-// builder) answer E_NOINTERFACE.
+// Names without a row (the field catalogue until its object exists) answer
+// E_NOINTERFACE.
 const QuorFactoryEntry kFactory[] = {
     {u"IKestruneDataLayer", &QuorNewObject<CKestruneDataLayer, IKestruneDataLayer>},
     {u"IKestruneDataLayerHistory", &QuorNewObject<CKestruneDataLayerHistory, IKestruneDataLayerHistory>},
@@ -19,6 +21,8 @@ const QuorFactoryEntry kFactory[] = {
     {u"IKestruneRecord", &QuorNewObject<CKestruneRecord, IKestruneRecord>},
     {u"IKestruneRecordHelper", &QuorNewObject<CKestruneRecordHelper, IKestruneRecordHelper>},
     {u"IKestruneRecordSet", &QuorNewObject<CKestruneRecordSet, IKestruneRecordSet>},
+    {u"IKestruneSQL", &QuorNewObject<CKestruneSQL, IKestruneSQL>},
+    {u"IKestruneParser", &QuorNewObject<CKestruneParser, IKestruneParser>},
 };
 
 }  // namespace kestrunedl
