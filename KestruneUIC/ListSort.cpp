@@ -3,52 +3,9 @@
 #include <numeric>
 
 #include "ListWorker.h"
-#include "StoreCalls.h"
-#include "TextTools.h"
+#include "SortOrder.h"
 
 namespace kestruneuic {
-
-namespace {
-enum class SortKind { None, Text, Date, Int };
-
-SortKind KindOf(FieldId field) {
-  switch (field) {
-    case KFIELD_TITLE: case KFIELD_STATUS: case KFIELD_NUMMEDIA: case KFIELD_PUBLISHER: case KFIELD_UPC:
-    case KFIELD_EAN: case KFIELD_RUNNINGTIME: case KFIELD_STUDIO: case KFIELD_AUDIENCERATING: case KFIELD_ACTORS:
-    case KFIELD_DIRECTORS: case KFIELD_NUMPAGES: case KFIELD_ORIGINALTITLE: case KFIELD_AUTHORS:
-    case KFIELD_TRANSLATORS: case KFIELD_ISBN: case KFIELD_LABEL: case KFIELD_ARTISTS: case KFIELD_ESRBRATING:
-    case KFIELD_PLATFORMS: case KFIELD_LISTPRICE: case KFIELD_SUBJECTS: case KFIELD_GENRE: case KFIELD_CATALOGNO:
-    case KFIELD_LOCATION:
-      return SortKind::Text;
-    case KFIELD_RELEASEDATE: case KFIELD_THEATRICALRELEASE: case KFIELD_PUBLICATIONDATE: case KFIELD_DATEADDED:
-      return SortKind::Date;
-    case KFIELD_RATING: case KFIELD_NUMCOPIES:
-      return SortKind::Int;
-    default:
-      return SortKind::None;
-  }
-}
-
-// Records without a value sort after those with one.
-template <class T>
-bool ValueBefore(const std::optional<T>& a, const std::optional<T>& b) {
-  if (!a) return false;
-  if (!b) return true;
-  return *a < *b;
-}
-
-bool TextBefore(IKestruneRecord* a, IKestruneRecord* b, FieldId field) {
-  const char16_t* textA = TextField(a, field);
-  const char16_t* textB = TextField(b, field);
-  if (!textA) return false;
-  if (!textB) return true;
-  // Texts that are equal in the logical order fall back to the titles.
-  if (const int c = CompareLogical(textA, textB); c != 0) return c < 0;
-  const char16_t* titleA = TextField(a, KFIELD_TITLE);
-  const char16_t* titleB = TextField(b, KFIELD_TITLE);
-  return CompareLogical(titleA ? titleA : u"", titleB ? titleB : u"") < 0;
-}
-}  // namespace
 
 SortState CKestruneItemListControllerWT::ChooseSort() const {
   SortState state;
@@ -89,14 +46,7 @@ bool CKestruneItemListControllerWT::Before(int rowA, int rowB) const {
   IKestruneRecord* b = nullptr;
   m_set->GetRecord(rowA, &a);
   m_set->GetRecord(rowB, &b);
-  if (m_sort.direction == 1) std::swap(a, b);
-  switch (KindOf(m_sort.field)) {
-    case SortKind::Text: return TextBefore(a, b, m_sort.field);
-    case SortKind::Date: return ValueBefore(DoubleField(a, m_sort.field), DoubleField(b, m_sort.field));
-    case SortKind::Int: return ValueBefore(IntField(a, m_sort.field), IntField(b, m_sort.field));
-    case SortKind::None: break;
-  }
-  return false;
+  return RecordBefore(a, b, m_sort.field, m_sort.direction);
 }
 
 void CKestruneItemListControllerWT::Sort() {
@@ -111,7 +61,7 @@ void CKestruneItemListControllerWT::Sort() {
     FieldId field = 0;
     if (m_fields && SUCCEEDED(m_fields->GetFieldIdByIndex(m_sort.column, &field))) {
       m_sort.field = field;
-      if (KindOf(field) != SortKind::None) {
+      if (IsSortableField(field)) {
         std::sort(m_order.begin(), m_order.end(), [this](int a, int b) { return Before(a, b); });
       }
     }
