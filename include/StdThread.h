@@ -65,12 +65,13 @@ public:
     }
     m_stop = false;
     m_exitCode = STILL_ACTIVE;
+    m_hasHandle = true;  // before the body can run, so the busy test never misses it
     try {
       m_thread = std::thread(&CStdThreadImpl::ThreadProc, this);
     } catch (const std::system_error&) {
+      m_hasHandle = false;
       return 0;
     }
-    m_hasHandle = true;
     return 1;
   }
 

@@ -131,7 +131,7 @@ TEST_F(ListBusyTest, ShelfViewMakesTheMissingIconsInDisplayOrder) {
   theme->Hold();
   ASSERT_EQ(c.items->Load(), S_OK);
   theme->WaitInside();
-  EXPECT_EQ(Bits(), ILC_BUSY_ICONS);
+  WaitBits(ILC_BUSY_ICONS);  // the list worker ends while the icon is being made
   theme->Unhold();
   WaitBits(0);
   EXPECT_EQ(PictureQueries(), (std::vector<std::u16string>{u"i8:3", u"i8:1"}));
