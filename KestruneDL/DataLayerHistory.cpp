@@ -198,7 +198,7 @@ bool CKestruneDataLayerHistory::Replay(IKestruneDataWorker* worker, Side source)
       if (SUCCEEDED(hr)) RenumberImages(ids, writable);
     } else if (remove) {
       hr = worker->RemoveRecords(RECORD_TYPE_ITEM, ids.data(), n);
-    } else {
+    } else if (kind == HISTORY_MODIFY) {
       hr = worker->ModifyRecords(writable.data(), n);
     }
   }

@@ -11,8 +11,6 @@
 
 namespace kestrunedl {
 
-// Names without a row (the field catalogue until its object exists) answer
-// E_NOINTERFACE.
 const QuorFactoryEntry kFactory[] = {
     {u"IKestruneDataLayer", &QuorNewObject<CKestruneDataLayer, IKestruneDataLayer>},
     {u"IKestruneDataLayerHistory", &QuorNewObject<CKestruneDataLayerHistory, IKestruneDataLayerHistory>},

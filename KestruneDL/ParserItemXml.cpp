@@ -240,7 +240,8 @@ HRESULT CKestruneParser::ParseItemXmlFile(const char16_t* xmlPath, const char16_
     return S_OK;
 
   IKestruneRecordHelper* helper = nullptr;
-  const bool havePicture = !m_picturePath.empty() && std::filesystem::is_regular_file(std::filesystem::path(m_picturePath));
+  std::error_code error;
+  const bool havePicture = !m_picturePath.empty() && std::filesystem::is_regular_file(m_picturePath, error);
   if (havePicture) QuorCreate(u"KestruneDL", u"IKestruneRecordHelper", &helper);
 
   for (const auto& match : document.select_nodes("/*/Items/Item")) {

@@ -44,7 +44,8 @@ std::vector<std::u16string> SplitOrText(const std::u16string& text) {
 }
 
 bool IsCodeList(const std::u16string& text) {
-  return std::all_of(text.begin(), text.end(), [](char16_t c) { return (c >= u'0' && c <= u'9') || c == u' ' || c == u'X'; });
+  return std::all_of(text.begin(), text.end(),
+                     [](char16_t c) { return (c >= u'0' && c <= u'9') || c == u' ' || c == u'X'; });
 }
 
 std::vector<std::u16string> SplitAtBlanks(const std::u16string& text) {

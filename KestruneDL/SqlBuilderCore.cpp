@@ -13,12 +13,13 @@ namespace {
 
 // The item columns a search term is looked for in, in this order.
 constexpr std::array<const char*, 39> kSearchedColumns = {
-    "TITLE",       "EAN",          "UPC",        "ASIN",        "MEDIA",       "PUBLISHER",     "DESCRIPTION",
-    "ASPECTRATIO", "PICTUREFORMAT", "STUDIO",    "ACTORS",      "DIRECTORS",   "FORMAT",        "LANGUAGE",
-    "ORIGINALTITLE", "AUTHORS",    "TRANSLATORS", "ISBN",       "LABEL",       "ARTISTS",       "TRACKS",
-    "ESRBRATING",  "FEATURES",     "PLATFORMS",  "LISTPRICE",   "NOTES",       "SUBJECTS",      "GENRE",
-    "AUDIOFORMAT", "CATALOGNO",    "LOCATION",   "SERIES",      "VOLUME",      "AWARDS",        "CREATOR",
-    "DEWEYDECIMALNUMBER", "TAG",   "CUSTOMFIELDS", "FILMLOCATION"};
+    "TITLE",       "EAN",          "UPC",           "ASIN",       "MEDIA",       "PUBLISHER",
+    "DESCRIPTION", "ASPECTRATIO",  "PICTUREFORMAT", "STUDIO",     "ACTORS",      "DIRECTORS",
+    "FORMAT",      "LANGUAGE",     "ORIGINALTITLE", "AUTHORS",    "TRANSLATORS", "ISBN",
+    "LABEL",       "ARTISTS",      "TRACKS",        "ESRBRATING", "FEATURES",    "PLATFORMS",
+    "LISTPRICE",   "NOTES",        "SUBJECTS",      "GENRE",      "AUDIOFORMAT", "CATALOGNO",
+    "LOCATION",    "SERIES",       "VOLUME",        "AWARDS",     "CREATOR",     "DEWEYDECIMALNUMBER",
+    "TAG",         "CUSTOMFIELDS", "FILMLOCATION"};
 
 // The searched text of a record: every searched column after a TAB, NULL
 // taken as the empty text.

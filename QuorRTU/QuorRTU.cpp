@@ -1,4 +1,5 @@
 // The utilities component: its factory over the interfaces it offers.
+#include "MonikerMan.h"
 #include "ResUtil.h"
 #include "StringCollation.h"
 #include "StringUtil.h"
@@ -9,6 +10,7 @@ namespace quorrtu {
 
 // Compared in this order; every call makes a new object.
 const QuorFactoryEntry kFactory[] = {
+    {u"IMonikerMan", &QuorNewObject<CMonikerMan, IMonikerMan>},
     {u"IResUtil", &QuorNewObject<CResUtil, IResUtil>},
     {u"IStringCollation", &QuorNewObject<CStringCollation, IStringCollation>},
     {u"IStringUtil", &QuorNewObject<CStringUtil, IStringUtil>},

@@ -1,7 +1,8 @@
 #pragma once
 // Operations on item records: keeping the attachment lists consistent,
-// dated change notes and the status text. Every operation answers S_OK and
-// leaves the item unchanged where it cannot do its work.
+// dated change notes and the status text. The operations answer S_OK and
+// leave the item unchanged where they cannot do their work; RemoveAttachment
+// answers E_FAIL when it would have to drop an attachment it keeps.
 #include "IKestruneRecord.h"
 #include "platform/bstr.h"
 #include "platform/variant.h"
@@ -20,7 +21,8 @@ public:
   virtual HRESULT SetAttachmentByType(IKestruneRecord* item, int attachmentType, const void* bytes, int size) = 0;
   // Appends a dated line to KFIELD_NOTES (kind 0 status, 1 location).
   virtual HRESULT AppendChangeNote(int kind, IKestruneRecord* item) = 0;
-  // Rebuilds the item without the attachment with that id.
+  // Rebuilds the item without the attachment with that id; E_FAIL (item
+  // unchanged) when a kept attachment has no content in the record.
   virtual HRESULT RemoveAttachment(IKestruneRecord* item, int attachmentId) = 0;
   // The display text of a status; *text is null when the text is empty,
   // else the caller frees it with SysFreeString.

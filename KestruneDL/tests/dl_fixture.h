@@ -3,23 +3,18 @@
 // objects and a capture of the debugger output.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "../RootPtr.h"
 #include "IKestruneRecord.h"
 #include "IKestruneRecordSet.h"
 #include "platform/diag.h"
 
 namespace dltest {
 
-struct Releaser {
-  void operator()(IRoot* object) const {
-    if (object) object->Release();
-  }
-};
 template <class T>
-using Ptr = std::unique_ptr<T, Releaser>;
+using Ptr = kestrunedl::RootPtr<T>;
 
 template <class T>
 Ptr<T> Create(const char16_t* interfaceName) {

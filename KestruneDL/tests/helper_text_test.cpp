@@ -58,6 +58,7 @@ TEST_F(RecordHelperTexts, FormatStatusText) {
   const DATE mar1 = Date(2026, 3, 1), mar11 = Date(2026, 3, 11), mar29 = Date(2026, 3, 29);
   const DATE jan15 = Date(2026, 1, 15), mar15 = Date(2026, 3, 15);
   const std::u16string b = Short(mar1);
+  ASSERT_FALSE(b.empty());
   struct Case {
     const char* name;
     int status;

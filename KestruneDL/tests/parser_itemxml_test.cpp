@@ -153,10 +153,6 @@ TEST_F(ParserItemXml, PictureFileBecomesTheRecordsPicture) {
   std::int32_t count = 0;
   EXPECT_EQ(RecordAt(set, 0)->GetInt(KFIELD_ATTACHMENTCOUNT, &count), E_FAIL);
 
-  IRoot* helper = nullptr;
-  QuorCreate(u"KestruneDL", u"IKestruneRecordHelper", &helper);
-  if (!helper) GTEST_SKIP() << "no record helper yet";
-  helper->Release();
   set = Parse(TestData("items.xml"), temp.Write("cover.jpg", "picture bytes"));
   ASSERT_EQ(CountOf(set), 2);
   for (int i = 0; i < 2; ++i) {

@@ -157,7 +157,8 @@ const std::vector<GoldenCase>& Cases() {
        " WHERE (KESTRUNE_RECORDS.STATUS = -1 OR KESTRUNE_RECORDS.STATUS IS NULL) AND (KESTRUNE_RECORDS.ID not in "
        "(select recordid FROM kestrune_copycheck where id in (select checkid from kestrune_copyinfo where checkid is "
        "not null) and checkop = 'CheckOut'));"},
-      {"favourites", View(5, 0), " WHERE (KESTRUNE_RECORDS.RATING >= 50) ;", " WHERE (KESTRUNE_RECORDS.RATING >= 50) ;"},
+      {"favourites", View(5, 0), " WHERE (KESTRUNE_RECORDS.RATING >= 50) ;",
+       " WHERE (KESTRUNE_RECORDS.RATING >= 50) ;"},
       {"with status", View(6, 1),
        " WHERE (KESTRUNE_RECORDS.STATUS >= 0 OR length(KESTRUNE_RECORDS.CUSTOMSTATUS)>0)  AND " + kJoin + kLiteGroup +
            ";",
