@@ -94,8 +94,9 @@ int CKestruneDataLayer::CreateNew(const std::string& enginePath) {
   const fs::path file = fs::path(enginePath);
   std::error_code ec;
   if (fs::exists(file, ec)) {
-    // A file another process holds open stays where it is.
-    if (FileInUse(file) || !fs::remove(file, ec) || ec) return OPEN_DELETE_FAILED;
+    // A file another process holds open stays where it is, and so does a
+    // folder of that name.
+    if (fs::is_directory(file, ec) || FileInUse(file) || !fs::remove(file, ec) || ec) return OPEN_DELETE_FAILED;
   }
   Connection db(enginePath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   if (!db.get()) return OPEN_CREATE_FAILED;

@@ -66,7 +66,7 @@ private:
 
   // Writes (DataWorkerWrite.cpp).
   bool BeginWrite(SQLiteCalls& calls, const char* name);
-  bool EndWrite(SQLiteCalls& calls, const char* name);
+  HRESULT EndWrite(SQLiteCalls& calls, const char* name, const char* operation);
   bool InsertItem(SQLiteCalls& calls, IKestruneRecord* item);
   void ModifyItem(SQLiteCalls& calls, IKestruneRecord* item);
   void WriteAttachments(SQLiteCalls& calls, IKestruneRecord* item, std::int64_t itemId);
@@ -81,6 +81,7 @@ private:
   CRITICAL_SECTION m_lock;
   std::vector<SetEntry> m_sets;
   std::vector<IKestruneRecord*> m_helperResults;
+  std::u16string m_textBuffer;  // a text column on its way into a record
 };
 
 }  // namespace kestrunedl

@@ -12,6 +12,7 @@
 #include "Record.h"
 #include "RecordSet.h"
 #include "platform/diag.h"
+#include "platform/text.h"
 
 namespace kestrunedl {
 namespace {
@@ -44,6 +45,16 @@ void BindParameter(SQLiteCalls& calls, sqlite3_stmt* statement, int index, const
       plat::DebugPrint(u"Warning: CKestruneDataWorker::SQLite_BindParamToStmt, unrecognized data type passed as "
                        u"parameter in saVar.\n");
       break;
+  }
+}
+
+// The file keeps UTF-8: widening it here into one reused buffer spares the
+// engine's own conversion and allocation for every text column of every row.
+void Utf8ToUtf16Into(std::string_view utf8, std::u16string* out) {
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    out->assign(utf8.begin(), utf8.end());
+  } else {
+    *out = plat::Utf8ToUtf16(utf8);
   }
 }
 
@@ -184,8 +195,11 @@ void CKestruneDataWorker::ReadRow(sqlite3_stmt* statement, const QueryDefinition
         record->SetDouble(column.field, sqlite3_column_double(statement, i));
         break;
       case FIELD_TYPE_STRING: {
-        const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(statement, i));
-        if (text && sqlite3_column_bytes16(statement, i) > 0) record->SetString(column.field, text);
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
+        const int size = sqlite3_column_bytes(statement, i);
+        if (!text || size <= 0) break;
+        Utf8ToUtf16Into(std::string_view(text, static_cast<std::size_t>(size)), &m_textBuffer);
+        record->SetString(column.field, m_textBuffer.c_str());
         break;
       }
       case FIELD_TYPE_BLOB: {

@@ -193,15 +193,18 @@ bool CKestruneDataWorker::BeginWrite(SQLiteCalls& calls, const char* name) {
 
 // Commits the write's own transaction when every statement succeeded and
 // rolls it back otherwise. Inside a managed transaction the failure is kept
-// for EndManagedTransaction.
-bool CKestruneDataWorker::EndWrite(SQLiteCalls& calls, const char* name) {
+// for EndManagedTransaction. A change that is not stored answers E_FAIL.
+HRESULT CKestruneDataWorker::EndWrite(SQLiteCalls& calls, const char* name, const char* operation) {
   if (m_managedTransaction) {
-    if (calls.Failed()) m_managedFailed = true;
-    return !calls.Failed();
+    if (!calls.Failed()) return S_OK;
+    m_managedFailed = true;
+  } else if (!calls.Failed() && calls.Exec(TransactionStatement("COMMIT", name).c_str()) == SQLITE_OK) {
+    return S_OK;
+  } else {
+    calls.Exec(TransactionStatement("ROLLBACK", name).c_str());
   }
-  if (!calls.Failed() && calls.Exec(TransactionStatement("COMMIT", name).c_str()) == SQLITE_OK) return true;
-  calls.Exec(TransactionStatement("ROLLBACK", name).c_str());
-  return false;
+  ReportWriteFailure(operation, calls);
+  return E_FAIL;
 }
 
 bool CKestruneDataWorker::InsertItem(SQLiteCalls& calls, IKestruneRecord* item) {
@@ -278,9 +281,8 @@ HRESULT CKestruneDataWorker::InsertRecords(IKestruneRecord** records, int count)
       }
     }
   }
-  if (!EndWrite(calls, kInsertTransaction)) {
+  if (FAILED(EndWrite(calls, kInsertTransaction, "InsertRecords"))) {
     RestoreIds(assigned);
-    ReportWriteFailure("InsertRecords", calls);
     return E_FAIL;
   }
   if (!m_historySuppressed) FeedHistory(records, count, HISTORY_INSERT);
@@ -313,11 +315,7 @@ HRESULT CKestruneDataWorker::ModifyRecords(IKestruneRecord** records, int count)
       }
     }
   }
-  if (!EndWrite(calls, kModifyTransaction)) {
-    ReportWriteFailure("ModifyRecords", calls);
-    return E_FAIL;
-  }
-  return S_OK;
+  return EndWrite(calls, kModifyTransaction, "ModifyRecords");
 }
 
 HRESULT CKestruneDataWorker::RemoveRecords(int recordType, const std::int64_t* ids, int count) {
@@ -343,11 +341,7 @@ HRESULT CKestruneDataWorker::RemoveRecords(int recordType, const std::int64_t* i
         break;
     }
   }
-  if (!EndWrite(calls, kRemoveTransaction)) {
-    ReportWriteFailure("RemoveRecords", calls);
-    return E_FAIL;
-  }
-  return S_OK;
+  return EndWrite(calls, kRemoveTransaction, "RemoveRecords");
 }
 
 void CKestruneDataWorker::FeedHistory(IKestruneRecord** records, int count, std::int32_t kind) {

@@ -241,6 +241,13 @@ TEST_F(SQLiteLibraryTest, NewModeLeavesAFileThatCannotBeDeleted) {
   EXPECT_TRUE(fs::exists(file));
 }
 
+TEST_F(SQLiteLibraryTest, NewModeLeavesAFolderOfTheSameName) {
+  const fs::path folder = File("folder.kestrune");
+  fs::create_directory(folder);
+  EXPECT_EQ(OpenResult(Connection(u'N', folder), E_FAIL), OPEN_DELETE_FAILED);
+  EXPECT_TRUE(fs::is_directory(folder));
+}
+
 TEST_F(SQLiteLibraryTest, NewModeLeavesAFileAnotherProcessHoldsOpen) {
   const fs::path file = MakeLibrary("held.kestrune", "golden.sql");
   layer_->Close();

@@ -325,6 +325,36 @@ TEST_F(SQLiteWriteTest, HistoryIsFedUnlessSuppressed) {
   EXPECT_EQ(Scalar("SELECT group_concat(ID) FROM KESTRUNE_CATEGORIES;"), "0,1,3");
 }
 
+// The component's own undo history replays the fed operations through this store.
+TEST_F(SQLiteWriteTest, UndoHistoryReplaysThroughTheStore) {
+  IKestruneDataLayerHistory* history = nullptr;
+  ASSERT_EQ(QuorCreate(u"KestruneDL", u"IKestruneDataLayerHistory", &history), S_OK);
+  QuorRegisterReference(u"IKestruneDataLayer", layer_);
+  QuorRegisterReference(u"IKestruneDataLayerHistory", history);
+
+  IKestruneRecord* fresh = NewItem(u"Fresh");
+  ASSERT_EQ(Worker()->InsertRecords(&fresh, 1), S_OK);
+  IKestruneRecord* alpha = ReadItem(1);
+  alpha->SetString(KFIELD_TITLE, u"Renamed");
+  ASSERT_EQ(Worker()->ModifyRecords(&alpha, 1), S_OK);
+  const std::string titles = "SELECT group_concat(TITLE) FROM (SELECT TITLE FROM KESTRUNE_RECORDS ORDER BY ID);";
+  ASSERT_EQ(Scalar(titles), "Renamed,Beta,Gamma,Delta,Fresh");
+
+  const struct {
+    int steps;
+    const char* titles;
+  } replay[] = {{-1, "Alpha,Beta,Gamma,Delta,Fresh"}, {-1, "Alpha,Beta,Gamma,Delta"}, {2, "Renamed,Beta,Gamma,Delta,Fresh"}};
+  for (const auto& step : replay) {
+    EXPECT_EQ(history->UndoRedo(step.steps), S_OK) << step.steps;
+    EXPECT_EQ(Scalar(titles), step.titles) << step.steps;
+  }
+  EXPECT_EQ(Scalar("SELECT count(*) FROM KESTRUNE_ATTACHMENTS WHERE RECORDID = 1;"), "3");
+
+  QuorRemoveReference(u"IKestruneDataLayer");
+  QuorRemoveReference(u"IKestruneDataLayerHistory");
+  history->Release();
+}
+
 TEST_F(SQLiteWriteTest, RawSqlRunsUntilTheFirstFailure) {
   TakeDebugLines();
   EXPECT_EQ(Worker()->ExecuteRawSQL("UPDATE KESTRUNE_RECORDS SET TITLE = 'first' WHERE ID = 1; UPDATE NOWHERE SET X = 1;"),
