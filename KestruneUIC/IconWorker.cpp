@@ -5,9 +5,9 @@
 
 namespace kestruneuic {
 
-void CIconGenWT::SetSources(IKestruneDataLayer* layer, ItemIconSource* icons) {
+void CIconGenWT::SetSources(IKestruneDataLayer* layer, IKestruneTheme* theme) {
   m_layer = layer;
-  m_icons = icons;
+  m_theme = theme;
 }
 
 void CIconGenWT::SetQueue(std::vector<std::int64_t> ids) {
@@ -26,7 +26,7 @@ void CIconGenWT::MakeIcon(IKestruneDataWorker* worker, std::int64_t id) {
   SetLease set(worker, QUERY_ITEM_PICTURES, nullptr, Int64Parameter(id));
   if (!set || set.Count() != 1 || IsStopRequested()) return;
   int iconIndex = 0;
-  if (IKestruneRecord* record = set.At(0); record && m_icons) m_icons->GenerateItemIcon(record, 0, 0, &iconIndex);
+  if (IKestruneRecord* record = set.At(0); record && m_theme) m_theme->GenerateItemIcon(record, 0, 0, &iconIndex);
 }
 
 int CIconGenWT::Run() {

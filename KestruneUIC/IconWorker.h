@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "IKestruneDataLayer.h"
-#include "ItemIconSource.h"
+#include "IKestruneTheme.h"
 #include "StdThread.h"
 
 namespace kestruneuic {
@@ -16,8 +16,8 @@ class CIconGenWT : public CStdThreadImpl<CIconGenWT> {
 public:
   ~CIconGenWT() override { Stop(); }
 
-  void SetSources(IKestruneDataLayer* layer, ItemIconSource* icons);
-  ItemIconSource* Icons() const { return m_icons; }
+  void SetSources(IKestruneDataLayer* layer, IKestruneTheme* theme);
+  IKestruneTheme* Theme() const { return m_theme; }
   // Replaces the queue as a whole; the worker is stopped when this runs.
   void SetQueue(std::vector<std::int64_t> ids);
   int Run();
@@ -27,7 +27,7 @@ private:
   void MakeIcon(IKestruneDataWorker* worker, std::int64_t id);
 
   IKestruneDataLayer* m_layer = nullptr;
-  ItemIconSource* m_icons = nullptr;
+  IKestruneTheme* m_theme = nullptr;
   std::mutex m_queueLock;
   std::vector<std::int64_t> m_queue;
 };

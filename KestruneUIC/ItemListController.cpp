@@ -19,10 +19,11 @@ T* TaskCopy(const std::vector<T>& values) {
 }
 }  // namespace
 
-CKestruneItemListController::CKestruneItemListController() : CKestruneItemListController(PublishedInfo(), nullptr) {}
+CKestruneItemListController::CKestruneItemListController()
+    : CKestruneItemListController(PublishedInfo(), FindReference<IKestruneTheme>(u"IKestruneTheme")) {}
 
-CKestruneItemListController::CKestruneItemListController(IKestruneInfo* info, std::unique_ptr<ItemIconSource> icons)
-    : m_info(info), m_icons(std::move(icons)), m_worker(info, m_icons.get()) {
+CKestruneItemListController::CKestruneItemListController(IKestruneInfo* info, IKestruneTheme* theme)
+    : m_info(info), m_worker(info, theme) {
   AdoptResourceModule();
   if (m_info) m_info->GetIntPtr(InfoIntOption::OrganizeMode, &m_organizeMode);
 }

@@ -1,7 +1,6 @@
 #pragma once
 // The item-list controller: the non-visual model behind the item list.
 #include <cstdint>
-#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -14,8 +13,8 @@ namespace kestruneuic {
 class CKestruneItemListController : public IKestruneItemListController, public CQuorObjectRoot {
 public:
   CKestruneItemListController();
-  // Tests hand the options store and the icon source in directly.
-  CKestruneItemListController(IKestruneInfo* info, std::unique_ptr<ItemIconSource> icons);
+  // Tests hand the options store and the theme in directly.
+  CKestruneItemListController(IKestruneInfo* info, IKestruneTheme* theme);
   ~CKestruneItemListController();
 
   HRESULT AttachLibrary() override;
@@ -48,7 +47,6 @@ private:
 
   IKestruneInfo* m_info = nullptr;
   int* m_organizeMode = nullptr;
-  std::unique_ptr<ItemIconSource> m_icons;
   CKestruneItemListControllerWT m_worker;
   // Read by other threads (data service, export) through CopySelection.
   mutable std::mutex m_selectionLock;

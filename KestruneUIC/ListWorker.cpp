@@ -24,13 +24,13 @@ ListOptions::ListOptions(IKestruneInfo* info)
       collation(OptionCell(info, InfoIntOption::CollationOption)),
       showItemsInSub(OptionCell(info, InfoIntOption::ShowItemsInSub)) {}
 
-CKestruneItemListControllerWT::CKestruneItemListControllerWT(IKestruneInfo* info, ItemIconSource* icons)
+CKestruneItemListControllerWT::CKestruneItemListControllerWT(IKestruneInfo* info, IKestruneTheme* theme)
     : m_options(info),
       m_strings(CreateObject<IStringUtil>(u"QuorRTU", u"IStringUtil")),
       m_collation(CreateObject<IStringCollation>(u"QuorRTU", u"IStringCollation")),
       m_parser(CreateObject<IKestruneParser>(u"KestruneDL", u"IKestruneParser")),
       m_fields(CreateObject<IKestruneDataLayerInfo>(u"KestruneDL", u"IKestruneDataLayerInfo")) {
-  m_icons.SetSources(nullptr, icons);
+  m_icons.SetSources(nullptr, theme);
 }
 
 CKestruneItemListControllerWT::~CKestruneItemListControllerWT() {
@@ -44,7 +44,7 @@ void CKestruneItemListControllerWT::Attach(const LibraryReferences& references) 
   m_set = nullptr;
   m_refs = references;
   if (m_refs.layer && FAILED(m_refs.layer->AcquireDataWorker(&m_worker))) m_worker = nullptr;
-  m_icons.SetSources(m_refs.layer, m_icons.Icons());
+  m_icons.SetSources(m_refs.layer, m_icons.Theme());
 }
 
 int CKestruneItemListControllerWT::Run() {
@@ -108,12 +108,12 @@ void CKestruneItemListControllerWT::StopIconGeneration() {
 void CKestruneItemListControllerWT::StartIconGeneration() {
   std::lock_guard lock(m_iconControl);
   const int count = LoadedCount();
-  if (count <= 0 || !m_icons.Icons()) return;
+  if (count <= 0 || !m_icons.Theme()) return;
   std::vector<std::int64_t> missing;
   for (int position = 0; position < count; ++position) {
     IKestruneRecord* record = RecordAt(position);
     int index = 0;
-    if (!record || m_icons.Icons()->GenerateItemIcon(record, 0, 1, &index) != E_FAIL) continue;
+    if (!record || m_icons.Theme()->GenerateItemIcon(record, 0, 1, &index) != E_FAIL) continue;
     if (const auto id = Int64Field(record, KFIELD_ID)) missing.push_back(*id);
   }
   if (missing.empty()) return;

@@ -64,7 +64,7 @@ struct SortState {
 
 class CKestruneItemListControllerWT : public CStdThreadImpl<CKestruneItemListControllerWT> {
 public:
-  CKestruneItemListControllerWT(IKestruneInfo* info, ItemIconSource* icons);
+  CKestruneItemListControllerWT(IKestruneInfo* info, IKestruneTheme* theme);
   ~CKestruneItemListControllerWT() override;
 
   // Takes the references; gives the previous data worker back to its layer

@@ -6,10 +6,10 @@ namespace uictest {
 
 SYSTEMTIME FixedNow() { return SYSTEMTIME{2024, 5, 3, 15, 10, 30, 0, 0}; }
 
-Controllers::Controllers(kestruneuic::LocalClock clock, std::unique_ptr<kestruneuic::ItemIconSource> icons)
+Controllers::Controllers(kestruneuic::LocalClock clock, IKestruneTheme* theme)
     : tree(MakeObject<kestruneuic::CKestruneTreeController>(Options(), std::move(clock))),
       tags(MakeObject<kestruneuic::CKestruneTagController>(Options())),
-      items(MakeObject<kestruneuic::CKestruneItemListController>(Options(), std::move(icons))) {
+      items(MakeObject<kestruneuic::CKestruneItemListController>(Options(), theme)) {
   tree->AttachLayer(&layer);
   tags->AttachReferences(&layer, &sql, items.get());
   items->AttachReferences({&layer, &sql, tree.get(), tags.get()});

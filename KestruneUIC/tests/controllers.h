@@ -19,8 +19,7 @@ RootPtr<CQuorObject<T>> MakeObject(Args&&... args) {
 SYSTEMTIME FixedNow();
 
 struct Controllers {
-  explicit Controllers(kestruneuic::LocalClock clock = FixedNow,
-                       std::unique_ptr<kestruneuic::ItemIconSource> icons = nullptr);
+  explicit Controllers(kestruneuic::LocalClock clock = FixedNow, IKestruneTheme* theme = nullptr);
   ~Controllers();
   RecordingWorker worker;
   RecordingLayer layer{&worker};

@@ -4,6 +4,7 @@
 #include <set>
 #include <thread>
 
+#include "IKestruneTheme.h"
 #include "KestruneQueryIds.h"
 #include "controllers.h"
 #include "platform/taskmem.h"
@@ -11,9 +12,28 @@
 namespace uictest {
 namespace {
 
-// A theme that knows which records have icons; making one can be held.
-class RecordingTheme : public kestruneuic::ItemIconSource {
+// A theme that knows which records have icons; making one can be held. The
+// icon calls are the only ones the controller makes.
+class RecordingTheme : public IKestruneTheme {
 public:
+  HRESULT QueryInterface(const char16_t*, void**) override { return E_NOINTERFACE; }
+  ULONG AddRef() override { return 1; }
+  ULONG Release() override { return 1; }
+  HRESULT LoadThemes() override { return E_NOTIMPL; }
+  HRESULT ReleaseImages() override { return E_NOTIMPL; }
+  HRESULT GetIconImageList(HIMAGELIST*) override { return E_NOTIMPL; }
+  HRESULT GetThemeCount(int*) override { return E_NOTIMPL; }
+  HRESULT GetThemeInfo(int, SAFEARRAY**) override { return E_NOTIMPL; }
+  HRESULT GetTemplateCount(int, int*) override { return E_NOTIMPL; }
+  HRESULT GetTemplateInfo(int, int, SAFEARRAY**, SAFEARRAY**, SAFEARRAY**) override { return E_NOTIMPL; }
+  HRESULT GetThemeData(int, const char16_t*, void**, int*) override { return E_NOTIMPL; }
+  HRESULT SelectTheme(const char16_t*, int) override { return E_NOTIMPL; }
+  HRESULT GetCurrentTheme(const char16_t**, int*, int*) override { return E_NOTIMPL; }
+  HRESULT PrepareShelfImages(int) override { return E_NOTIMPL; }
+  HRESULT RenderTemplate(IKestruneRecord**, int, TEMPLATEKIND, char**) override { return E_NOTIMPL; }
+  HRESULT ReleaseItemIcons(const std::int64_t*, int) override { return E_NOTIMPL; }
+  HRESULT RenderItemPicture(IKestruneRecord*, int, void*, int, int, int, BYTE**, int*) override { return E_NOTIMPL; }
+
   HRESULT GenerateItemIcon(IKestruneRecord* record, int, int lookupOnly, int* index) override {
     std::unique_lock lock(m_lock);
     std::int64_t id = -1;
@@ -61,7 +81,7 @@ private:
 
 class ListBusyTest : public ::testing::Test {
 protected:
-  ListBusyTest() : c(FixedNow, std::unique_ptr<kestruneuic::ItemIconSource>(theme = new RecordingTheme)) {}
+  ListBusyTest() : c(FixedNow, &theme) {}
 
   void SetUp() override {
     ResetOptions();
@@ -91,7 +111,7 @@ protected:
     return ids;
   }
 
-  RecordingTheme* theme = nullptr;
+  RecordingTheme theme;
   Controllers c;
 };
 
@@ -127,20 +147,20 @@ TEST_F(ListBusyTest, StopLoadReportsStoppingUntilTheWorkerReturns) {
 TEST_F(ListBusyTest, ShelfViewMakesTheMissingIconsInDisplayOrder) {
   IntOption(InfoIntOption::ViewType) = 3;
   IntOption(InfoIntOption::QuickviewSortDir) = 1;  // title descending: c, b, a
-  theme->Give(2);
-  theme->Hold();
+  theme.Give(2);
+  theme.Hold();
   ASSERT_EQ(c.items->Load(), S_OK);
-  theme->WaitInside();
+  theme.WaitInside();
   WaitBits(ILC_BUSY_ICONS);  // the list worker ends while the icon is being made
-  theme->Unhold();
+  theme.Unhold();
   WaitBits(0);
   EXPECT_EQ(PictureQueries(), (std::vector<std::u16string>{u"i8:3", u"i8:1"}));
-  EXPECT_EQ(theme->Generated(), 2);
+  EXPECT_EQ(theme.Generated(), 2);
 }
 
 TEST_F(ListBusyTest, ListWhoseIconsAllExistStartsNoIconWorker) {
   IntOption(InfoIntOption::ViewType) = 2;
-  for (std::int64_t id : {1, 2, 3}) theme->Give(id);
+  for (std::int64_t id : {1, 2, 3}) theme.Give(id);
   c.LoadAndWait();
   EXPECT_TRUE(PictureQueries().empty());
   ASSERT_EQ(c.items->RestartIconGeneration(), S_OK);
@@ -161,26 +181,26 @@ TEST_F(ListBusyTest, ListAndDetailViewsMakeNoIcons) {
 
 TEST_F(ListBusyTest, StopWhileAnIconIsMadeWaitsForThatRecordOnly) {
   IntOption(InfoIntOption::ViewType) = 3;
-  theme->Hold();
+  theme.Hold();
   ASSERT_EQ(c.items->Load(), S_OK);
-  theme->WaitInside();
+  theme.WaitInside();
   auto stopping = std::async(std::launch::async, [&] { return c.items->StopIconGeneration(); });
   WaitBits(ILC_BUSY_ICONS | ILC_BUSY_ICONS_STOPPING);
-  theme->Unhold();
+  theme.Unhold();
   EXPECT_EQ(stopping.get(), S_OK);
   EXPECT_EQ(Bits(), 0);
-  EXPECT_EQ(theme->Generated(), 1);
+  EXPECT_EQ(theme.Generated(), 1);
   EXPECT_EQ(PictureQueries().size(), 1u);
 }
 
 TEST_F(ListBusyTest, NewLoadStopsTheIconsAndStartsThemForTheNewList) {
   IntOption(InfoIntOption::ViewType) = 3;
-  theme->Hold();
+  theme.Hold();
   ASSERT_EQ(c.items->Load(), S_OK);
-  theme->WaitInside();
+  theme.WaitInside();
   c.worker.SetRows(QUERY_ITEMS_WHERE, {{L(KFIELD_ID, 7), T(KFIELD_TITLE, u"z")}});
   auto loading = std::async(std::launch::async, [&] { return c.items->Load(); });
-  theme->Unhold();
+  theme.Unhold();
   EXPECT_EQ(loading.get(), S_OK);
   c.WaitIdle();
   const std::vector<std::u16string> queries = PictureQueries();
