@@ -10,9 +10,13 @@ Controllers::Controllers(kestruneuic::LocalClock clock, IKestruneTheme* theme)
     : tree(MakeObject<kestruneuic::CKestruneTreeController>(Options(), std::move(clock))),
       tags(MakeObject<kestruneuic::CKestruneTagController>(Options())),
       items(MakeObject<kestruneuic::CKestruneItemListController>(Options(), theme)) {
-  tree->AttachLayer(&layer);
-  tags->AttachReferences(&layer, &sql, items.get());
-  items->AttachReferences({&layer, &sql, tree.get(), tags.get()});
+  Rewire(&layer, &sql);
+}
+
+void Controllers::Rewire(IKestruneDataLayer* store, IKestruneSQL* builder) {
+  tree->AttachLayer(store);
+  tags->AttachReferences(store, builder, items.get());
+  items->AttachReferences({store, builder, tree.get(), tags.get()});
 }
 
 Controllers::~Controllers() {

@@ -28,6 +28,8 @@ struct Controllers {
   RootPtr<CQuorObject<kestruneuic::CKestruneTagController>> tags;
   RootPtr<CQuorObject<kestruneuic::CKestruneItemListController>> items;
 
+  // Wires the three controllers to another store and builder.
+  void Rewire(IKestruneDataLayer* store, IKestruneSQL* builder);
   // Runs one load and waits for the list worker.
   void LoadAndWait();
   void WaitIdle();
