@@ -39,6 +39,12 @@ void CKestruneItemListControllerWT::ProcessRecords() {
   RootPtr<IKestruneRecordHelper> helper = CreateObject<IKestruneRecordHelper>(u"KestruneDL", u"IKestruneRecordHelper");
   const int count = m_set ? std::max(LoadedCount(), 0) : 0;
   for (int row = 0; row < count; ++row) {
+    if (IsStopRequested()) {  // a stopped pass leaves nothing half-indexed behind
+      m_order.clear();
+      m_rowById.clear();
+      m_media.clear();
+      return;
+    }
     IKestruneRecord* record = nullptr;
     if (FAILED(m_set->GetRecord(row, &record)) || !record) continue;
     if (const auto id = Int64Field(record, KFIELD_ID)) m_rowById[*id] = row;

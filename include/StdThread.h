@@ -58,8 +58,9 @@ public:
   ~CStdThreadImpl() override { Stop(); }
 
   int Start() override {
+    if (InsideBody()) return 0;
     if (m_thread.joinable()) {
-      if (ExitCode() == STILL_ACTIVE || m_thread.get_id() == std::this_thread::get_id()) return 0;
+      if (ExitCode() == STILL_ACTIVE) return 0;
       m_thread.join();  // finished but never stopped: collect it first
       m_hasHandle = false;
     }
@@ -76,22 +77,33 @@ public:
   }
 
   void Stop() override {
+    if (InsideBody()) {
+      m_stop = true;
+      return;
+    }
     if (!m_thread.joinable()) return;
     m_stop = true;
     m_suspended = false;
-    if (m_thread.get_id() == std::this_thread::get_id()) return;
     m_thread.join();
     m_hasHandle = false;
   }
 
 private:
+  // Read on the body's own thread, so the check never touches the thread
+  // object that the starting thread may still be writing.
+  bool InsideBody() const { return s_runningBody == this; }
+
   static void ThreadProc(CStdThreadImpl* self) {
+    s_runningBody = self;
     int code = 0;
     try {
       code = static_cast<T*>(self)->Run();
     } catch (...) {
       code = 0;  // an escaping exception ends the thread with exit code 0
     }
+    s_runningBody = nullptr;
     self->m_exitCode = code;
   }
+
+  static inline thread_local const CStdThreadImpl* s_runningBody = nullptr;
 };
