@@ -176,9 +176,17 @@ TEST_F(SQLiteLibraryTest, IntegrityCheckAnswersForTheOpenLibraryOnly) {
   int ok = -1;
   EXPECT_EQ(layer_->CheckIntegrity(&ok), S_OK);
   EXPECT_EQ(ok, 0);
-  MakeLibrary("a.kestrune", "golden.sql");
+  const fs::path file = MakeLibrary("a.kestrune", "golden.sql");
   EXPECT_EQ(layer_->CheckIntegrity(&ok), S_OK);
   EXPECT_EQ(ok, 1);
+  {
+    // Scribble over the whole second page (the first table's root).
+    std::fstream damaged(file, std::ios::in | std::ios::out | std::ios::binary);
+    damaged.seekp(8192);
+    damaged << std::string(8192, '\x5A');
+  }
+  EXPECT_EQ(layer_->CheckIntegrity(&ok), S_OK);
+  EXPECT_EQ(ok, 0);
   layer_->Close();
   EXPECT_EQ(layer_->CheckIntegrity(&ok), S_OK);
   EXPECT_EQ(ok, 0);
@@ -239,6 +247,7 @@ TEST_F(SQLiteLibraryTest, NewModeLeavesAFileThatCannotBeDeleted) {
   fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
   EXPECT_EQ(OpenResult(Connection(u'N', file), E_FAIL), OPEN_DELETE_FAILED);
   EXPECT_TRUE(fs::exists(file));
+  fs::permissions(locked, fs::perms::owner_all);  // so the temp folder can go
 }
 
 TEST_F(SQLiteLibraryTest, NewModeLeavesAFolderOfTheSameName) {

@@ -1,0 +1,231 @@
+#include "DataLayer.h"
+
+#include "DataWorker.h"
+#include "PgLogin.h"
+#include "PgSchema.h"
+#include "PgSupport.h"
+#include "SQLiteImport.h"
+#include "platform/diag.h"
+#include "platform/resource.h"
+#include "platform/text.h"
+
+namespace kestrunedlpg {
+namespace {
+
+constexpr UINT kDefaultCategoryNames = 501;
+constexpr int kDefaultCategoryNamesMax = 260;  // 259 characters and the NUL
+// Creators of a library on one server take turns on this advisory lock.
+constexpr const char* kCreationLock = "SELECT pg_advisory_xact_lock(4919235847101);";
+
+struct ConnectionFinish {
+  void operator()(PGconn* connection) const { PQfinish(connection); }
+};
+using PgConnection = std::unique_ptr<PGconn, ConnectionFinish>;
+
+std::vector<std::string> DefaultCategoryNames(HMODULE resources) {
+  char16_t names[kDefaultCategoryNamesMax] = {};
+  if (!resources || LoadStringW(resources, kDefaultCategoryNames, names, kDefaultCategoryNamesMax) <= 0) return {};
+  std::vector<std::string> list;
+  const std::u16string_view text(names);
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find(u'|', start);
+    if (end == std::u16string_view::npos) end = text.size();
+    if (end > start) list.push_back(plat::Utf16ToUtf8(text.substr(start, end - start)));
+    start = end + 1;
+  }
+  return list;
+}
+
+// The one VALUE of the property `name`, or nothing unless exactly one row.
+bool ReadProperty(PGconn* connection, const std::string& name, std::string* value) {
+  PgParams params;
+  params.AddText(name);
+  std::string diagnostic;
+  const PgResult result =
+      PrepareAndExecute(connection, "SELECT VALUE FROM KESTRUNE_PROPERTIES WHERE NAME=$1;", params, 0, &diagnostic);
+  if (PQresultStatus(result.get()) != PGRES_TUPLES_OK || PQntuples(result.get()) != 1) return false;
+  *value = PQgetvalue(result.get(), 0, 0);
+  return true;
+}
+
+}  // namespace
+
+CKestruneDataLayer::CKestruneDataLayer() { QuorGetResource(&m_resources); }
+
+CKestruneDataLayer::~CKestruneDataLayer() {
+  if (!m_workers.empty()) {
+    plat::DebugPrint(u"Warning: CKestruneDataLayer destructing, there are still %d unreleased data workers\n",
+                     static_cast<int>(m_workers.size()));
+  }
+  Close();
+}
+
+HRESULT CKestruneDataLayer::Open(const char16_t* connection, int* result) {
+  int ignored = 0;
+  if (!result) result = &ignored;
+  Close();
+  const ConnectionParts parts = SplitConnectionText(connection);
+  *result = OPEN_CONNECT_FAILED;
+  if (!parts.any) return E_FAIL;
+  const std::string conninfo = plat::Utf16ToUtf8(parts.conninfo);
+  const PgConnection server(Connect(conninfo));
+  if (!server) return E_FAIL;
+
+  const std::u16string tooOld = ServerTooOldMessage(PQserverVersion(server.get()), m_resources);
+  if (!tooOld.empty()) {
+    MessageBoxW(nullptr, tooOld.c_str(), u"Kestrune Library", MB_OK | MB_ICONWARNING);
+    *result = OPEN_SERVER_TOO_OLD;
+    return E_FAIL;
+  }
+
+  if (parts.password.empty()) {
+    // The probe: is there a library? Workers of this open may only read.
+    *result = HasCollectionVersion(server.get()) ? OPEN_OK : OPEN_NOT_INITIALISED;
+    m_connection = parts.conninfo;
+    m_readOnly = true;
+    return S_OK;
+  }
+
+  *result = OPEN_LOGIN_FAILED;
+  if (!HasCollectionVersion(server.get())) {
+    switch (CreateAndImport(server.get(), parts.password, parts.importPath)) {
+      case Creation::Created:
+        *result = OPEN_CREATED;
+        return S_OK;
+      case Creation::Failed:
+        *result = OPEN_SCHEMA_FAILED;
+        return E_FAIL;
+      case Creation::Exists:
+        break;  // another client made it meanwhile: log in to it
+    }
+  }
+  if (!CheckLogin(server.get(), parts.user, parts.password)) return E_FAIL;
+  EnsureCategoryOrderColumn(server.get());
+  m_connection = parts.conninfo;
+  m_readOnly = false;
+  *result = OPEN_OK;
+  return S_OK;
+}
+
+CKestruneDataLayer::Creation CKestruneDataLayer::CreateAndImport(PGconn* connection, const std::u16string& password,
+                                                                 const std::u16string& importPath) {
+  // One transaction: a failed step leaves the database as it was.
+  if (!ExecOk(connection, "BEGIN TRANSACTION;")) return Creation::Failed;
+  if (!ExecOk(connection, kCreationLock)) {
+    ExecOk(connection, "ROLLBACK TRANSACTION;");
+    return Creation::Failed;
+  }
+  // The probe statement fails on an empty database; the savepoint keeps the
+  // transaction usable.
+  ExecOk(connection, "SAVEPOINT probe;");
+  if (HasCollectionVersion(connection)) {
+    ExecOk(connection, "ROLLBACK TRANSACTION;");
+    return Creation::Exists;
+  }
+  ExecOk(connection, "ROLLBACK TO SAVEPOINT probe;");
+
+  const std::string adminHash = HashPassword(password);
+  bool ok = !adminHash.empty() && CreateLibrary(connection, DefaultCategoryNames(m_resources), adminHash);
+  if (ok && !importPath.empty()) {
+    auto* target = static_cast<CKestruneDataWorker*>(
+        static_cast<IKestruneDataWorker*>(QuorNewObject<CKestruneDataWorker, IKestruneDataWorker>()));
+    target->AttachConnection(connection);
+    target->JoinOpenTransaction();
+    ok = ImportSQLiteLibrary(connection, target, importPath);
+    target->Close();
+    target->Release();
+  }
+  if (!ok) {
+    ExecOk(connection, "ROLLBACK TRANSACTION;");
+    return Creation::Failed;
+  }
+  return Commit(connection) ? Creation::Created : Creation::Failed;
+}
+
+bool CKestruneDataLayer::CheckLogin(PGconn* connection, const std::u16string& user, const std::u16string& password) {
+  const std::string hash = HashPassword(password);
+  if (hash.empty()) return false;
+  if (user == u"admin") {
+    PgParams params;
+    params.AddText("admin");
+    params.AddText(hash);
+    std::string diagnostic;
+    const PgResult result = PrepareAndExecute(
+        connection, "SELECT NAME FROM KESTRUNE_PROPERTIES WHERE NAME=$1 AND VALUE=$2;", params, 0, &diagnostic);
+    return PQresultStatus(result.get()) == PGRES_TUPLES_OK && PQntuples(result.get()) == 1;
+  }
+  std::string list;
+  if (!ReadProperty(connection, "AdminUsers", &list)) return false;
+  const std::u16string hash16 = plat::Utf8ToUtf16(hash);
+  for (const UserEntry& entry : ParseUserList(plat::Utf8ToUtf16(list))) {
+    if (entry.name == user && entry.hash == hash16) return true;
+  }
+  return false;
+}
+
+HRESULT CKestruneDataLayer::Close() {
+  {
+    CritSecLock lock(m_workerLock);
+    for (IKestruneDataWorker* worker : m_workers) {
+      worker->Close();
+      worker->Release();
+    }
+    m_workers.clear();
+  }
+  m_connection.clear();
+  m_readOnly = false;
+  m_userData = 0;
+  return S_OK;
+}
+
+HRESULT CKestruneDataLayer::GetConnectionString(const char16_t** connection) {
+  if (!connection || m_connection.empty()) return E_FAIL;
+  *connection = m_connection.c_str();
+  return S_OK;
+}
+
+HRESULT CKestruneDataLayer::SetUserData(std::uint64_t value) {
+  m_userData = value;
+  return S_OK;
+}
+
+HRESULT CKestruneDataLayer::GetUserData(std::uint64_t* value) {
+  if (!value) return E_FAIL;
+  *value = m_userData;
+  return S_OK;
+}
+
+HRESULT CKestruneDataLayer::AcquireDataWorker(IKestruneDataWorker** worker) {
+  if (!worker) return E_FAIL;
+  *worker = nullptr;
+  if (m_connection.empty()) return E_FAIL;
+  CritSecLock lock(m_workerLock);
+  auto* created = static_cast<IKestruneDataWorker*>(QuorNewObject<CKestruneDataWorker, IKestruneDataWorker>());
+  if (FAILED(static_cast<CKestruneDataWorker*>(created)->OpenSession(m_connection.c_str(), m_readOnly))) {
+    created->Close();
+    created->Release();
+    return E_FAIL;
+  }
+  m_workers.push_back(created);
+  *worker = created;
+  return S_OK;
+}
+
+HRESULT CKestruneDataLayer::ReleaseDataWorker(IKestruneDataWorker** worker) {
+  if (!worker) return S_OK;
+  CritSecLock lock(m_workerLock);
+  for (auto it = m_workers.begin(); it != m_workers.end(); ++it) {
+    if (*it != *worker) continue;
+    (*it)->Close();
+    (*it)->Release();
+    m_workers.erase(it);
+    *worker = nullptr;
+    break;
+  }
+  return S_OK;
+}
+
+HRESULT CKestruneDataLayer::CheckIntegrity(int*) { return E_NOTIMPL; }
+
+}  // namespace kestrunedlpg

@@ -1,0 +1,47 @@
+#pragma once
+// The data layer of the PostgreSQL store: reads the connection text, checks
+// the server version and the login, creates a new library (importing an
+// SQLite library into it when asked) and hands out data workers, each with a
+// server connection of its own.
+#include <libpq-fe.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "IKestruneDataLayer.h"
+#include "IKestruneDataWorker.h"
+#include "platform/critsec.h"
+
+namespace kestrunedlpg {
+
+class CKestruneDataLayer : public IKestruneDataLayer, public CQuorObjectRoot {
+public:
+  CKestruneDataLayer();
+  ~CKestruneDataLayer();
+  CKestruneDataLayer(const CKestruneDataLayer&) = delete;
+  CKestruneDataLayer& operator=(const CKestruneDataLayer&) = delete;
+
+  HRESULT Open(const char16_t* connection, int* result) override;
+  HRESULT Close() override;
+  HRESULT GetConnectionString(const char16_t** connection) override;
+  HRESULT SetUserData(std::uint64_t value) override;
+  HRESULT GetUserData(std::uint64_t* value) override;
+  HRESULT AcquireDataWorker(IKestruneDataWorker** worker) override;
+  HRESULT ReleaseDataWorker(IKestruneDataWorker** worker) override;
+  HRESULT CheckIntegrity(int* ok) override;
+
+private:
+  enum class Creation { Created, Exists, Failed };
+  Creation CreateAndImport(PGconn* connection, const std::u16string& password, const std::u16string& importPath);
+  bool CheckLogin(PGconn* connection, const std::u16string& user, const std::u16string& password);
+
+  HMODULE m_resources = nullptr;
+  std::u16string m_connection;
+  bool m_readOnly = false;  // opened without a login
+  std::uint64_t m_userData = 0;
+  CRITICAL_SECTION m_workerLock;
+  std::vector<IKestruneDataWorker*> m_workers;
+};
+
+}  // namespace kestrunedlpg

@@ -1,0 +1,91 @@
+#pragma once
+// Small helpers over libpq: results freed at scope end, statement parameters
+// in the binary format, big-endian numbers and the binary array format.
+#include <libpq-fe.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrunedlpg {
+
+// Type OIDs of the parameters the store sends.
+constexpr Oid kOidBytea = 17;
+constexpr Oid kOidInt8 = 20;
+constexpr Oid kOidInt4 = 23;
+constexpr Oid kOidText = 25;
+constexpr Oid kOidFloat8 = 701;
+
+struct ResultFree {
+  void operator()(PGresult* result) const { PQclear(result); }
+};
+using PgResult = std::unique_ptr<PGresult, ResultFree>;
+
+// Statement parameters with their types, values, lengths and formats, laid
+// out as PQprepare and PQexecPrepared take them.
+class PgParams {
+public:
+  void AddInt4(std::int32_t value);
+  void AddInt8(std::int64_t value);
+  void AddFloat8(double value);
+  void AddText(std::string_view utf8);  // text format
+  void AddBytea(const void* bytes, int size);
+  void AddNull(Oid type);
+
+  int Count() const { return static_cast<int>(types_.size()); }
+  const Oid* Types() const { return types_.empty() ? nullptr : types_.data(); }
+  // Pointers into the stored values; valid until the next Add.
+  std::vector<const char*> Values() const;
+  const int* Lengths() const { return lengths_.empty() ? nullptr : lengths_.data(); }
+  const int* Formats() const { return formats_.empty() ? nullptr : formats_.data(); }
+
+private:
+  void Add(Oid type, std::string value, int format, bool null);
+  std::vector<Oid> types_;
+  std::vector<std::string> values_;
+  std::vector<bool> nulls_;
+  std::vector<int> lengths_;
+  std::vector<int> formats_;
+};
+
+bool StatusOk(const PGresult* result);
+// "<prefix> failed: (<status>) <server message>\r\n".
+std::string FailureText(const char* prefix, const PGresult* result);
+
+// Prepares `sql` as the unnamed statement and runs it with `params`; failures
+// are appended to `diagnostic`. Null when nothing could be sent.
+PgResult PrepareAndExecute(PGconn* connection, const char* sql, const PgParams& params, int resultFormat,
+                           std::string* diagnostic);
+// Prepares `sql` as the unnamed statement and runs it with binary results,
+// handing them over a row at a time (each a result of one row, so a large
+// answer is never held whole); `row` answers false to skip the rest. True
+// when the statement ran to its end; failures are appended to `diagnostic`.
+bool ForEachRow(PGconn* connection, const char* sql, const PgParams& params, std::string* diagnostic,
+                const std::function<bool(const PGresult*)>& row);
+// Sends `sql` with PQexec; failures are appended to `diagnostic`.
+PgResult Exec(PGconn* connection, const char* sql, std::string* diagnostic);
+// True when `sql` ran and answered OK.
+bool ExecOk(PGconn* connection, const char* sql);
+// "COMMIT TRANSACTION;", checked by its command tag: a transaction the server
+// had already aborted answers "ROLLBACK", which is no success.
+bool Commit(PGconn* connection);
+
+std::int32_t ReadInt32(const char* bytes);
+std::int64_t ReadInt64(const char* bytes);
+double ReadFloat8(const char* bytes);
+
+// The elements of a one-dimensional binary array (int4[] or bytea[]). A null
+// or empty element is skipped and decoding goes on with the next one.
+std::vector<std::int32_t> DecodeInt4Array(const char* bytes, int length);
+std::vector<std::string> DecodeByteaArray(const char* bytes, int length);
+
+// Writes UTF-8 text to the debugger output.
+void DebugOutput(const std::string& utf8);
+
+// Connects; null (the connection finished) when it is not established.
+PGconn* Connect(const std::string& conninfo, bool readOnly = false);
+
+}  // namespace kestrunedlpg

@@ -1,0 +1,130 @@
+// Reading and writing items through the PostgreSQL store: the item list
+// (query 2) and the full items with attachments (query 5) of 10,000 and
+// 100,000 generated items, and 10,000 inserts in one managed transaction.
+// Needs a server: run through scripts/with-postgres.sh.
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "IKestruneDataLayer.h"
+#include "IKestruneDataWorker.h"
+#include "IKestruneRecordSet.h"
+#include "KestruneQueryIds.h"
+#include "SingleParameter.h"
+#include "platform/diag.h"
+
+namespace {
+
+const std::string kDatabase = "kestrune_bench_" + std::to_string(getpid());
+IKestruneDataLayer* layer = nullptr;
+IKestruneDataWorker* worker = nullptr;
+
+bool Exec(const std::string& conninfo, const std::string& sql) {
+  PGconn* connection = PQconnectdb(conninfo.c_str());
+  PGresult* result = PQexec(connection, sql.c_str());
+  const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
+  if (!ok) std::fprintf(stderr, "%s\n", PQresultErrorMessage(result));
+  PQclear(result);
+  PQfinish(connection);
+  return ok;
+}
+
+// `count` items of category `category`, each with its first copy and one
+// small picture.
+std::string GenerateItems(int category, int count) {
+  const std::string range = "generate_series(1, " + std::to_string(count) + ") AS g";
+  const std::string items = "(SELECT ID FROM KESTRUNE_RECORDS WHERE SUBID = " + std::to_string(category) + ")";
+  return "INSERT INTO KESTRUNE_RECORDS (SUBID, ICON, TITLE, STATUS, MEDIA, PUBLISHER, RELEASEDATE, DESCRIPTION, "
+         "AUTHORS, RATING, TAG, NOTES) SELECT " +
+         std::to_string(category) +
+         ", 1, 'Item ' || g, -1, 'Book', 'Publisher ' || (g % 50), 40000 + g, repeat('description ', 20), "
+         "'Author ' || (g % 300), g % 100, 'tag' || (g % 10), 'notes' FROM " + range + ";" +
+         "INSERT INTO KESTRUNE_COPYINFO (RECORDID, COPYINDEX, STATUS) SELECT ID, 1, 'Available' FROM " + items + " i;" +
+         "INSERT INTO KESTRUNE_ATTACHMENTS (ID, RECORDID, TYPE, CHECKSUM, CONTENT) SELECT 1, ID, 1, "
+         "'\\x00112233445566778899aabbccddeeff', '\\x89504e470d0a1a0a' FROM " + items + " i;";
+}
+
+void Query(benchmark::State& state, int queryId) {
+  const int category = state.range(0) == 10000 ? 1 : 2;
+  for (auto _ : state) {
+    IKestruneRecordSet* set = nullptr;
+    worker->AcquireRecordSet(&set, queryId, nullptr, kestrunedlpg::SingleParameter(VT_INT, category));
+    int count = 0;
+    set->GetCount(&count);
+    if (count != state.range(0)) state.SkipWithError("wrong number of items");
+    worker->ReleaseRecordSet(&set);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_ItemList(benchmark::State& state) { Query(state, QUERY_CATEGORY_ITEMS); }
+void BM_FullItems(benchmark::State& state) { Query(state, QUERY_CATEGORY_ITEMS_ATTACHMENTS); }
+
+void BM_InsertInOneTransaction(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<IKestruneRecord*> items;
+    for (int i = 0; i < count; ++i) {
+      IKestruneRecord* item = nullptr;
+      QuorCreate(u"KestruneDL", u"IKestruneRecord", &item);
+      item->SetType(1);
+      item->SetInt(KFIELD_SUBID, 3);
+      item->SetString(KFIELD_TITLE, u"Inserted item");
+      item->SetString(KFIELD_AUTHORS, u"Someone");
+      item->SetDouble(KFIELD_DATEADDED, 45000.5);
+      items.push_back(item);
+    }
+    state.ResumeTiming();
+    worker->BeginManagedTransaction();
+    for (IKestruneRecord* item : items) worker->InsertRecords(&item, 1);
+    if (FAILED(worker->EndManagedTransaction())) state.SkipWithError("the transaction was not stored");
+    state.PauseTiming();
+    for (IKestruneRecord* item : items) item->Release();
+    worker->ExecuteRawSQL("DELETE FROM KESTRUNE_COPYINFO WHERE RECORDID IN (SELECT ID FROM KESTRUNE_RECORDS "
+                          "WHERE SUBID = 3); DELETE FROM KESTRUNE_RECORDS WHERE SUBID = 3;");
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
+BENCHMARK(BM_ItemList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullItems)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertInOneTransaction)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void Quiet(void*, const char16_t*) {}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (!std::getenv("PGHOST")) {
+    std::fprintf(stderr, "No PostgreSQL server: run through scripts/with-postgres.sh\n");
+    return 1;
+  }
+  QuorSetDebugSink(&Quiet, nullptr);  // every query writes its statement
+  QuorLoadResource(u"KestruneRes");
+  if (!Exec("dbname=postgres", "CREATE DATABASE " + kDatabase + ";")) return 1;
+  const std::u16string conninfo = u"dbname=" + std::u16string(kDatabase.begin(), kDatabase.end());
+  const std::u16string login = conninfo + u"\tadmin\tadmin";
+  int result = 0;
+  QuorCreate(u"KestruneDLPG", u"IKestruneDataLayer", &layer);
+  layer->Open(login.c_str(), &result);
+  if (FAILED(layer->Open(login.c_str(), &result)) || FAILED(layer->AcquireDataWorker(&worker)) ||
+      !Exec("dbname=" + kDatabase, GenerateItems(1, 10000) + GenerateItems(2, 100000)) ||
+      !Exec("dbname=" + kDatabase, "VACUUM ANALYZE;")) {
+    std::fprintf(stderr, "Could not set up the library\n");
+    return 1;
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  layer->Close();
+  layer->Release();
+  Exec("dbname=postgres", "DROP DATABASE " + kDatabase + " WITH (FORCE);");
+  return 0;
+}
