@@ -108,8 +108,9 @@ HRESULT CKestruneItemListController::GetBusyState(int* bits, int*) {
 HRESULT CKestruneItemListController::GetItemCount(int* count) {
   if (!count) return E_FAIL;
   *count = -1;
-  if (Busy() || !m_worker.RecordSet()) return E_FAIL;
-  return m_worker.RecordSet()->GetCount(count);
+  if (Busy() || !m_worker.HasList()) return E_FAIL;
+  *count = m_worker.LoadedCount();
+  return *count >= 0 ? S_OK : E_FAIL;
 }
 
 HRESULT CKestruneItemListController::GetRecordAt(int index, IKestruneRecord** record) {
@@ -125,7 +126,7 @@ HRESULT CKestruneItemListController::GetRecordById(std::int64_t id, IKestruneRec
 }
 
 HRESULT CKestruneItemListController::Sort() {
-  if (Busy() || !m_worker.RecordSet()) return E_FAIL;
+  if (Busy() || !m_worker.HasList()) return E_FAIL;
   m_worker.Sort();
   return S_OK;
 }

@@ -42,6 +42,7 @@ void CKestruneItemListControllerWT::Attach(const LibraryReferences& references) 
   if (m_worker && m_refs.layer) m_refs.layer->ReleaseDataWorker(&m_worker);
   m_worker = nullptr;
   m_set = nullptr;
+  m_emptyList = false;
   m_refs = references;
   if (m_refs.layer && FAILED(m_refs.layer->AcquireDataWorker(&m_worker))) m_worker = nullptr;
   m_icons.SetSources(m_refs.layer, m_icons.Theme());
@@ -62,6 +63,7 @@ int CKestruneItemListControllerWT::Run() {
   } else {
     LoadSearch();
   }
+  m_emptyList = m_set == nullptr;
   ProcessRecords();
   return 0;
 }
@@ -69,6 +71,7 @@ int CKestruneItemListControllerWT::Run() {
 void CKestruneItemListControllerWT::ResetLoaded() {
   if (m_set && m_worker) m_worker->ReleaseRecordSet(&m_set);
   m_set = nullptr;
+  m_emptyList = false;
   m_ids.clear();
   m_statusCount = 0;
   m_order.clear();
@@ -80,7 +83,8 @@ void CKestruneItemListControllerWT::ResetLoaded() {
 
 int CKestruneItemListControllerWT::LoadedCount() const {
   int count = 0;
-  if (!m_set || FAILED(m_set->GetCount(&count))) return -1;
+  if (!m_set) return HasList() ? 0 : -1;
+  if (FAILED(m_set->GetCount(&count))) return -1;
   return count;
 }
 

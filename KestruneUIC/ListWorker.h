@@ -89,8 +89,10 @@ public:
   // Gives the record set back to the data worker; empties the loaded state.
   void ResetLoaded();
 
-  // Loaded state, read while the worker is not busy.
-  IKestruneRecordSet* RecordSet() const { return m_set; }
+  // Loaded state, read while the worker is not busy. A run with a library
+  // attached always leaves a list, empty when its query failed or the view
+  // shows nothing.
+  bool HasList() const { return m_set || m_emptyList; }
   int LoadedCount() const;
   IKestruneRecord* RecordAt(int position) const;
   IKestruneRecord* RecordById(std::int64_t id) const;
@@ -123,6 +125,7 @@ private:
   LibraryReferences m_refs;
   IKestruneDataWorker* m_worker = nullptr;
   IKestruneRecordSet* m_set = nullptr;
+  bool m_emptyList = false;
   RootPtr<IStringUtil> m_strings;
   RootPtr<IStringCollation> m_collation;
   RootPtr<IKestruneParser> m_parser;

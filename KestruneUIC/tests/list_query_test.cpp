@@ -102,8 +102,9 @@ TEST_F(ListQueryTest, EachViewRunsItsQuery) {
     }
     if (test.queryId == kNoQuery) {
       EXPECT_TRUE(itemCalls.empty());
-      int count = 0;
-      EXPECT_EQ(c.items->GetItemCount(&count), E_FAIL);
+      int count = -1;
+      EXPECT_EQ(c.items->GetItemCount(&count), S_OK);  // an empty list
+      EXPECT_EQ(count, 0);
       continue;
     }
     ASSERT_EQ(itemCalls.size(), 1u);
@@ -132,8 +133,9 @@ TEST_F(ListQueryTest, RejectedSearchLoadsNothingAndEmptySearchIsALoad) {
   ASSERT_EQ(c.items->Search(1, u"anything"), S_OK);
   c.WaitIdle();
   EXPECT_EQ(c.worker.Calls().size(), before);
-  int count = 0;
-  EXPECT_EQ(c.items->GetItemCount(&count), E_FAIL);
+  int count = -1;
+  EXPECT_EQ(c.items->GetItemCount(&count), S_OK);
+  EXPECT_EQ(count, 0);
 
   int* selection = nullptr;
   c.tree->GetSelection(1, &selection);
@@ -178,9 +180,12 @@ TEST_F(ListQueryTest, FailedQueryGivesAnEmptyListAndNoLibraryLoadsNothing) {
   c.tree->GetSelection(1, &selection);
   *selection = NODE_UNFILED;
   c.LoadAndWait();
-  int count = 0;
-  EXPECT_EQ(c.items->GetItemCount(&count), E_FAIL);
-  EXPECT_EQ(count, -1);
+  int count = -1;
+  EXPECT_EQ(c.items->GetItemCount(&count), S_OK);
+  EXPECT_EQ(count, 0);
+  IKestruneRecord* record = nullptr;
+  EXPECT_EQ(c.items->GetRecordAt(0, &record), E_FAIL);
+  EXPECT_EQ(c.items->Sort(), S_OK);
 
   auto detached = MakeObject<kestruneuic::CKestruneItemListController>(Options(), nullptr);
   ASSERT_EQ(detached->Load(), S_OK);
