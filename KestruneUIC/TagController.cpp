@@ -251,7 +251,7 @@ HRESULT CKestruneTagController::AddTagToSelectedItems(int index) {
   });
 }
 
-HRESULT CKestruneTagController::SetSelectedItemsTags(int, int, const char16_t* text) {
+HRESULT CKestruneTagController::SetSelectedItemsTags(const std::int64_t*, int, const char16_t* text) {
   if (ReadOnly()) return E_FAIL;
   const std::u16string tags = text ? text : u"";
   return EditSelectedItems([&](IKestruneRecord* record) {

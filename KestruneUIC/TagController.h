@@ -36,7 +36,7 @@ public:
   HRESULT GetSelectedTagNames(int kind, const char16_t* const** names, int* count) override;
   HRESULT SelectTags(int kind, const int* indexes, int count) override;
   HRESULT AddTagToSelectedItems(int index) override;
-  HRESULT SetSelectedItemsTags(int unused1, int unused2, const char16_t* text) override;
+  HRESULT SetSelectedItemsTags(const std::int64_t* ids, int count, const char16_t* text) override;
 
   // For tests: take these references in place of the published ones.
   void AttachReferences(IKestruneDataLayer* layer, IKestruneSQL* sql, IKestruneItemListController* items);

@@ -131,12 +131,12 @@ TEST_F(SQLiteIntegrationTest, TagEditsWriteTheSelectedItems) {
   EXPECT_EQ(StoredTags(first), u"b\r\na");
 
   IntOption(InfoIntOption::ReadOnly) = 1;
-  EXPECT_EQ(c->tags->SetSelectedItemsTags(0, 0, u"x"), E_FAIL);
+  EXPECT_EQ(c->tags->SetSelectedItemsTags(nullptr, 0, u"x"), E_FAIL);
   EXPECT_EQ(c->tags->AddTagToSelectedItems(1), E_FAIL);
   EXPECT_EQ(StoredTags(first), u"b\r\na");
   IntOption(InfoIntOption::ReadOnly) = 0;
 
-  ASSERT_EQ(c->tags->SetSelectedItemsTags(0, 0, u"x\r\ny"), S_OK);
+  ASSERT_EQ(c->tags->SetSelectedItemsTags(nullptr, 0, u"x\r\ny"), S_OK);
   EXPECT_EQ(StoredTags(second), u"x\r\ny");
   ASSERT_EQ(c->tags->AddTagToSelectedItems(1), S_OK);
   EXPECT_EQ(StoredTags(first), u"<none>");
