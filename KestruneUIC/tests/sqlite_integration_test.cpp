@@ -5,7 +5,7 @@
 
 #include "KestruneQueryIds.h"
 #include "StoreCalls.h"
-#include "controllers.h"
+#include "store_scenarios.h"
 #include "platform/text.h"
 
 namespace uictest {
@@ -31,14 +31,7 @@ protected:
     layer->Close();
   }
 
-  std::int64_t AddItem(const Row& row) {
-    RootPtr<IKestruneRecord> item = MakeRecord(row);
-    IKestruneRecord* records[] = {item.get()};
-    EXPECT_EQ(writer->InsertRecords(records, 1), S_OK);
-    std::int64_t id = -1;
-    item->GetInt64(KFIELD_ID, &id);
-    return id;
-  }
+  std::int64_t AddItem(const Row& row) { return uictest::AddItem(writer, row); }
   std::u16string StoredTags(std::int64_t id) {
     kestruneuic::SetLease set(writer, QUERY_ITEM_ATTACHMENTS, nullptr, kestruneuic::Int64Parameter(id));
     const char16_t* text = kestruneuic::TextField(set.At(0), KFIELD_TAG);
@@ -96,20 +89,7 @@ TEST_F(SQLiteIntegrationTest, TagFixtureCountsEveryTagOnce) {
   EXPECT_EQ(c->tags->SelectTags(1, outside, 1), E_FAIL);
 }
 
-TEST_F(SQLiteIntegrationTest, TagModeLoadsTheItemsCarryingEverySelectedTag) {
-  AddItem({T(KFIELD_TITLE, u"one"), T(KFIELD_TAG, u"a\r\nb")});
-  AddItem({T(KFIELD_TITLE, u"two"), T(KFIELD_TAG, u"b")});
-  AddItem({T(KFIELD_TITLE, u"three")});
-  IntOption(InfoIntOption::OrganizeMode) = 2;
-  ASSERT_EQ(c->tags->Load(), S_OK);
-  const std::vector<std::pair<std::vector<int>, std::vector<std::u16string>>> cases = {
-      {{0}, {u"one", u"three", u"two"}}, {{1}, {u"three"}}, {{3}, {u"one", u"two"}}, {{2, 3}, {u"one"}}};
-  for (const auto& [selection, titles] : cases) {
-    ASSERT_EQ(c->tags->SelectTags(1, selection.data(), static_cast<int>(selection.size())), S_OK);
-    c->LoadAndWait();
-    EXPECT_EQ(c->Column(KFIELD_TITLE), titles);
-  }
-}
+TEST_F(SQLiteIntegrationTest, TagModeLoadsTheItemsCarryingEverySelectedTag) { CheckTagModeLoads(*c, writer); }
 
 TEST_F(SQLiteIntegrationTest, TagEditsWriteTheSelectedItems) {
   const std::int64_t first = AddItem({T(KFIELD_TITLE, u"one"), T(KFIELD_TAG, u"b")});
@@ -190,87 +170,9 @@ TEST_F(SQLiteIntegrationTest, CategoryAndSearchLoads) {
   EXPECT_EQ(c->Column(KFIELD_TITLE), std::vector<std::u16string>{u"Blue River"});
 }
 
-// Another user adds a category after this client loaded the table; saving
-// the table keeps it, and only the items of the category this user deleted
-// become orphans.
-TEST_F(SQLiteIntegrationTest, CategoryTableSaveKeepsCategoriesOfOtherUsers) {
-  ASSERT_EQ(c->tree->Load(0, 0, nullptr), S_OK);
-  int count = 0;
-  ASSERT_EQ(c->tree->GetNodeCount(TREEKIND_CATEGORY, &count), S_OK);
-  std::vector<std::u16string> names;
-  std::vector<int> ids, parents, icons;
-  for (int i = 0; i < count; ++i) {
-    int id = 0;
-    const char16_t* name = nullptr;
-    TREENODEINFO* info = nullptr;
-    c->tree->GetNodeIdAt(TREEKIND_CATEGORY, i, &id);
-    c->tree->GetNode(TREEKIND_CATEGORY, id, &name, &info);
-    names.emplace_back(name);
-    ids.push_back(id);
-    parents.push_back(info->parent);
-    icons.push_back(info->icon);
-  }
-  ASSERT_GE(count, 3);
-  const int deleted = ids.back();
-  const int kept = ids[1];
+TEST_F(SQLiteIntegrationTest, CategoryTableSaveKeepsCategoriesOfOtherUsers) { CheckCategoryTableSave(*c, writer); }
 
-  RootPtr<IKestruneRecord> theirs =
-      MakeRecord({I(KFIELD_CAT_ID, 500), I(KFIELD_CAT_PARENTID, 0), T(KFIELD_CAT_NAME, u"Theirs")},
-                 RECORD_TYPE_CATEGORY);
-  IKestruneRecord* records[] = {theirs.get()};
-  ASSERT_EQ(writer->InsertRecords(records, 1), S_OK);
-  const std::int64_t inDeleted = AddItem({T(KFIELD_TITLE, u"gone"), I(KFIELD_SUBID, deleted)});
-  const std::int64_t inTheirs = AddItem({T(KFIELD_TITLE, u"theirs"), I(KFIELD_SUBID, 500)});
-  const std::int64_t inKept = AddItem({T(KFIELD_TITLE, u"kept"), I(KFIELD_SUBID, kept)});
-
-  names.pop_back();
-  ids.pop_back();
-  parents.pop_back();
-  icons.pop_back();
-  names[1] = u"Renamed";
-  names.emplace_back(u"Fresh");
-  ids.push_back(600);
-  parents.push_back(0);
-  icons.push_back(2);
-  std::vector<const char16_t*> namePointers;
-  for (const auto& name : names) namePointers.push_back(name.c_str());
-  ASSERT_EQ(c->tree->SaveCategories(2, namePointers.data(), ids.data(), parents.data(), icons.data(),
-                                    static_cast<int>(ids.size())),
-            S_OK);
-
-  const char16_t* name = nullptr;
-  TREENODEINFO* info = nullptr;
-  EXPECT_EQ(c->tree->GetNode(TREEKIND_CATEGORY, 500, &name, &info), S_OK);
-  EXPECT_EQ(c->tree->GetNode(TREEKIND_CATEGORY, 600, &name, &info), S_OK);
-  EXPECT_EQ(c->tree->GetNode(TREEKIND_CATEGORY, deleted, &name, &info), E_FAIL);
-  ASSERT_EQ(c->tree->GetNode(TREEKIND_CATEGORY, kept, &name, &info), S_OK);
-  EXPECT_EQ(std::u16string(name), u"Renamed");
-
-  ASSERT_EQ(c->tree->DeleteOrphans(1, 0, 0), S_OK);
-  EXPECT_EQ(StoredTags(inDeleted), u"<none>");
-  kestruneuic::SetLease gone(writer, QUERY_ITEM_ATTACHMENTS, nullptr, kestruneuic::Int64Parameter(inDeleted));
-  EXPECT_EQ(gone.Count(), 0);
-  kestruneuic::SetLease stays(writer, QUERY_ITEM_ATTACHMENTS, nullptr, kestruneuic::Int64Parameter(inTheirs));
-  EXPECT_EQ(stays.Count(), 1);
-  kestruneuic::SetLease alsoStays(writer, QUERY_ITEM_ATTACHMENTS, nullptr, kestruneuic::Int64Parameter(inKept));
-  EXPECT_EQ(alsoStays.Count(), 1);
-}
-
-TEST_F(SQLiteIntegrationTest, AbortedManagedTransactionWritesNothing) {
-  ASSERT_EQ(writer->BeginManagedTransaction(), S_OK);
-  RootPtr<IKestruneRecord> category =
-      MakeRecord({I(KFIELD_CAT_ID, 700), I(KFIELD_CAT_PARENTID, 0), T(KFIELD_CAT_NAME, u"Never")},
-                 RECORD_TYPE_CATEGORY);
-  IKestruneRecord* records[] = {category.get()};
-  ASSERT_EQ(writer->InsertRecords(records, 1), S_OK);
-  ASSERT_EQ(writer->AbortManagedTransaction(), S_OK);
-  EXPECT_EQ(writer->AbortManagedTransaction(), E_FAIL);
-  EXPECT_EQ(writer->EndManagedTransaction(), E_FAIL);
-  ASSERT_EQ(c->tree->Load(0, 0, nullptr), S_OK);
-  const char16_t* name = nullptr;
-  TREENODEINFO* info = nullptr;
-  EXPECT_EQ(c->tree->GetNode(TREEKIND_CATEGORY, 700, &name, &info), E_FAIL);
-}
+TEST_F(SQLiteIntegrationTest, AbortedManagedTransactionWritesNothing) { CheckAbortedTransaction(*c, writer); }
 
 }  // namespace
 }  // namespace uictest
