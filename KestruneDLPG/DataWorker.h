@@ -41,6 +41,7 @@ public:
   HRESULT BeginManagedTransaction() override;
   HRESULT EndManagedTransaction() override;
   HRESULT SetSuppressHistory(std::int32_t flags) override;
+  HRESULT AbortManagedTransaction() override;
 
   // Open for the data layer: a worker of a layer opened without a login runs
   // its session read-only and refuses every write.

@@ -441,4 +441,11 @@ HRESULT CKestruneDataWorker::EndManagedTransaction() {
   return stored ? S_OK : E_FAIL;
 }
 
+HRESULT CKestruneDataWorker::AbortManagedTransaction() {
+  if (!m_managedTransaction) return E_FAIL;
+  m_managedTransaction = false;
+  m_managedFailed = false;
+  return ExecOk(m_connection, "ROLLBACK;") ? S_OK : E_FAIL;
+}
+
 }  // namespace kestrunedlpg

@@ -1,0 +1,73 @@
+// The list worker's sort: the display order by the view's sort field.
+#include <algorithm>
+#include <numeric>
+
+#include "ListWorker.h"
+#include "SortOrder.h"
+
+namespace kestruneuic {
+
+SortState CKestruneItemListControllerWT::ChooseSort() const {
+  SortState state;
+  switch (m_options.Read(m_options.organizeMode)) {
+    case 1:
+      state.column = m_options.Read(m_options.statusSort);
+      state.direction = m_options.Read(m_options.statusSortDir);
+      break;
+    case 2:
+      state.column = m_options.Read(m_options.tagSort);
+      state.direction = m_options.Read(m_options.tagSortDir);
+      break;
+    case 0: {
+      int* selection = nullptr;
+      if (!m_refs.tree || FAILED(m_refs.tree->GetSelection(1, &selection)) || !selection) break;
+      const int node = *selection;
+      if (IsQuickViewNode(node)) {
+        state.column = m_options.Read(m_options.quickSort);
+        state.direction = m_options.Read(m_options.quickSortDir);
+        break;
+      }
+      const char16_t* name = nullptr;
+      TREENODEINFO* info = nullptr;
+      if (SUCCEEDED(m_refs.tree->GetNode(TREEKIND_CATEGORY, node, &name, &info)) && info) {
+        state.column = info->sort;
+        state.direction = info->direction;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return state;
+}
+
+bool CKestruneItemListControllerWT::Before(int rowA, int rowB) const {
+  IKestruneRecord* a = nullptr;
+  IKestruneRecord* b = nullptr;
+  m_set->GetRecord(rowA, &a);
+  m_set->GetRecord(rowB, &b);
+  return RecordBefore(a, b, m_sort.field, m_sort.direction);
+}
+
+void CKestruneItemListControllerWT::Sort() {
+  StopIconGeneration();
+  m_order.clear();
+  const int count = m_set ? std::max(LoadedCount(), 0) : 0;
+  if (count > 0) {
+    m_order.resize(static_cast<std::size_t>(count));
+    std::iota(m_order.begin(), m_order.end(), 0);
+    m_sort = ChooseSort();
+    m_sort.field = 0;
+    FieldId field = 0;
+    if (m_fields && SUCCEEDED(m_fields->GetFieldIdByIndex(m_sort.column, &field))) {
+      m_sort.field = field;
+      if (IsSortableField(field)) {
+        std::sort(m_order.begin(), m_order.end(), [this](int a, int b) { return Before(a, b); });
+      }
+    }
+  }
+  const int viewType = m_options.Read(m_options.viewType);
+  if (viewType == 2 || viewType == 3) StartIconGeneration();
+}
+
+}  // namespace kestruneuic
