@@ -1,0 +1,85 @@
+#pragma once
+// The data worker of the SQLite store: one engine connection, the fixed
+// queries by QueryId with the record sets and single results it keeps until
+// they are given back, and the record writes.
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "IKestruneDataWorker.h"
+#include "IKestruneRecordSet.h"
+#include "SQLiteCalls.h"
+#include "SQLiteQueries.h"
+#include "platform/critsec.h"
+
+namespace kestrunedl {
+
+class CKestruneDataWorker : public IKestruneDataWorker, public CQuorObjectRoot {
+public:
+  CKestruneDataWorker();
+  ~CKestruneDataWorker();
+  CKestruneDataWorker(const CKestruneDataWorker&) = delete;
+  CKestruneDataWorker& operator=(const CKestruneDataWorker&) = delete;
+
+  HRESULT InsertRecords(IKestruneRecord** records, int count) override;
+  HRESULT RemoveRecords(int recordType, const std::int64_t* ids, int count) override;
+  HRESULT ModifyRecords(IKestruneRecord** records, int count) override;
+  HRESULT AcquireRecordSet(IKestruneRecordSet** set, int queryId, const char* where,
+                           SAFEARRAY* parameters) override;
+  HRESULT ReleaseRecordSet(IKestruneRecordSet** set) override;
+  HRESULT RefreshRecordSet(IKestruneRecordSet* set, const std::int64_t* ids, int count) override;
+  HRESULT AcquireHelperResult(IKestruneRecord** record, int queryId, const char* where,
+                              SAFEARRAY* parameters) override;
+  HRESULT ReleaseHelperResult(IKestruneRecord** record) override;
+  HRESULT Reserved() override;
+  HRESULT Open(const char16_t* connection) override;
+  HRESULT Close() override;
+  HRESULT ExecuteRawSQL(const char* sql) override;
+  HRESULT AttachConnection(void* connection) override;
+  HRESULT BeginManagedTransaction() override;
+  HRESULT EndManagedTransaction() override;
+  HRESULT SetSuppressHistory(std::int32_t flags) override;
+
+private:
+  // What RefreshRecordSet needs to run a set's query again.
+  struct SetEntry {
+    IKestruneRecordSet* set;
+    int queryId;
+    std::string where;
+    SAFEARRAY* parameters;  // the worker's own copy, or null
+  };
+
+  // Queries (DataWorkerQuery.cpp).
+  // Runs a query; each row becomes a record passed to `take`, which answers
+  // false to stop.
+  template <class Take>
+  void RunQuery(int queryId, const char* where, const VARIANT* parameters, int parameterCount, Take take);
+  void RunQueryInto(IKestruneRecordSet* set, int queryId, const char* where, SAFEARRAY* parameters);
+  void RunQueryInto(IKestruneRecordSet* set, int queryId, const char* where, const VARIANT* parameters,
+                    int parameterCount);
+  IKestruneRecord* RunQueryFirst(int queryId, const char* where, SAFEARRAY* parameters);
+  void ReadRow(sqlite3_stmt* statement, const QueryDefinition& query, IKestruneRecord* record);
+  SetEntry* FindSet(IKestruneRecordSet* set);
+
+  // Writes (DataWorkerWrite.cpp).
+  bool BeginWrite(SQLiteCalls& calls, const char* name);
+  bool EndWrite(SQLiteCalls& calls, const char* name);
+  bool InsertItem(SQLiteCalls& calls, IKestruneRecord* item);
+  void ModifyItem(SQLiteCalls& calls, IKestruneRecord* item);
+  void WriteAttachments(SQLiteCalls& calls, IKestruneRecord* item, std::int64_t itemId);
+  void FeedHistory(IKestruneRecord** records, int count, std::int32_t kind);
+  void RecordRemovalHistory(int recordType, const std::int64_t* ids, int count);
+
+  sqlite3* m_db = nullptr;
+  bool m_ownsConnection = false;
+  bool m_managedTransaction = false;
+  bool m_managedFailed = false;  // a write inside the managed transaction failed
+  bool m_historySuppressed = false;
+  CRITICAL_SECTION m_lock;
+  std::vector<SetEntry> m_sets;
+  std::vector<IKestruneRecord*> m_helperResults;
+};
+
+}  // namespace kestrunedl

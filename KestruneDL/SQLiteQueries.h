@@ -1,0 +1,29 @@
+#pragma once
+// The fixed queries of the SQLite data worker: statement, record type and the
+// map from result columns to record fields, by QueryId.
+#include <string>
+#include <vector>
+
+#include "KestruneFields.h"
+
+namespace kestrunedl {
+
+struct QueryColumn {
+  FieldId field;
+  FieldValueType type;
+};
+
+struct QueryDefinition {
+  int recordType;
+  std::string sql;         // complete, or the head the caller's WHERE text follows
+  bool takesWhere;
+  std::vector<QueryColumn> columns;
+};
+
+// Null for an id that is not in the table.
+const QueryDefinition* FindQuery(int queryId);
+
+// The statement of a query with the caller's WHERE text (may be null).
+std::string QueryStatement(const QueryDefinition& query, const char* where);
+
+}  // namespace kestrunedl
