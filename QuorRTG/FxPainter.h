@@ -1,0 +1,13 @@
+#pragma once
+#include "IFxPainter.h"
+
+namespace QuorRTG {
+
+class CFxPainter : public IFxPainter, public CQuorObjectRoot {
+public:
+  HRESULT DrawHighlightedText(HDC dc, const char16_t* text, const RECT* rect, BYTE alpha, COLORREF textColour,
+                              COLORREF shadowColour, COLORREF fillColour, COLORREF borderColour) override;
+  HRESULT Reserved() override { return E_NOTIMPL; }
+};
+
+}  // namespace QuorRTG

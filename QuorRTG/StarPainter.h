@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+
+#include "IStarPainter.h"
+
+namespace QuorRTG {
+
+class CStarPainter : public IStarPainter, public CQuorObjectRoot {
+public:
+  HRESULT SetFrame(IFramePainter* painter, const char16_t* frameName) override;
+  HRESULT Paint(HDC dc, const RECT* rect, int spacing, float rating, float maximum) override;
+
+private:
+  IFramePainter* m_painter = nullptr;  // not owned, no reference
+  std::u16string m_frameName;
+};
+
+}  // namespace QuorRTG

@@ -1,0 +1,106 @@
+#include "platform/ui/message.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QThread>
+
+#include <future>
+#include <memory>
+#include <mutex>
+#include <unordered_set>
+
+namespace plat {
+namespace {
+
+// Live message windows. Posting holds the lock, and a window leaves the set
+// before QObject's destructor drops its queued events, so a post never races
+// a window's destruction.
+std::mutex registryLock;
+std::unordered_set<QWidget*> registry;
+
+QEvent::Type MessageEventType() {
+  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
+
+class WindowMessageEvent final : public QEvent {
+public:
+  using Reply = std::shared_ptr<std::promise<LRESULT>>;
+
+  WindowMessageEvent(UINT message, WPARAM wParam, LPARAM lParam, Reply reply)
+      : QEvent(MessageEventType()), m_message(message), m_wParam(wParam), m_lParam(lParam),
+        m_reply(std::move(reply)) {}
+  // A sender still waiting when the event is dropped undelivered gets 0.
+  ~WindowMessageEvent() override {
+    if (m_reply) m_reply->set_value(0);
+  }
+
+  void Deliver(QWidget* window) {
+    const LRESULT result = DispatchWindowMessage(window, m_message, m_wParam, m_lParam);
+    if (m_reply) std::exchange(m_reply, nullptr)->set_value(result);
+  }
+
+private:
+  UINT m_message;
+  WPARAM m_wParam;
+  LPARAM m_lParam;
+  Reply m_reply;
+};
+
+bool IsForwardedToParent(UINT message) { return message == WM_COMMAND || message == WM_NOTIFY; }
+
+bool Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam, WindowMessageEvent::Reply reply) {
+  std::lock_guard lock(registryLock);
+  if (!registry.contains(window)) return false;
+  QCoreApplication::postEvent(window, new WindowMessageEvent(message, wParam, lParam, std::move(reply)));
+  return true;
+}
+
+}  // namespace
+
+bool IsGuiThread() {
+  const QCoreApplication* app = QCoreApplication::instance();
+  return app && QThread::currentThread() == app->thread();
+}
+
+LRESULT DispatchWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  for (QWidget* target = window; target; target = target->isWindow() ? nullptr : target->parentWidget()) {
+    if (auto* handler = dynamic_cast<MessageHandler*>(target)) {
+      LRESULT result = 0;
+      if (handler->ProcessWindowMessage(message, wParam, lParam, result)) return result;
+    }
+    if (!IsForwardedToParent(message)) break;
+  }
+  return 0;
+}
+
+void RegisterMessageWindow(QWidget* window) {
+  std::lock_guard lock(registryLock);
+  registry.insert(window);
+}
+
+void UnregisterMessageWindow(QWidget* window) {
+  std::lock_guard lock(registryLock);
+  registry.erase(window);
+}
+
+bool DeliverWindowMessage(QWidget* window, QEvent* event) {
+  if (event->type() != MessageEventType()) return false;
+  static_cast<WindowMessageEvent*>(event)->Deliver(window);
+  return true;
+}
+
+}  // namespace plat
+
+BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return plat::Post(window, message, wParam, lParam, nullptr) ? TRUE : FALSE;
+}
+
+LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!window) return 0;
+  if (plat::IsGuiThread()) return plat::DispatchWindowMessage(window, message, wParam, lParam);
+  auto reply = std::make_shared<std::promise<LRESULT>>();
+  std::future<LRESULT> answer = reply->get_future();
+  if (!plat::Post(window, message, wParam, lParam, std::move(reply))) return 0;
+  return answer.get();
+}
