@@ -41,6 +41,7 @@ public:
   HRESULT BeginManagedTransaction() override;
   HRESULT EndManagedTransaction() override;
   HRESULT SetSuppressHistory(std::int32_t flags) override;
+  HRESULT AbortManagedTransaction() override;
 
 private:
   // What RefreshRecordSet needs to run a set's query again.

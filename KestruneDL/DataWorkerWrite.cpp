@@ -400,6 +400,14 @@ HRESULT CKestruneDataWorker::EndManagedTransaction() {
   return E_FAIL;
 }
 
+HRESULT CKestruneDataWorker::AbortManagedTransaction() {
+  if (!m_managedTransaction) return E_FAIL;
+  m_managedTransaction = false;
+  m_managedFailed = false;
+  SQLiteCalls calls(m_db);
+  return calls.Exec(TransactionStatement("ROLLBACK", kManagedTransaction).c_str()) == SQLITE_OK ? S_OK : E_FAIL;
+}
+
 HRESULT CKestruneDataWorker::SetSuppressHistory(std::int32_t flags) {
   m_historySuppressed = (flags & SUPPRESS_HISTORY) != 0;
   return S_OK;

@@ -48,6 +48,8 @@ public:
   virtual HRESULT BeginManagedTransaction() = 0;
   virtual HRESULT EndManagedTransaction() = 0;
   virtual HRESULT SetSuppressHistory(std::int32_t flags) = 0;
+  // Rolls the managed transaction back; E_FAIL when none is open.
+  virtual HRESULT AbortManagedTransaction() = 0;
 
 protected:
   ~IKestruneDataWorker() = default;

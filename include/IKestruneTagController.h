@@ -20,6 +20,6 @@ public:
   virtual HRESULT SelectTags(int kind, const int* indexes, int count) = 0;
   virtual HRESULT AddTagToSelectedItems(int index) = 0;
   // Makes `text` the whole tag text of every item selected in the item list;
-  // the ids and their count that callers pass along are not read.
-  virtual HRESULT SetSelectedItemsTags(const std::int64_t* ids, int count, const char16_t* text) = 0;
+  // the two ints are not read.
+  virtual HRESULT SetSelectedItemsTags(int unused1, int unused2, const char16_t* text) = 0;
 };

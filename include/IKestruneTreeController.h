@@ -12,6 +12,28 @@ constexpr TREEKIND TREEKIND_FIXED = 1;
 constexpr TREEKIND TREEKIND_CATEGORY = 2;
 constexpr TREEKIND TREEKIND_STATUS = 3;
 
+// Node ids. Categories use their record ids (0 and up); the fixed nodes,
+// the status-mode nodes and the tree view's placeholder use these.
+constexpr int NodeId(std::uint32_t value) { return static_cast<int>(value); }
+constexpr int NODE_LIBRARY = NodeId(0xA0000001);
+constexpr int NODE_UNFILED = NodeId(0xA0000002);
+constexpr int NODE_WITHSTATUS = NodeId(0xA0000003);
+constexpr int NODE_FAVORITES = NodeId(0xA0000004);
+constexpr int NODE_PAGE_A = NodeId(0xA0000005);
+constexpr int NODE_PAGE_B = NodeId(0xA0000006);
+constexpr int NODE_HOLDING = NodeId(0xA0000007);
+constexpr int NODE_PLACEHOLDER = NodeId(0xAFFF0001);
+constexpr int NODE_STATUS_ROOT = NodeId(0xA0001001);
+constexpr int NODE_STATUS_NONE = NodeId(0xA0001002);
+constexpr int NODE_STATUS_BASE = NodeId(0xA0001003);  // + status value 0..9
+constexpr int NODE_TARGET_ROOT = NodeId(0xA0005001);
+constexpr int NODE_TARGET_BASE = NodeId(0xA0005002);  // + contact node number
+constexpr int NODE_TARGET_LAST = NODE_TARGET_BASE + 16382;
+constexpr int NODE_DATE_ROOT = NodeId(0xA0009001);
+constexpr int NODE_DATE_FIRST = NodeId(0xA0009002);  // + date range 0..10
+constexpr int NODE_DATE_LAST = NODE_DATE_FIRST + 10;
+constexpr int DATE_RANGE_COUNT = 11;
+
 // The "what" argument of the array queries.
 constexpr int NODEARRAY_NAMEPATH = 1;
 constexpr int NODEARRAY_ANCESTORS = 2;

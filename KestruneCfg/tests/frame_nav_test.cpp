@@ -85,7 +85,7 @@ public:
   HRESULT GetSelectedTagNames(int, const char16_t* const**, int*) override { return E_NOTIMPL; }
   HRESULT SelectTags(int, const int*, int) override { return E_NOTIMPL; }
   HRESULT AddTagToSelectedItems(int) override { return E_NOTIMPL; }
-  HRESULT SetSelectedItemsTags(const std::int64_t*, int, const char16_t*) override { return E_NOTIMPL; }
+  HRESULT SetSelectedItemsTags(int, int, const char16_t*) override { return E_NOTIMPL; }
 
   std::vector<int> selected;
 };

@@ -55,14 +55,18 @@ const std::vector<StringRule>& StringRules() {
       {129, {""}, 255},
       {501, Repeat(9, ""), 259},
       {504, {"", ""}, 1023},
-      {507, Repeat(8, ""), 1023},
+      {502, Repeat(7, ""), 1023},
+      {507, Repeat(10, ""), 1023},
       {509, {"", "", "", ""}, 259},  // description and pattern pairs, ending with "|"
       {510, {"", ""}, 1023},
       {514, {"s", "s", "s", "s", "s", "s", "s", "s", "d", "d", "d"}, 1023},
       {524, {"", ""}, 1023},
+      {802, Repeat(3, ""), 2047},
+      {803, {"s", "", "", "", "s"}, 2047},
       {1001, Repeat(87, ""), 4095},
       {1206, {"d", "d", "d"}, 1023},  // with 1207: several inserted, modified, removed
       {1207, {"s", "s"}, 1023},       // one inserted, modified
+      {1210, {""}, 1023},
       {1551, {"dd"}, 511},
       {1565, {""}, 511},
       {3001, {"d"}, 1023},
@@ -84,6 +88,7 @@ const std::vector<StringRule>& StringRules() {
       {3045, {"ss"}, 1023},
       {3901, {""}, 1023},
       {3903, {""}, 1023},
+      {9002, {""}, 259},
   };
   return rules;
 }
