@@ -19,6 +19,9 @@ public:
   int BitsPerPixel() const { return m_bitsPerPixel; }
   // Appends the image converted to the list's depth; answers its index.
   int Add(const QImage& image);
+  // Puts the image, converted, in place of the one at the index; false for
+  // an index the list does not have.
+  bool Replace(int index, const QImage& image);
   void Clear();
   int Count() const;
   // The image at the index, or nothing for an index the list does not have.
