@@ -39,6 +39,8 @@ void Client::Send(std::string_view bytes) {
   }
 }
 
+void Client::CloseWrites() { shutdown(m_fd, SHUT_WR); }
+
 std::string Client::ReadAll() {
   std::string all;
   char buffer[4096];

@@ -15,6 +15,8 @@ public:
   Client& operator=(const Client&) = delete;
   bool Connected() const { return m_fd >= 0; }
   void Send(std::string_view bytes);
+  // Tells the server that nothing more will come.
+  void CloseWrites();
   // Everything the server writes until it closes.
   std::string ReadAll();
 
