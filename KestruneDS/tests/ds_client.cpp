@@ -4,7 +4,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include "KestrunePseudoUrl.h"
 #include "platform/folders.h"
 #include "platform/text.h"
+#include "server_fixture.h"
 
 namespace dstest {
 
@@ -75,6 +78,12 @@ Reply Get(std::string_view path) { return Exchange("GET /" DATA_SERVER_HOST "/" 
 Reply Post(std::string_view path, std::string_view body) {
   return Exchange("POST /" DATA_SERVER_HOST "/" + std::string(path) + "\nContent-Length: " +
                   std::to_string(body.size()) + "\n\n" + std::string(body));
+}
+
+bool ServerTest::Listening() {
+  for (int i = 0; i < 100; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(10)))
+    if (Client().Connected()) return true;
+  return false;
 }
 
 }  // namespace dstest

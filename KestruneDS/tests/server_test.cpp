@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "KestrunePseudoUrl.h"
-#include "PipeServer.h"
 #include "ds_client.h"
 #include "ds_environment.h"
+#include "server_fixture.h"
 #include "platform/folders.h"
 
 namespace kestruneds {
@@ -24,23 +24,7 @@ using namespace std::chrono_literals;
 
 const std::string kCssRequest = "GET /" DATA_SERVER_HOST "/retrieve/res/start.css\n\n";
 
-class DsServer : public ::testing::Test {
-protected:
-  void SetUp() override {
-    m_server = static_cast<IKestrunePipeServer*>(QuorNewObject<CKestrunePipeServer, IKestrunePipeServer>());
-    m_server->Start();
-  }
-  void TearDown() override { m_server->Release(); }
-
-  // Waits until the listener accepts connections.
-  static bool Listening() {
-    for (int i = 0; i < 100; ++i, std::this_thread::sleep_for(10ms))
-      if (Client().Connected()) return true;
-    return false;
-  }
-
-  IKestrunePipeServer* m_server = nullptr;
-};
+using DsServer = dstest::ServerTest;
 
 TEST_F(DsServer, FactoryMakesTheServerByItsExactName) {
   dstest::Ptr<IKestrunePipeServer> server;
@@ -54,7 +38,6 @@ TEST_F(DsServer, FactoryMakesTheServerByItsExactName) {
 }
 
 TEST_F(DsServer, StartsAndStopsTwice) {
-  ASSERT_TRUE(Listening());
   EXPECT_EQ(m_server->Start(), S_OK);  // running: nothing happens
   EXPECT_EQ(dstest::Exchange(kCssRequest).type, "text/css");
   EXPECT_EQ(m_server->Stop(), S_OK);
@@ -66,7 +49,6 @@ TEST_F(DsServer, StartsAndStopsTwice) {
 }
 
 TEST_F(DsServer, SocketIsPrivateToItsUser) {
-  ASSERT_TRUE(Listening());
   struct stat info {};
   ASSERT_EQ(stat((plat::RuntimeFolder() / "KestruneDataServerPipe").c_str(), &info), 0);
   EXPECT_TRUE(S_ISSOCK(info.st_mode));
@@ -74,7 +56,6 @@ TEST_F(DsServer, SocketIsPrivateToItsUser) {
 }
 
 TEST_F(DsServer, RequestSplitAcrossTwoWrites) {
-  ASSERT_TRUE(Listening());
   Client client;
   client.Send(kCssRequest.substr(0, 20));
   std::this_thread::sleep_for(50ms);
@@ -83,7 +64,6 @@ TEST_F(DsServer, RequestSplitAcrossTwoWrites) {
 }
 
 TEST_F(DsServer, PostBodyThatComesLaterIsWaitedFor) {
-  ASSERT_TRUE(Listening());
   const std::string body = "<notes>Written later</notes>";
   Client client;
   client.Send("POST /" DATA_SERVER_HOST "/update/?recordtype=collectionnotes\nContent-Length: " +
@@ -98,7 +78,6 @@ TEST_F(DsServer, PostBodyThatComesLaterIsWaitedFor) {
 }
 
 TEST_F(DsServer, CutOrOversizedRequestsAreNotAnswered) {
-  ASSERT_TRUE(Listening());
   const struct {
     const char* name;
     std::string bytes;
@@ -116,7 +95,6 @@ TEST_F(DsServer, CutOrOversizedRequestsAreNotAnswered) {
 }
 
 TEST_F(DsServer, HeaderWithoutItsEndGetsTheErrorPage) {
-  ASSERT_TRUE(Listening());
   Client client;
   client.Send("GET /" DATA_SERVER_HOST "/retrieve/" + std::string(9000, 'a'));
   const auto reply = dstest::SplitReply(client.ReadAll());
@@ -125,7 +103,6 @@ TEST_F(DsServer, HeaderWithoutItsEndGetsTheErrorPage) {
 }
 
 TEST_F(DsServer, SecondClientIsServedWhileTheFirstIsStillWriting) {
-  ASSERT_TRUE(Listening());
   Client first;
   first.Send(kCssRequest.substr(0, 20));
   EXPECT_EQ(dstest::Get("retrieve/res/start.js").type, "text/javascript");
@@ -134,7 +111,6 @@ TEST_F(DsServer, SecondClientIsServedWhileTheFirstIsStillWriting) {
 }
 
 TEST_F(DsServer, ConcurrentClientsEachGetTheirOwnReply) {
-  ASSERT_TRUE(Listening());
   const std::string paths[] = {"retrieve/res/start.css", "retrieve/res/start.js", "retrieve/res/error-selempty.htm"};
   const std::string types[] = {"text/css", "text/javascript", "text/html"};
   std::vector<std::thread> clients;
@@ -146,7 +122,6 @@ TEST_F(DsServer, ConcurrentClientsEachGetTheirOwnReply) {
 }
 
 TEST_F(DsServer, StopEndsSilentConnections) {
-  ASSERT_TRUE(Listening());
   Client silent;
   silent.Send("GET /" DATA_SERVER_HOST "/retr");
   std::this_thread::sleep_for(50ms);
@@ -156,7 +131,6 @@ TEST_F(DsServer, StopEndsSilentConnections) {
 
 TEST_F(DsServer, PeerOfAnotherUserIsNotServed) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to connect as another user";
-  ASSERT_TRUE(Listening());
   const std::string path = (plat::RuntimeFolder() / "KestruneDataServerPipe").string();
   // Opened up here so that only the peer check stands between the other user and the server.
   ASSERT_EQ(chmod(path.c_str(), 0666), 0);
