@@ -159,9 +159,15 @@ DueLists DueItems(const Library& library) {
       const char16_t* title = nullptr;
       if (FAILED(record->GetInt64(KFIELD_ID, &id)) || FAILED(record->GetString(KFIELD_TITLE, &title)) || !title)
         return;
+      // Rows without the loan's dates (the SQLite store gives none) use the
+      // item's status dates, which the due filter selected them by.
       DATE begin = 0, end = 0;
-      record->GetDouble(KFIELD_CHECK_CHECKTIME, &begin);
-      record->GetDouble(KFIELD_CHECK_CHECKDUE, &end);
+      if (FAILED(record->GetDouble(KFIELD_CHECK_CHECKTIME, &begin)) ||
+          FAILED(record->GetDouble(KFIELD_CHECK_CHECKDUE, &end))) {
+        begin = end = 0;
+        record->GetDouble(KFIELD_STATUSBEGINDATE, &begin);
+        record->GetDouble(KFIELD_STATUSENDDATE, &end);
+      }
       BSTR status = nullptr;
       helper->FormatStatusText(0, u"", u"", begin, end, 1, &status);
       if (SysStringLen(status) > 0) {
