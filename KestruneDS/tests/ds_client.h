@@ -1,28 +1,11 @@
 #pragma once
-// A raw client of the data server's socket: writes bytes, reads the reply
-// until the server closes the connection.
+// Whole requests and their replies over the data server's socket.
 #include <string>
 #include <string_view>
 
+#include "socket_client.h"
+
 namespace dstest {
-
-// A connected socket, closed when it goes.
-class Client {
-public:
-  Client();
-  ~Client();
-  Client(const Client&) = delete;
-  Client& operator=(const Client&) = delete;
-  bool Connected() const { return m_fd >= 0; }
-  void Send(std::string_view bytes);
-  // Tells the server that nothing more will come.
-  void CloseWrites();
-  // Everything the server writes until it closes.
-  std::string ReadAll();
-
-private:
-  int m_fd = -1;
-};
 
 struct Reply {
   std::string type;  // empty when nothing (or no header) came back

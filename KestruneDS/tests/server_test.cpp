@@ -57,21 +57,21 @@ TEST_F(DsServer, SocketIsPrivateToItsUser) {
 
 TEST_F(DsServer, RequestSplitAcrossTwoWrites) {
   Client client;
-  client.Send(kCssRequest.substr(0, 20));
+  EXPECT_TRUE(client.Send(kCssRequest.substr(0, 20)));
   std::this_thread::sleep_for(50ms);
-  client.Send(kCssRequest.substr(20));
+  EXPECT_TRUE(client.Send(kCssRequest.substr(20)));
   EXPECT_EQ(dstest::SplitReply(client.ReadAll()).type, "text/css");
 }
 
 TEST_F(DsServer, PostBodyThatComesLaterIsWaitedFor) {
   const std::string body = "<notes>Written later</notes>";
   Client client;
-  client.Send("POST /" DATA_SERVER_HOST "/update/?recordtype=collectionnotes\nContent-Length: " +
-              std::to_string(body.size()) + "\n\n");
+  EXPECT_TRUE(client.Send("POST /" DATA_SERVER_HOST "/update/?recordtype=collectionnotes\nContent-Length: " +
+              std::to_string(body.size()) + "\n\n"));
   std::this_thread::sleep_for(50ms);
-  client.Send(body.substr(0, 10));
+  EXPECT_TRUE(client.Send(body.substr(0, 10)));
   std::this_thread::sleep_for(50ms);
-  client.Send(body.substr(10));
+  EXPECT_TRUE(client.Send(body.substr(10)));
   const auto reply = dstest::SplitReply(client.ReadAll());
   EXPECT_EQ(reply.body, "<Operation>Successful</Operation>");
   EXPECT_EQ(reply.type, "text/xml");
@@ -88,7 +88,7 @@ TEST_F(DsServer, CutOrOversizedRequestsAreNotAnswered) {
   };
   for (const auto& c : cases) {
     Client client;
-    client.Send(c.bytes);
+    EXPECT_TRUE(client.Send(c.bytes));
     client.CloseWrites();
     EXPECT_EQ(client.ReadAll(), "") << c.name;
   }
@@ -96,7 +96,7 @@ TEST_F(DsServer, CutOrOversizedRequestsAreNotAnswered) {
 
 TEST_F(DsServer, HeaderWithoutItsEndGetsTheErrorPage) {
   Client client;
-  client.Send("GET /" DATA_SERVER_HOST "/retrieve/" + std::string(9000, 'a'));
+  EXPECT_TRUE(client.Send("GET /" DATA_SERVER_HOST "/retrieve/" + std::string(9000, 'a')));
   const auto reply = dstest::SplitReply(client.ReadAll());
   EXPECT_EQ(reply.type, "text/html");
   EXPECT_NE(reply.body.find("could not be made"), std::string::npos);
@@ -104,9 +104,9 @@ TEST_F(DsServer, HeaderWithoutItsEndGetsTheErrorPage) {
 
 TEST_F(DsServer, SecondClientIsServedWhileTheFirstIsStillWriting) {
   Client first;
-  first.Send(kCssRequest.substr(0, 20));
+  EXPECT_TRUE(first.Send(kCssRequest.substr(0, 20)));
   EXPECT_EQ(dstest::Get("retrieve/res/start.js").type, "text/javascript");
-  first.Send(kCssRequest.substr(20));
+  EXPECT_TRUE(first.Send(kCssRequest.substr(20)));
   EXPECT_EQ(dstest::SplitReply(first.ReadAll()).type, "text/css");
 }
 
@@ -123,7 +123,7 @@ TEST_F(DsServer, ConcurrentClientsEachGetTheirOwnReply) {
 
 TEST_F(DsServer, StopEndsSilentConnections) {
   Client silent;
-  silent.Send("GET /" DATA_SERVER_HOST "/retr");
+  EXPECT_TRUE(silent.Send("GET /" DATA_SERVER_HOST "/retr"));
   std::this_thread::sleep_for(50ms);
   m_server->Stop();  // returns although the client never finishes
   EXPECT_EQ(silent.ReadAll(), "");
@@ -140,7 +140,7 @@ TEST_F(DsServer, PeerOfAnotherUserIsNotServed) {
     if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
     Client client;
     if (!client.Connected()) _exit(3);
-    client.Send(kCssRequest);
+    if (!client.Send(kCssRequest)) _exit(4);
     _exit(client.ReadAll().empty() ? 0 : 1);
   }
   int status = -1;
