@@ -63,13 +63,6 @@ std::string Encoded(const QImage& image, const char* format) {
   return bytes.toStdString();
 }
 
-template <class T>
-Ptr<T> Create(const char16_t* module, const char16_t* name) {
-  T* object = nullptr;
-  QuorCreate(module, name, &object);
-  return Ptr<T>(object);
-}
-
 struct World {
   QTemporaryDir home;
   int argc = 1;
@@ -101,11 +94,11 @@ public:
     w.app = std::make_unique<QApplication>(w.argc, w.argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     ASSERT_EQ(QuorLoadResource(u"KestruneRes"), S_OK);
-    w.options = Create<IKestruneInfo>(u"KestruneCfg", u"IKestruneInfo");
-    w.theme = Create<IKestruneTheme>(u"KestruneSP", u"IKestruneTheme");
-    w.sql = Create<IKestruneSQL>(u"KestruneDL", u"IKestruneSQL");
-    w.layer = Create<IKestruneDataLayer>(u"KestruneDL", u"IKestruneDataLayer");
-    w.itemList = Create<IKestruneItemListController>(u"KestruneUIC", u"IKestruneItemListController");
+    w.options = CreateObject<IKestruneInfo>(u"KestruneCfg", u"IKestruneInfo");
+    w.theme = CreateObject<IKestruneTheme>(u"KestruneSP", u"IKestruneTheme");
+    w.sql = CreateObject<IKestruneSQL>(u"KestruneDL", u"IKestruneSQL");
+    w.layer = CreateObject<IKestruneDataLayer>(u"KestruneDL", u"IKestruneDataLayer");
+    w.itemList = CreateObject<IKestruneItemListController>(u"KestruneUIC", u"IKestruneItemListController");
     ASSERT_TRUE(w.options && w.theme && w.sql && w.layer && w.itemList);
     ASSERT_EQ(w.theme->LoadThemes(), S_OK);
     ASSERT_EQ(w.theme->SelectTheme(u"Brisal3.ktp", 0), S_OK);
@@ -156,8 +149,8 @@ int DataChangedCount() {
 
 std::int64_t AddItem(const std::vector<std::pair<FieldId, std::u16string>>& texts,
                      const std::vector<std::pair<FieldId, double>>& dates) {
-  auto record = Create<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
-  auto helper = Create<IKestruneRecordHelper>(u"KestruneDL", u"IKestruneRecordHelper");
+  auto record = CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
+  auto helper = CreateObject<IKestruneRecordHelper>(u"KestruneDL", u"IKestruneRecordHelper");
   record->SetType(RECORD_TYPE_ITEM);
   for (const auto& [field, text] : texts) record->SetString(field, text.c_str());
   for (const auto& [field, date] : dates) record->SetDouble(field, date);
@@ -198,7 +191,7 @@ Ptr<IKestruneRecord> ReadItem(std::int64_t id) {
   g_world->layer->AcquireDataWorker(&worker);
   IKestruneRecordSet* set = nullptr;
   worker->AcquireRecordSet(&set, QUERY_ITEM_ATTACHMENTS, nullptr, parameters);
-  auto copy = Create<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
+  auto copy = CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
   IKestruneRecord* found = nullptr;
   if (set && SUCCEEDED(set->GetRecord(0, &found))) copy->CopyFrom(found, 1);
   worker->ReleaseRecordSet(&set);

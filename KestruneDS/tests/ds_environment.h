@@ -4,24 +4,20 @@
 // item-list controller (for the selection) and a frame window that counts
 // the data-changed messages, all published under their reference names.
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "DSServices.h"
 #include "IKestruneDataLayer.h"
 #include "IKestruneInfo.h"
 #include "IKestruneRecord.h"
 
 namespace dstest {
 
-struct Releaser {
-  void operator()(IRoot* object) const {
-    if (object) object->Release();
-  }
-};
 template <class T>
-using Ptr = std::unique_ptr<T, Releaser>;
+using Ptr = kestruneds::RootPtr<T>;
+using kestruneds::CreateObject;
 
 // The items of the test library, in insertion order: three books with a
 // cover (a PNG picture) and a back cover (a JPEG) each.

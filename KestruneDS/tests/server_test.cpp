@@ -27,12 +27,8 @@ const std::string kCssRequest = "GET /" DATA_SERVER_HOST "/retrieve/res/start.cs
 using DsServer = dstest::ServerTest;
 
 TEST_F(DsServer, FactoryMakesTheServerByItsExactName) {
-  dstest::Ptr<IKestrunePipeServer> server;
-  IKestrunePipeServer* made = nullptr;
-  QuorCreate(u"KestruneDS", u"ikestrunepipeserver", &made);
-  EXPECT_EQ(made, nullptr);
-  QuorCreate(u"KestruneDS", u"IKestrunePipeServer", &made);
-  server.reset(made);
+  EXPECT_FALSE(CreateObject<IKestrunePipeServer>(u"KestruneDS", u"ikestrunepipeserver"));
+  const auto server = CreateObject<IKestrunePipeServer>(u"KestruneDS", u"IKestrunePipeServer");
   ASSERT_TRUE(server);
   EXPECT_EQ(server->Reserved(), E_NOTIMPL);
 }

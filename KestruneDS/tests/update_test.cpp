@@ -45,10 +45,7 @@ std::u16string Text(IKestruneRecord* record, FieldId id) {
 
 // Every stored value of an item except `skip`, attachments as MD5 digests.
 std::map<FieldId, std::string> Snapshot(IKestruneRecord* record, FieldId skip) {
-  Ptr<IStringUtil> strings;
-  IStringUtil* made = nullptr;
-  QuorCreate(u"QuorRTU", u"IStringUtil", &made);
-  strings.reset(made);
+  const auto strings = CreateObject<IStringUtil>(u"QuorRTU", u"IStringUtil");
   std::map<FieldId, std::string> values;
   for (const KestruneFieldInfo& field : kKestruneFields) {
     if (field.id == skip || (field.id >> 24) > 0x11) continue;
