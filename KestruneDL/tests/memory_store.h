@@ -85,6 +85,7 @@ public:
   HRESULT AttachConnection(void*) override { return E_NOTIMPL; }
   HRESULT BeginManagedTransaction() override { return E_NOTIMPL; }
   HRESULT EndManagedTransaction() override { return E_NOTIMPL; }
+  HRESULT AbortManagedTransaction() override { return E_NOTIMPL; }
 
   int setsOut = 0;
 
