@@ -1,10 +1,12 @@
 // The component's factory: one row per interface name it answers.
 #include "KestruneTheme.h"
+#include "PageResources.h"
 
 namespace kestrunesp {
 
 const QuorFactoryEntry kFactory[] = {
     {u"IKestruneTheme", &QuorNewObject<CKestruneTheme, IKestruneTheme>},
+    {u"IKestruneResUtil", &QuorNewObject<CKestruneResUtil, IKestruneResUtil>},
 };
 
 }  // namespace kestrunesp

@@ -1,0 +1,24 @@
+#include "PipeServer.h"
+
+#include "platform/diag.h"
+#include "platform/folders.h"
+#include "platform/text.h"
+
+namespace kestruneds {
+
+CKestrunePipeServer::CKestrunePipeServer()
+    : m_server(plat::RuntimeFolder() / plat::Utf16ToUtf8(KESTRUNE_DATA_SERVER_PIPE)) {}
+
+HRESULT CKestrunePipeServer::Start() {
+  OutputDebugStringW(u"CKestrunePipeServer::Start\n");
+  m_server.Start();
+  return S_OK;
+}
+
+HRESULT CKestrunePipeServer::Stop() {
+  OutputDebugStringW(u"CKestrunePipeServer::Stop\n");
+  m_server.Stop();
+  return S_OK;
+}
+
+}  // namespace kestruneds

@@ -1,0 +1,150 @@
+// The socket server: starting and stopping, requests that arrive in pieces,
+// limits, concurrent clients and the peer check.
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "KestrunePseudoUrl.h"
+#include "ds_client.h"
+#include "ds_environment.h"
+#include "server_fixture.h"
+#include "platform/folders.h"
+
+namespace kestruneds {
+namespace {
+
+using dstest::Client;
+using namespace std::chrono_literals;
+
+const std::string kCssRequest = "GET /" DATA_SERVER_HOST "/retrieve/res/start.css\n\n";
+
+using DsServer = dstest::ServerTest;
+
+TEST_F(DsServer, FactoryMakesTheServerByItsExactName) {
+  EXPECT_FALSE(CreateObject<IKestrunePipeServer>(u"KestruneDS", u"ikestrunepipeserver"));
+  const auto server = CreateObject<IKestrunePipeServer>(u"KestruneDS", u"IKestrunePipeServer");
+  ASSERT_TRUE(server);
+  EXPECT_EQ(server->Reserved(), E_NOTIMPL);
+}
+
+TEST_F(DsServer, StartsAndStopsTwice) {
+  EXPECT_EQ(m_server->Start(), S_OK);  // running: nothing happens
+  EXPECT_EQ(dstest::Exchange(kCssRequest).type, "text/css");
+  EXPECT_EQ(m_server->Stop(), S_OK);
+  EXPECT_EQ(m_server->Stop(), S_OK);
+  EXPECT_FALSE(Client().Connected());
+  EXPECT_EQ(m_server->Start(), S_OK);
+  ASSERT_TRUE(Listening());
+  EXPECT_EQ(dstest::Exchange(kCssRequest).type, "text/css");
+}
+
+TEST_F(DsServer, SocketIsPrivateToItsUser) {
+  struct stat info {};
+  ASSERT_EQ(stat((plat::RuntimeFolder() / "KestruneDataServerPipe").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISSOCK(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0077, 0u);
+}
+
+TEST_F(DsServer, RequestSplitAcrossTwoWrites) {
+  Client client;
+  EXPECT_TRUE(client.Send(kCssRequest.substr(0, 20)));
+  std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(client.Send(kCssRequest.substr(20)));
+  EXPECT_EQ(dstest::SplitReply(client.ReadAll()).type, "text/css");
+}
+
+TEST_F(DsServer, PostBodyThatComesLaterIsWaitedFor) {
+  const std::string body = "<notes>Written later</notes>";
+  Client client;
+  EXPECT_TRUE(client.Send("POST /" DATA_SERVER_HOST "/update/?recordtype=collectionnotes\nContent-Length: " +
+              std::to_string(body.size()) + "\n\n"));
+  std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(client.Send(body.substr(0, 10)));
+  std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(client.Send(body.substr(10)));
+  const auto reply = dstest::SplitReply(client.ReadAll());
+  EXPECT_EQ(reply.body, "<Operation>Successful</Operation>");
+  EXPECT_EQ(reply.type, "text/xml");
+}
+
+TEST_F(DsServer, CutOrOversizedRequestsAreNotAnswered) {
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"body cut short", "POST /" DATA_SERVER_HOST "/update/?recordtype=collectionnotes\nContent-Length: 100\n\n<notes>"},
+      {"body over the cap", "POST /" DATA_SERVER_HOST "/update/?recordtype=item\nContent-Length: 2000000\n\n<a/>"},
+      {"nothing at all", ""},
+  };
+  for (const auto& c : cases) {
+    Client client;
+    EXPECT_TRUE(client.Send(c.bytes));
+    client.CloseWrites();
+    EXPECT_EQ(client.ReadAll(), "") << c.name;
+  }
+}
+
+TEST_F(DsServer, HeaderWithoutItsEndGetsTheErrorPage) {
+  Client client;
+  EXPECT_TRUE(client.Send("GET /" DATA_SERVER_HOST "/retrieve/" + std::string(9000, 'a')));
+  const auto reply = dstest::SplitReply(client.ReadAll());
+  EXPECT_EQ(reply.type, "text/html");
+  EXPECT_NE(reply.body.find("could not be made"), std::string::npos);
+}
+
+TEST_F(DsServer, SecondClientIsServedWhileTheFirstIsStillWriting) {
+  Client first;
+  EXPECT_TRUE(first.Send(kCssRequest.substr(0, 20)));
+  EXPECT_EQ(dstest::Get("retrieve/res/start.js").type, "text/javascript");
+  EXPECT_TRUE(first.Send(kCssRequest.substr(20)));
+  EXPECT_EQ(dstest::SplitReply(first.ReadAll()).type, "text/css");
+}
+
+TEST_F(DsServer, ConcurrentClientsEachGetTheirOwnReply) {
+  const std::string paths[] = {"retrieve/res/start.css", "retrieve/res/start.js", "retrieve/res/error-selempty.htm"};
+  const std::string types[] = {"text/css", "text/javascript", "text/html"};
+  std::vector<std::thread> clients;
+  std::string got[12];
+  for (int i = 0; i < 12; ++i)
+    clients.emplace_back([&, i] { got[i] = dstest::Get(paths[i % 3]).type; });
+  for (auto& client : clients) client.join();
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(got[i], types[i % 3]) << i;
+}
+
+TEST_F(DsServer, StopEndsSilentConnections) {
+  Client silent;
+  EXPECT_TRUE(silent.Send("GET /" DATA_SERVER_HOST "/retr"));
+  std::this_thread::sleep_for(50ms);
+  m_server->Stop();  // returns although the client never finishes
+  EXPECT_EQ(silent.ReadAll(), "");
+}
+
+TEST_F(DsServer, PeerOfAnotherUserIsNotServed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to connect as another user";
+  const std::string path = (plat::RuntimeFolder() / "KestruneDataServerPipe").string();
+  // Opened up here so that only the peer check stands between the other user and the server.
+  ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+  ASSERT_EQ(chmod(plat::RuntimeFolder().c_str(), 0755), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    Client client;
+    if (!client.Connected()) _exit(3);
+    if (!client.Send(kCssRequest)) _exit(4);
+    _exit(client.ReadAll().empty() ? 0 : 1);
+  }
+  int status = -1;
+  waitpid(child, &status, 0);
+  chmod(plat::RuntimeFolder().c_str(), 0700);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace kestruneds

@@ -1,0 +1,178 @@
+// Update requests over the socket against the SQLite library: item fields by
+// their kind, what stays untouched, the refusals, and the library notes.
+#include <gtest/gtest.h>
+
+#include "IKestruneDataWorker.h"
+#include "IKestruneRecord.h"
+#include "IKestruneRecordSet.h"
+#include "IStringUtil.h"
+#include "KestruneQueryIds.h"
+#include "ds_environment.h"
+#include "platform/taskmem.h"
+#include "platform/text.h"
+#include "server_fixture.h"
+
+namespace dstest {
+namespace {
+
+constexpr std::string_view kSuccessful = "<Operation>Successful</Operation>";
+constexpr std::string_view kFailed = "<Operation>Failed</Operation>";
+constexpr double kFirstOf2001 = 36892;  // 1 January 2001 as an automation date
+
+class UpdateTest : public ServerTest {
+protected:
+  void TearDown() override {
+    RemoveExtraItems();
+    ServerTest::TearDown();
+  }
+};
+
+std::string Field(FieldId id, std::string_view value) {
+  char name[16];
+  std::snprintf(name, sizeof name, "x%08x", id);
+  return "<field id='" + std::string(name) + "'>" + std::string(value) + "</field>";
+}
+
+Reply UpdateItems(std::string_view ids, const std::string& fields) {
+  return Post("update/?recordtype=item",
+              "<kestrunelw><items><item>" + Field(KFIELD_ID, ids) + fields + "</item></items></kestrunelw>");
+}
+
+std::u16string Text(IKestruneRecord* record, FieldId id) {
+  const char16_t* text = nullptr;
+  return SUCCEEDED(record->GetString(id, &text)) && text ? text : u"<none>";
+}
+
+// Every stored value of an item except `skip`, attachments as MD5 digests.
+std::map<FieldId, std::string> Snapshot(IKestruneRecord* record, FieldId skip) {
+  const auto strings = CreateObject<IStringUtil>(u"QuorRTU", u"IStringUtil");
+  std::map<FieldId, std::string> values;
+  for (const KestruneFieldInfo& field : kKestruneFields) {
+    if (field.id == skip || (field.id >> 24) > 0x11) continue;
+    std::int32_t i32 = 0;
+    std::int64_t i64 = 0;
+    double d = 0;
+    const void* blob = nullptr;
+    int size = 0;
+    if (SUCCEEDED(record->GetInt(field.id, &i32))) values[field.id] += "i" + std::to_string(i32);
+    if (SUCCEEDED(record->GetInt64(field.id, &i64))) values[field.id] += "l" + std::to_string(i64);
+    if (SUCCEEDED(record->GetDouble(field.id, &d))) values[field.id] += "d" + std::to_string(d);
+    if (Text(record, field.id) != u"<none>") values[field.id] += "s" + plat::Utf16ToUtf8(Text(record, field.id));
+    if (SUCCEEDED(record->GetBlob(field.id, &blob, &size))) values[field.id] += "b" + std::string(static_cast<const char*>(blob), size);
+  }
+  std::int32_t count = 0;
+  record->GetInt(KFIELD_ATTACHMENTCOUNT, &count);
+  for (std::int32_t i = 0; i < count; ++i) {
+    const void* content = nullptr;
+    int size = 0;
+    BYTE* digest = nullptr;
+    int digestSize = 0;
+    record->GetBlob(KFIELD_ATTACHMENTCONTENT_BASE + i, &content, &size);
+    strings->MD5(static_cast<const BYTE*>(content), size, &digest, &digestSize);
+    values[KFIELD_ATTACHMENTCONTENT_BASE + i] = std::string(reinterpret_cast<char*>(digest), digestSize);
+    CoTaskMemFree(digest);
+  }
+  return values;
+}
+
+TEST_F(UpdateTest, TitleChangeLeavesEverythingElseAndAnnouncesItOnce) {
+  const std::int64_t id = AddItem({{KFIELD_TITLE, u"Old"}, {KFIELD_MEDIA, u"Disc"}, {KFIELD_NOTES, u"a\r\nb"}},
+                                  {{KFIELD_RELEASEDATE, kFirstOf2001}});
+  const auto before = ReadItem(id);
+  const auto othersBefore = Snapshot(ReadItem(Items()[0].id).get(), 0);
+  const int changes = DataChangedCount();
+
+  const Reply reply = UpdateItems(std::to_string(id), Field(KFIELD_TITLE, "New title"));
+  EXPECT_EQ(reply.type, "text/xml");
+  EXPECT_EQ(reply.body, kSuccessful);
+  const auto after = ReadItem(id);
+  EXPECT_EQ(Text(after.get(), KFIELD_TITLE), u"New title");
+  EXPECT_EQ(Snapshot(after.get(), KFIELD_TITLE), Snapshot(before.get(), KFIELD_TITLE));
+  EXPECT_EQ(Snapshot(ReadItem(Items()[0].id).get(), 0), othersBefore);
+  EXPECT_EQ(DataChangedCount(), changes + 1);
+}
+
+TEST_F(UpdateTest, ValuesAreStoredByTheirFieldsKind) {
+  const struct {
+    const char* name;
+    FieldId field;
+    const char* text;
+    std::string stored;  // as Snapshot writes it; empty: unchanged
+  } cases[] = {
+      {"integer with trailing text", KFIELD_RATING, "42abc", "i42"},
+      {"integer without digits", KFIELD_RATING, "abc", "i0"},
+      {"negative integer", KFIELD_STATUS, "-1", "i-1"},
+      {"bare year", KFIELD_PUBLICATIONDATE, "2001", "d" + std::to_string(kFirstOf2001)},
+      {"empty date", KFIELD_RELEASEDATE, "", ""},
+      {"unreadable date", KFIELD_RELEASEDATE, "someday", ""},
+      {"text", KFIELD_PUBLISHER, "Small &amp; Co", "sSmall & Co"},
+      {"the id is never written", KFIELD_ID, "12345", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::int64_t id = AddItem({{KFIELD_TITLE, u"Kinds"}}, {{KFIELD_RELEASEDATE, kFirstOf2001}});
+    const auto before = Snapshot(ReadItem(id).get(), 0);
+    const std::string attribute = c.field == KFIELD_ID ? "10000002" : "";
+    const std::string field = attribute.empty() ? Field(c.field, c.text)
+                                                : "<field id='" + attribute + "'>" + c.text + "</field>";
+    EXPECT_EQ(UpdateItems(std::to_string(id), field).body, kSuccessful);
+    const auto after = Snapshot(ReadItem(id).get(), 0);
+    EXPECT_EQ(after.count(c.field) ? after.at(c.field) : "", c.stored.empty() ? (before.count(c.field) ? before.at(c.field) : "") : c.stored);
+  }
+}
+
+TEST_F(UpdateTest, LocationChangeNoteFollowsTheNewNotes) {
+  const std::int64_t id = AddItem({{KFIELD_TITLE, u"Moved"}});
+  EXPECT_EQ(UpdateItems(std::to_string(id), Field(KFIELD_LOCATION, "Shelf 2") + Field(KFIELD_NOTES, "Fresh notes")).body,
+            kSuccessful);
+  const auto after = ReadItem(id);
+  EXPECT_EQ(Text(after.get(), KFIELD_LOCATION), u"Shelf 2");
+  const std::u16string notes = Text(after.get(), KFIELD_NOTES);
+  EXPECT_TRUE(notes.starts_with(u"Fresh notes")) << plat::Utf16ToUtf8(notes);
+  EXPECT_GT(notes.size(), std::u16string_view(u"Fresh notes").size());
+}
+
+TEST_F(UpdateTest, RefusedUpdatesWriteNothing) {
+  const std::int64_t id = AddItem({{KFIELD_TITLE, u"Kept"}});
+  const auto before = Snapshot(ReadItem(id).get(), 0);
+  const auto first = Snapshot(ReadItem(Items()[0].id).get(), 0);
+  // Without record ids the update would reach every item.
+  EXPECT_EQ(Post("update/?recordtype=item",
+                 "<kestrunelw><items><item>" + Field(KFIELD_TITLE, "All") + "</item></items></kestrunelw>")
+                .body,
+            kFailed);
+  EXPECT_EQ(UpdateItems("", Field(KFIELD_TITLE, "All")).body, kFailed);
+  EXPECT_EQ(UpdateItems(std::to_string(id), "<broken").body, kFailed);
+
+  IntOption(InfoIntOption::ReadOnly) = 1;
+  EXPECT_EQ(UpdateItems(std::to_string(id), Field(KFIELD_TITLE, "Read-only")).body, kFailed);
+  EXPECT_EQ(Post("update/?recordtype=collectionnotes", "<notes>Read-only</notes>").body, kFailed);
+  IntOption(InfoIntOption::ReadOnly) = 0;
+
+  EXPECT_EQ(Snapshot(ReadItem(id).get(), 0), before);
+  EXPECT_EQ(Snapshot(ReadItem(Items()[0].id).get(), 0), first);
+}
+
+std::u16string LibraryNotes() {
+  IKestruneDataWorker* worker = nullptr;
+  DataLayer()->AcquireDataWorker(&worker);
+  IKestruneRecordSet* set = nullptr;
+  worker->AcquireRecordSet(&set, QUERY_COLLECTIONNOTES, nullptr, nullptr);
+  IKestruneRecord* record = nullptr;
+  std::u16string notes = set && SUCCEEDED(set->GetRecord(0, &record)) ? Text(record, KFIELD_NOTES) : u"<no row>";
+  worker->ReleaseRecordSet(&set);
+  DataLayer()->ReleaseDataWorker(&worker);
+  return notes;
+}
+
+TEST_F(UpdateTest, NotesUpdateIsNotAnnounced) {
+  const int changes = DataChangedCount();
+  EXPECT_EQ(Post("update/?recordtype=CollectionNotes", "<notes>Library notes \xE2\x9C\x93</notes>").body, kSuccessful);
+  EXPECT_EQ(LibraryNotes(), u"Library notes \u2713");
+  EXPECT_EQ(Post("update/?recordtype=collectionnotes", "<notes/>").body, kSuccessful);
+  EXPECT_NE(LibraryNotes(), u"Library notes \u2713");
+  EXPECT_EQ(DataChangedCount(), changes);
+}
+
+}  // namespace
+}  // namespace dstest

@@ -1,0 +1,26 @@
+#pragma once
+// The main frame: the program's wiring hub and its main window. Created by
+// the main program with QuorCreateInstance("KestruneFrm", "IKestruneFrame")
+// and published as "IKestruneFrame"; components ask it for the window that
+// owns their dialogs and receives the frame messages.
+#include "QuorCom.h"
+#include "platform/geometry.h"
+#include "platform/ui/handles.h"
+
+struct WINDOWPLACEMENT;
+
+// Frame messages that components post or send to the frame window.
+constexpr UINT WM_FRAME_DATACHANGED = 0xA40A;  // records changed: reload the views
+
+class IKestruneFrame : public IRoot {
+public:
+  virtual HRESULT Create(const char16_t* commandLine, int showCommand) = 0;
+  // The frame window; null before Create. S_OK.
+  virtual HRESULT GetWindowHandle(HWND* window) = 0;
+  virtual HRESULT GetClientPlacement(RECT* client, WINDOWPLACEMENT* placement) = 0;
+  virtual HRESULT Initialize() = 0;
+  virtual HRESULT GetLoopHook(int type, void** hook) = 0;
+
+protected:
+  ~IKestruneFrame() = default;
+};
