@@ -1,10 +1,12 @@
 // The component's factory: one row per interface name it answers.
 #include "KestruneTheme.h"
+#include "export/KestruneExport.h"
 
 namespace kestrunesp {
 
 const QuorFactoryEntry kFactory[] = {
     {u"IKestruneTheme", &QuorNewObject<CKestruneTheme, IKestruneTheme>},
+    {u"IKestruneExport", &QuorNewObject<CKestruneExport, IKestruneExport>},
 };
 
 }  // namespace kestrunesp
