@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "KestruneAttachments.h"
+
 namespace kestrunesp {
 
 CExporterBase::CExporterBase()
@@ -11,6 +13,18 @@ const char16_t* CExporterBase::FieldName(FieldId id) {
   const char16_t* name = nullptr;
   if (!m_fields || FAILED(m_fields->GetFieldName(id, 0, &name))) return nullptr;
   return name;
+}
+
+bool CExporterBase::AttachmentTypes(IKestruneRecord* record, std::vector<std::int32_t>* types) {
+  std::int32_t count = 0;
+  const void* ids = nullptr;
+  const void* typeBytes = nullptr;
+  int idsSize = 0;
+  int typesSize = 0;
+  return SUCCEEDED(record->GetInt(KFIELD_ATTACHMENTCOUNT, &count)) && count > 0 &&
+         SUCCEEDED(record->GetBlob(KFIELD_ATTACHMENTIDS, &ids, &idsSize)) &&
+         SUCCEEDED(record->GetBlob(KFIELD_ATTACHMENTTYPES, &typeBytes, &typesSize)) && idsSize == count * 4 &&
+         kestrune::UnpackInt32List(typeBytes, typesSize, types) && types->size() == static_cast<std::size_t>(count);
 }
 
 std::string CExporterBase::OutputBytes() {

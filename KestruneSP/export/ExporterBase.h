@@ -47,6 +47,9 @@ public:
   void ClearBuffers();
 
 protected:
+  // The attachment types of the record in list order; false when it has no
+  // attachments or its lists disagree with its attachment count.
+  static bool AttachmentTypes(IKestruneRecord* record, std::vector<std::int32_t>* types);
   // The catalogue's display name; null when the field has none.
   const char16_t* FieldName(FieldId id);
   // Table writers build their text from the stored rows here, once, rather

@@ -131,15 +131,8 @@ void CExporterHtml::EndRecord() {
 void CExporterHtml::WriteMarkupField(FieldId id, std::u16string markup) {
   const char16_t* name = FieldName(id);
   if (!name) return;
-  if (!m_grid) {
-    SetColumnValue(name, std::move(markup));
-    return;
-  }
-  if (markup.empty()) return;
-  Line(3, u"<div class=\"field-wrap " + EscapeHtml(MakeClassName(name), true) + u"\">");
-  Line(4, u"<div class=\"field-name\">" + EscapeHtml(name) + u":</div>");
-  Line(4, u"<div class=\"field-value\">" + markup + u"</div>");
-  Line(3, u"</div>");
+  if (!m_grid) SetColumnValue(name, std::move(markup));
+  else NamedMarkup(name, markup);
 }
 
 void CExporterHtml::WriteField(FieldId id, std::u16string_view text, bool multiValue) {
@@ -147,14 +140,15 @@ void CExporterHtml::WriteField(FieldId id, std::u16string_view text, bool multiV
 }
 
 void CExporterHtml::WriteNamedValue(std::u16string_view name, std::u16string_view value) {
-  if (!m_grid) {
-    SetColumnValue(name, EscapeHtml(value));
-    return;
-  }
-  if (value.empty()) return;
+  if (!m_grid) SetColumnValue(name, EscapeHtml(value));
+  else NamedMarkup(name, EscapeHtml(value));
+}
+
+void CExporterHtml::NamedMarkup(std::u16string_view name, std::u16string_view markup) {
+  if (markup.empty()) return;
   Line(3, u"<div class=\"field-wrap " + EscapeHtml(MakeClassName(name), true) + u"\">");
   Line(4, u"<div class=\"field-name\">" + EscapeHtml(name) + u":</div>");
-  Line(4, u"<div class=\"field-value\">" + EscapeHtml(value) + u"</div>");
+  Line(4, u"<div class=\"field-value\">" + std::u16string(markup) + u"</div>");
   Line(3, u"</div>");
 }
 
@@ -216,34 +210,24 @@ std::u16string CExporterHtml::PictureLabel(int type) const {
 }
 
 void CExporterHtml::WritePictures(IKestruneRecord* record) {
-  if (!m_grid) return;
+  std::vector<std::int32_t> types;
+  if (!m_grid || !AttachmentTypes(record, &types)) return;
   std::int64_t itemId = 0;
-  std::int32_t count = 0;
-  const void* ids = nullptr;
-  const void* types = nullptr;
-  int idsSize = 0;
-  int typesSize = 0;
-  std::vector<std::int32_t> typeList;
   record->GetInt64(KFIELD_ID, &itemId);
-  if (FAILED(record->GetInt(KFIELD_ATTACHMENTCOUNT, &count)) || count <= 0 ||
-      FAILED(record->GetBlob(KFIELD_ATTACHMENTIDS, &ids, &idsSize)) ||
-      FAILED(record->GetBlob(KFIELD_ATTACHMENTTYPES, &types, &typesSize)) || idsSize != count * 4 ||
-      !kestrune::UnpackInt32List(types, typesSize, &typeList) || typeList.size() != static_cast<std::size_t>(count))
-    return;
   Line(3, u"<div class=\"image-wrap\">");
-  for (int i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < types.size(); ++i) {
     const void* content = nullptr;
     int size = 0;
-    if (FAILED(record->GetBlob(kestrune::AttachmentContentField(i), &content, &size)) || size <= 0) continue;
-    const int type = typeList[static_cast<std::size_t>(i)];
-    const std::u16string fileName = ItemPictureName(itemId, type);
+    if (FAILED(record->GetBlob(kestrune::AttachmentContentField(static_cast<int>(i)), &content, &size)) || size <= 0)
+      continue;
+    const std::u16string fileName = ItemPictureName(itemId, types[i]);
     WriteFileBytes(m_imagesFolder + u'/' + fileName,
                    std::string_view(static_cast<const char*>(content), static_cast<std::size_t>(size)));
-    Line(4, u"<div class=\"image-" + NumberText(type) + u"\">");
+    Line(4, u"<div class=\"image-" + NumberText(types[i]) + u"\">");
     Line(5, u"<dt>");
     Line(6, u"<img src=\"images/" + fileName + u"\" />");
     Line(5, u"</dt>");
-    Line(5, u"<dd>" + EscapeHtml(PictureLabel(type)) + u"</dd>");
+    Line(5, u"<dd>" + EscapeHtml(PictureLabel(types[i])) + u"</dd>");
     Line(4, u"</div>");
   }
   Line(3, u"</div>");

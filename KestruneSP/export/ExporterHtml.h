@@ -44,6 +44,8 @@ protected:
 private:
   // A field whose value is already markup.
   void WriteMarkupField(FieldId id, std::u16string markup);
+  // Grid: the field block of a value already made markup; nothing when empty.
+  void NamedMarkup(std::u16string_view name, std::u16string_view markup);
   void WriteHead();
   void Line(int tabs, std::u16string_view text);
   void WriteStyleSheet();

@@ -115,22 +115,13 @@ void CExporterRtf::WritePicture(const unsigned char* bytes, int size) {
 }
 
 void CExporterRtf::WritePictures(IKestruneRecord* record) {
-  std::int32_t count = 0;
-  const void* ids = nullptr;
-  const void* types = nullptr;
-  int idsSize = 0;
-  int typesSize = 0;
-  std::vector<std::int32_t> typeList;
-  if (FAILED(record->GetInt(KFIELD_ATTACHMENTCOUNT, &count)) || count <= 0 ||
-      FAILED(record->GetBlob(KFIELD_ATTACHMENTIDS, &ids, &idsSize)) ||
-      FAILED(record->GetBlob(KFIELD_ATTACHMENTTYPES, &types, &typesSize)) || idsSize != count * 4 ||
-      !kestrune::UnpackInt32List(types, typesSize, &typeList) || typeList.size() != static_cast<std::size_t>(count))
-    return;
-  for (int i = 0; i < count; ++i) {
-    if (typeList[static_cast<std::size_t>(i)] != kestrune::kAttachmentTypePicture) continue;
+  std::vector<std::int32_t> types;
+  if (!AttachmentTypes(record, &types)) return;
+  for (std::size_t i = 0; i < types.size(); ++i) {
+    if (types[i] != kestrune::kAttachmentTypePicture) continue;
     const void* content = nullptr;
     int size = 0;
-    if (SUCCEEDED(record->GetBlob(kestrune::AttachmentContentField(i), &content, &size)) && size > 0)
+    if (SUCCEEDED(record->GetBlob(kestrune::AttachmentContentField(static_cast<int>(i)), &content, &size)) && size > 0)
       WritePicture(static_cast<const unsigned char*>(content), size);
     EndParagraph();
   }
