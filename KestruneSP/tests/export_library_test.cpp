@@ -256,6 +256,12 @@ TEST_F(ExportLibrary, FailedFilesAreCountedInDone) {
   Run();
   EXPECT_EQ(m_calls.back().size, 4);
   EXPECT_EQ(std::count_if(m_calls.begin(), m_calls.end(), [](const Call& c) { return c.id == EXPORTCB_DONE; }), 1);
+  m_options->Scope = EXPORTSCOPE_SINGLEFILE;
+  m_options->Format = EXPORTFORMAT_PNG;
+  m_options->ShelfZoom = 100;
+  SetTarget("missing/shelf.png");
+  Run();
+  EXPECT_EQ(m_calls.back().size, 1);
 }
 
 TEST_F(ExportLibrary, PerItemFilesAreNamedAfterTheirTitles) {
