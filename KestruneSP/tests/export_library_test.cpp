@@ -226,8 +226,11 @@ TEST_F(ExportLibrary, GridHtmlHasNoTotalRow) {
   const std::string page = Output("page.html");
   EXPECT_NE(page.find("<div class=\"field-value\">10.00</div>"), std::string::npos);
   EXPECT_EQ(page.find("15.50"), std::string::npos);
-  EXPECT_TRUE(QFileInfo::exists(m_dir.filePath("css/mainstyle-grid.css")));
-  EXPECT_TRUE(QFileInfo::exists(m_dir.filePath("images/rating-halfstar.gif")));
+  const std::string sheet = sptest::ReadBytes(m_dir.filePath("css/mainstyle-grid.css").toStdString());
+  EXPECT_NE(sheet.find("color: #003366;"), std::string::npos);
+  EXPECT_EQ(sheet.find("<!--"), std::string::npos);
+  EXPECT_EQ(QImage(m_dir.filePath("images/rating-halfstar.gif")).size(), QSize(16, 16));
+  EXPECT_EQ(QImage(m_dir.filePath("images/th-bkgnd-3.gif")).size(), QSize(1, 20));
 }
 
 TEST_F(ExportLibrary, NothingToExportSendsOnlyDone) {
