@@ -1,11 +1,13 @@
 // The component's factory: one row per interface name it answers.
 #include "KestruneTheme.h"
+#include "export/KestruneExport.h"
 #include "PageResources.h"
 
 namespace kestrunesp {
 
 const QuorFactoryEntry kFactory[] = {
     {u"IKestruneTheme", &QuorNewObject<CKestruneTheme, IKestruneTheme>},
+    {u"IKestruneExport", &QuorNewObject<CKestruneExport, IKestruneExport>},
     {u"IKestruneResUtil", &QuorNewObject<CKestruneResUtil, IKestruneResUtil>},
 };
 

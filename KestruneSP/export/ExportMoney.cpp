@@ -1,0 +1,23 @@
+#include "ExportMoney.h"
+
+#include <QLocale>
+#include <QString>
+#include <cmath>
+
+namespace kestrunesp {
+
+std::optional<std::int64_t> ParseMoney(std::u16string_view text) {
+  const QLocale locale;
+  QString amount = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+  amount.remove(locale.currencySymbol());
+  bool ok = false;
+  const double value = locale.toDouble(amount.trimmed(), &ok);
+  if (!ok || !std::isfinite(value) || std::fabs(value) > 9e14) return std::nullopt;
+  return std::llround(value * 10000);
+}
+
+std::u16string FormatMoney(std::int64_t tenThousandths) {
+  return QLocale().toCurrencyString(static_cast<double>(tenThousandths) / 10000).toStdU16String();
+}
+
+}  // namespace kestrunesp
