@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "QuorCom.h"
+#include "QuorPtr.h"
 
 class IKestruneDataLayer;
 class IKestruneSQL;
@@ -30,21 +31,8 @@ struct DsServices {
   HMODULE resources = nullptr;
 };
 
-struct RootReleaser {
-  void operator()(IRoot* object) const {
-    if (object) object->Release();
-  }
-};
-// Owns one reference to a component object.
-template <class T>
-using RootPtr = std::unique_ptr<T, RootReleaser>;
-
-template <class T>
-RootPtr<T> CreateObject(const char16_t* module, const char16_t* interfaceName) {
-  T* object = nullptr;
-  QuorCreate(module, interfaceName, &object);
-  return RootPtr<T>(object);
-}
+using quor::CreateObject;
+using quor::RootPtr;
 
 // Finds the published references and makes the utility objects of one
 // request; releases what it made when it goes.

@@ -123,10 +123,10 @@ protected:
     UserFoldersTest::TearDown();
   }
 
-  static std::unique_ptr<IKestruneFrameNav, Releaser> NewHistory() {
+  static quor::RootPtr<IKestruneFrameNav> NewHistory() {
     IKestruneFrameNav* history = nullptr;
     EXPECT_EQ(QuorCreate(u"KestruneCfg", u"IKestruneFrameNav", &history), S_OK);
-    return std::unique_ptr<IKestruneFrameNav, Releaser>(history);
+    return quor::RootPtr<IKestruneFrameNav>(history);
   }
 
   std::vector<Entry> Entries(int* position) const {
@@ -144,7 +144,7 @@ protected:
   FakeTags tags;
   StorePtr store;
   int* organizeMode = nullptr;
-  std::unique_ptr<IKestruneFrameNav, Releaser> nav;
+  quor::RootPtr<IKestruneFrameNav> nav;
 };
 
 struct Step {

@@ -13,14 +13,12 @@
 #include <vector>
 
 #include "IKestruneInfo.h"
+#include "QuorPtr.h"
 
 namespace cfgtest {
 namespace fs = std::filesystem;
 
-struct Releaser {
-  void operator()(IRoot* object) const { object->Release(); }
-};
-using StorePtr = std::unique_ptr<IKestruneInfo, Releaser>;
+using StorePtr = quor::RootPtr<IKestruneInfo>;
 
 class UserFoldersTest : public ::testing::Test {
 protected:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "IKestruneRecord.h"
+#include "QuorPtr.h"
 #include "platform/diag.h"
 #include "platform/taskmem.h"
 #include "platform/text.h"
@@ -17,13 +18,8 @@ namespace sptest {
 // The DetailMode option of the options store, writable.
 int& DetailModeOption();
 
-struct Releaser {
-  void operator()(IRoot* object) const {
-    if (object) object->Release();
-  }
-};
 template <class T>
-using Ptr = std::unique_ptr<T, Releaser>;
+using Ptr = quor::RootPtr<T>;
 
 inline Ptr<IKestruneRecord> NewItem() {
   IKestruneRecord* record = nullptr;

@@ -18,12 +18,6 @@ namespace {
 
 constexpr const char16_t* kCallbackName = u"ImportManMonikerCallback";
 
-template <class T>
-T* FindReference(const char16_t* name) {
-  T* object = nullptr;
-  return SUCCEEDED(QuorFind(name, &object)) ? object : nullptr;
-}
-
 bool IsWebUrl(std::u16string_view url) { return url.starts_with(u"http://") || url.starts_with(u"https://"); }
 
 }  // namespace
