@@ -58,3 +58,7 @@ function(kestrune_benchmark name)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
   endif()
 endfunction()
+
+# Environment for test programs that use Qt networking (see lsan-network.supp).
+set(KESTRUNE_NETWORK_TEST_ENV
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:fast_unwind_on_malloc=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/testdata/lsan-network.supp")
