@@ -5,29 +5,11 @@
 #include <algorithm>
 #include <optional>
 
+#include "KestruneSortKind.h"
+
 namespace kestrunesp {
 
 namespace {
-
-enum class SortKind { None, Text, Date, Number };
-
-SortKind KindOf(FieldId id) {
-  switch (id) {
-    case KFIELD_TITLE: case KFIELD_STATUS: case KFIELD_NUMMEDIA: case KFIELD_PUBLISHER: case KFIELD_UPC:
-    case KFIELD_EAN: case KFIELD_RUNNINGTIME: case KFIELD_STUDIO: case KFIELD_AUDIENCERATING: case KFIELD_ACTORS:
-    case KFIELD_DIRECTORS: case KFIELD_NUMPAGES: case KFIELD_ORIGINALTITLE: case KFIELD_AUTHORS:
-    case KFIELD_TRANSLATORS: case KFIELD_ISBN: case KFIELD_LABEL: case KFIELD_ARTISTS: case KFIELD_ESRBRATING:
-    case KFIELD_PLATFORMS: case KFIELD_LISTPRICE: case KFIELD_SUBJECTS: case KFIELD_GENRE: case KFIELD_CATALOGNO:
-    case KFIELD_LOCATION:
-      return SortKind::Text;
-    case KFIELD_RELEASEDATE: case KFIELD_THEATRICALRELEASE: case KFIELD_PUBLICATIONDATE: case KFIELD_DATEADDED:
-      return SortKind::Date;
-    case KFIELD_RATING: case KFIELD_NUMCOPIES:
-      return SortKind::Number;
-    default:
-      return SortKind::None;
-  }
-}
 
 // One record's sort key; a record without a value has none.
 struct Keyed {
@@ -60,7 +42,7 @@ bool Before(const Keyed& a, const Keyed& b) {
 }  // namespace
 
 void SortRecords(std::vector<IKestruneRecord*>& records, FieldId sortField, bool descending) {
-  const SortKind kind = KindOf(sortField);
+  const SortKind kind = SortKindOf(sortField);
   if (kind == SortKind::None) return;
   QCollator collator;
   collator.setNumericMode(true);
