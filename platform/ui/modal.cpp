@@ -1,0 +1,63 @@
+#include "platform/ui/modal.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMenu>
+#include <QStringList>
+
+#include <mutex>
+
+#include "platform/ui/commands.h"
+
+namespace plat {
+namespace {
+
+std::mutex g_hooksLock;
+ModalHooks g_hooks;
+
+ModalHooks CurrentHooks() {
+  std::lock_guard lock(g_hooksLock);
+  return g_hooks;
+}
+
+}  // namespace
+
+ModalHooks SetModalHooks(ModalHooks hooks) {
+  std::lock_guard lock(g_hooksLock);
+  std::swap(g_hooks, hooks);
+  return hooks;
+}
+
+int RunModalDialog(QDialog* dialog) {
+  if (dialog == nullptr) return -1;
+  if (auto hook = CurrentHooks().runDialog) return hook(dialog);
+  return dialog->exec();
+}
+
+UINT TrackPopupMenu(QMenu* menu, const QPoint& globalPos) {
+  if (menu == nullptr) return 0;
+  if (auto hook = CurrentHooks().trackMenu) return hook(menu, globalPos);
+  const QAction* chosen = menu->exec(globalPos);
+  return chosen != nullptr ? CommandId(chosen) : 0;
+}
+
+QStringList ParseFileFilter(const QString& filter) {
+  const QStringList parts = filter.split(u'|');
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    if (parts[i].isEmpty() && parts[i + 1].isEmpty()) continue;
+    QString patterns = parts[i + 1];
+    patterns.replace(u';', u' ');
+    filters.append(QStringLiteral("%1 (%2)").arg(parts[i], patterns));
+  }
+  return filters;
+}
+
+QString GetOpenFileName(QWidget* parent, const QString& title, const QString& filter,
+                        const QString& initialPath) {
+  if (auto hook = CurrentHooks().openFile) return hook(parent, title, filter, initialPath);
+  return QFileDialog::getOpenFileName(parent, title, initialPath, ParseFileFilter(filter).join(QStringLiteral(";;")));
+}
+
+}  // namespace plat

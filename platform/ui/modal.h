@@ -1,0 +1,45 @@
+#pragma once
+// The modal seams: every modal dialog, popup menu and open-file dialog of the
+// program runs through these calls, so tests can answer them with a script in
+// place of a person. Without installed hooks they run Qt's own loops. Like the
+// message layer they are process-wide: one set of hooks serves every module.
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+
+#include "platform/ui/messages.h"
+
+class QDialog;
+class QMenu;
+class QWidget;
+
+namespace plat {
+
+// Runs the dialog modally and answers its result code (QDialog::exec()).
+int RunModalDialog(QDialog* dialog);
+
+// Shows the popup menu at a global position and answers the command id of the
+// chosen action (plat::CommandId), 0 when the menu was dismissed or the chosen
+// action has no id.
+UINT TrackPopupMenu(QMenu* menu, const QPoint& globalPos);
+
+// The open-file dialog. `filter` has the "|"-separated form of pairs
+// ("Library files|*.kdb;*.db|All files|*.*|"); `initialPath` may be a folder
+// or a file. Answers the chosen path, empty when cancelled.
+QString GetOpenFileName(QWidget* parent, const QString& title, const QString& filter,
+                        const QString& initialPath);
+
+// Turns the "|"-separated filter into Qt's name filters ("Library files (*.kdb *.db)").
+QStringList ParseFileFilter(const QString& filter);
+
+// Scripted answers. An empty member leaves that seam to Qt.
+struct ModalHooks {
+  std::function<int(QDialog*)> runDialog;
+  std::function<UINT(QMenu*, const QPoint&)> trackMenu;
+  std::function<QString(QWidget*, const QString&, const QString&, const QString&)> openFile;
+};
+// Replaces the hooks; answers the ones that were installed before.
+ModalHooks SetModalHooks(ModalHooks hooks);
+
+}  // namespace plat
