@@ -21,7 +21,8 @@ std::string Describe(const fs::path& path, int error) { return path.string() + "
 bool MirrorTree(const fs::path& from, const fs::path& to, std::string& error) {
   std::error_code ec;
   for (fs::recursive_directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
-    const fs::path target = to / fs::relative(it->path(), from);
+    // Lexically: a link must not be followed to find its place.
+    const fs::path target = to / it->path().lexically_relative(from);
     const fs::file_status status = it->symlink_status(ec);
     if (ec) break;
     if (fs::is_directory(status)) {
@@ -82,6 +83,9 @@ bool StagingFolder::Create(std::string& error) {
     error = Describe(m_folder, errno);
     return false;
   }
+  m_ownerUid = folderStat.st_uid;
+  m_ownerGid = folderStat.st_gid;
+  TakeOwner(m_staging);
   return MirrorTree(m_folder, m_staging, error);
 }
 
@@ -98,6 +102,8 @@ bool StagingFolder::MakeParents(const fs::path& member, std::string& error) {
     } else if (errno != ENOENT || mkdir(current.c_str(), 0755) != 0) {
       error = Describe(current, errno);
       return false;
+    } else {
+      TakeOwner(current);
     }
   }
   return true;
@@ -136,6 +142,7 @@ bool StagingFolder::WriteFile(const fs::path& member, std::uint32_t mode,
     }
     return true;
   });
+  TakeOwner(target, descriptor);
   // Set-id and sticky bits never come from a package.
   if (written && fchmod(descriptor, mode & 0777) != 0) {
     error = Describe(target, errno);
@@ -148,6 +155,13 @@ bool StagingFolder::WriteFile(const fs::path& member, std::uint32_t mode,
   }
   if (!written) unlink(temporary.c_str());
   return written;
+}
+
+void StagingFolder::TakeOwner(const fs::path& path, int descriptor) const {
+  if (geteuid() != 0) return;
+  // Best effort: a folder that root may not hand over stays root's.
+  [[maybe_unused]] const int result =
+      descriptor >= 0 ? fchown(descriptor, m_ownerUid, m_ownerGid) : lchown(path.c_str(), m_ownerUid, m_ownerGid);
 }
 
 bool StagingFolder::Commit(std::string& error) {

@@ -208,8 +208,12 @@ bool InstallPackage(const InstallRequest& request, InstallObserver& observer, st
   PrivateFolder work;
   const fs::path copy = work.Path() / "package.tar.gz";
   const fs::path signature = work.Path() / "package.tar.gz.sig";
-  if (!work.Valid() || !fs::copy_file(request.package, copy, ec) || !fs::copy_file(request.signature, signature, ec)) {
-    error = "The package or its signature cannot be copied: " + (ec ? ec.message() : std::string("no private folder"));
+  if (!work.Valid() || !fs::copy_file(request.package, copy, ec)) {
+    error = "The package cannot be copied: " + (ec ? ec.message() : std::string("no private folder"));
+    return false;
+  }
+  if (!fs::copy_file(request.signature, signature, ec)) {
+    error = "The package has no readable signature file.";
     return false;
   }
   if (!VerifyFileSignature(copy, signature, *request.key, error)) return false;

@@ -184,7 +184,19 @@ TarReader::Status TarReader::Next(TarMember& member) {
   for (;;) {
     char header[kBlock];
     if (!ReadExact(header, kBlock)) return Status::Error;
-    if (std::all_of(header, header + kBlock, [](char c) { return c == '\0'; })) return Status::End;
+    if (gzdirect(static_cast<gzFile>(m_file))) return Fail("The package is not gzip-compressed.");
+    if (std::all_of(header, header + kBlock, [](char c) { return c == '\0'; })) {
+      // Read to the end, so the gzip trailer's check sum is tested too.
+      auto* file = static_cast<gzFile>(m_file);
+      int read = 0;
+      while ((read = gzread(file, header, kBlock)) > 0) {
+      }
+      if (read < 0) {
+        int code = 0;
+        return Fail(std::string("The package's compressed data is damaged (") + gzerror(file, &code) + ").");
+      }
+      return Status::End;
+    }
     if (!ChecksumMatches(header)) return Fail("The package has a damaged member header.");
     if (std::memcmp(header + 257, "ustar", 5) != 0) return Fail("The package is not a ustar or pax archive.");
     std::uint64_t size = 0;
