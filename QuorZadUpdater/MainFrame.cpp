@@ -1,6 +1,7 @@
 #include "MainFrame.h"
 
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -76,11 +77,6 @@ void CMainFrame::Start() {
   const QFontMetrics metrics(m_normalFont);
   const int baseX = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52;
   resize(200 * baseX / 4, 110 * metrics.height() / 8);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect work = screen->availableGeometry();
-    const QSize frame = frameGeometry().size();
-    move(work.right() + 1 - frame.width(), work.bottom() + 1 - frame.height());
-  }
   SetTimer(this, kWaitTimer, 500);
   if (m_options.package.empty()) {
     m_download = std::make_unique<CFeedDownload>(m_setup, m_options.key,
@@ -139,6 +135,16 @@ void CMainFrame::StartInstall() {
   m_setup.Install(std::move(request));
 }
 
+void CMainFrame::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Placed once shown, when the frame around the window is known.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect work = screen->availableGeometry();
+    const QSize frame = frameGeometry().size();
+    move(work.right() + 1 - frame.width(), work.bottom() + 1 - frame.height());
+  }
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
   if (!m_finished) {
     event->ignore();
@@ -160,7 +166,12 @@ void CMainFrame::OnClose(WPARAM wParam) {
   KillTimer(this, kWaitTimer);
   m_exitCode = 1;
   m_finished = true;
-  close();
+  CloseLater();
+}
+
+void CMainFrame::CloseLater() {
+  // Also reached from inside a close event, which a nested close() would not end.
+  QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 void CMainFrame::Finish(bool installed, const std::string& failure) {
@@ -177,7 +188,7 @@ void CMainFrame::Finish(bool installed, const std::string& failure) {
     MessageBoxW(this, text.c_str(), kStringTitle, MB_OK | MB_ICONERROR);
   }
   m_finished = true;
-  close();
+  CloseLater();
 }
 
 QString CMainFrame::StatusText(const SetupSnapshot& snapshot) const {

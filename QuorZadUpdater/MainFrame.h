@@ -52,6 +52,7 @@ protected:
   bool ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
   void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
 private:
   void OnTimer();
@@ -60,6 +61,7 @@ private:
   // The user's close (wParam 0) or the installer thread's (wParam 1).
   void OnClose(WPARAM wParam);
   void Finish(bool installed, const std::string& failure);
+  void CloseLater();
   bool IsWaitedProgramRunning() const;
   QString StatusText(const SetupSnapshot& snapshot) const;
   void DoPaint(class QPainter& painter);
