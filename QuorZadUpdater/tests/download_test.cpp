@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "FeedDownload.h"
+#include "UpdateInfo.h"
 #include "moniker_http_server.h"
 #include "updater_fixture.h"
 
@@ -135,6 +136,36 @@ TEST(Appcast, TakesTheNewestUsableItem) {
   EXPECT_FALSE(quorzad::ParseAppcast("<rss><channel/></rss>", error));
   EXPECT_EQ(error, "The update feed names no package.");
   EXPECT_FALSE(quorzad::ParseAppcast("not xml <", error));
+}
+
+TEST_F(DownloadTest, TheBuiltUpdatePackageInstallsOverAnInstalledCopy) {
+  // The package that update-package made from an install into its stage
+  // folder; a copy of that install, one version older, is updated.
+  const fs::path stage = KESTRUNE_UPDATE_STAGE;
+  const fs::path package = KESTRUNE_UPDATE_PACKAGE;
+  const fs::path installed = m_folder.Path() / "installed" / "program";
+  fs::create_directories(installed.parent_path());
+  fs::copy(stage, installed, fs::copy_options::recursive | fs::copy_options::create_hard_links);
+  fs::remove(installed / "UPDATE.ini");  // a link to the stage's file: replaced, not written through
+  WriteFile(installed / "UPDATE.ini", "[Update]\nVersion=0.0.1\n");
+  WriteFile(installed / "WebStore.ini", "secret=1\n", 0600);
+  ServeFeed(QString::fromStdString(quorzad::ParseUpdateInfo(ReadFile(stage / "UPDATE.ini")).version));
+  m_server.Answer("/Kestrune-1.1.0.tar.gz", Ok(QByteArray::fromStdString(ReadFile(package))));
+  m_server.Answer("/Kestrune-1.1.0.tar.gz.sig", Ok(QByteArray::fromStdString(ReadFile(package.string() + ".sig"))));
+
+  const std::u16string waitFor = QString::fromStdString((installed / "Kestrune").string()).toStdU16String();
+  EXPECT_EQ(Run(u"/Feed:" + m_server.Url("/products/appcast.xml").toStdU16String() + u" /WaitFor:" + waitFor), 0);
+  EXPECT_TRUE(m_boxes.empty());
+  std::size_t files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(stage)) {
+    if (!entry.is_regular_file()) continue;
+    const fs::path copy = installed / entry.path().lexically_relative(stage);
+    EXPECT_EQ(fs::status(copy).permissions(), entry.status().permissions()) << copy;
+    EXPECT_TRUE(ReadFile(copy) == ReadFile(entry.path())) << copy;
+    ++files;
+  }
+  EXPECT_GT(files, 5u);
+  EXPECT_EQ(ReadFile(installed / "WebStore.ini"), "secret=1\n");
 }
 
 TEST_F(DownloadTest, AFeedOverPlainHttpToAnotherHostIsRefused) {
