@@ -35,21 +35,15 @@ protected:
     return Run(u"/Feed:" + m_server.Url("/products/appcast.xml").toStdU16String() + u" " + WaitForSwitch() +
                u" /LaunchAfterSetup");
   }
-  // No private download folder is left behind.
-  static std::size_t DownloadFolders() {
-    std::size_t count = 0;
-    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path())) {
-      count += entry.path().filename().string().starts_with("quorzad-") &&
-               !entry.path().filename().string().starts_with("quorzad-test-");
-    }
-    return count;
+  // What the updater left in the temporary folder.
+  std::size_t TemporaryEntries() const {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(m_temp), fs::directory_iterator()));
   }
 
   moniker_test::TestHttpServer m_server;
 };
 
 TEST_F(DownloadTest, FetchesVerifiesAndInstallsTheNewestPackage) {
-  const std::size_t folders = DownloadFolders();
   const std::string package = NewPackage();
   ServeFeed();
   ServePackage(package, package);
@@ -57,7 +51,7 @@ TEST_F(DownloadTest, FetchesVerifiesAndInstallsTheNewestPackage) {
   EXPECT_TRUE(m_boxes.empty());
   EXPECT_EQ(ReadFile(m_program / "QuorNew.so"), "new component");
   EXPECT_EQ(Starts(1), "new\n");
-  EXPECT_EQ(DownloadFolders(), folders);
+  EXPECT_EQ(TemporaryEntries(), 0u);
   const auto& requests = m_server.Requests();
   ASSERT_EQ(requests.size(), 3);
   EXPECT_TRUE(requests[1].startsWith("GET /Kestrune-1.1.0.tar.gz "));
@@ -75,7 +69,6 @@ void PrintTo(const DownloadFailure& failure, std::ostream* out) { *out << failur
 class DownloadFailureTest : public DownloadTest, public ::testing::WithParamInterface<DownloadFailure> {};
 
 TEST_P(DownloadFailureTest, TouchesNothingAndStartsTheOldProgram) {
-  const std::size_t folders = DownloadFolders();
   const std::string package = NewPackage();
   ServeFeed();
   ServePackage(package, GetParam().badSignature ? NewPackage("1.2.0") : package);
@@ -87,7 +80,7 @@ TEST_P(DownloadFailureTest, TouchesNothingAndStartsTheOldProgram) {
       << QString::fromStdU16String(m_boxes[0].text).toStdString();
   EXPECT_EQ(Digest(), before);
   EXPECT_EQ(Starts(1), "old\n");
-  EXPECT_EQ(DownloadFolders(), folders);
+  EXPECT_EQ(TemporaryEntries(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Downloads, DownloadFailureTest,

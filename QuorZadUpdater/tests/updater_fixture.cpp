@@ -37,6 +37,10 @@ UpdaterTest::UpdaterTest() {
   fs::create_directories(m_record.parent_path());
   fs::create_directories(m_package.parent_path());
   fs::permissions(m_record.parent_path(), fs::perms::all);
+  m_temp = m_folder.Path() / "tmp";
+  fs::create_directories(m_temp);
+  if (const char* saved = getenv("TMPDIR")) m_savedTemp = saved;
+  setenv("TMPDIR", m_temp.c_str(), 1);
   WriteFile(m_program / "Kestrune", ProgramScript(m_record, "old"), 0755);
   WriteFile(m_program / "UPDATE.ini", "[Update]\nProduct=Kestrune\nVersion=1.0.0\nArchitecture=x86_64\n");
   WriteFile(m_program / "WebStore.ini", "secret=1\n", 0600);
@@ -45,7 +49,14 @@ UpdaterTest::UpdaterTest() {
   QuorSetMessageBoxHook(&RecordBox, &m_boxes);
 }
 
-UpdaterTest::~UpdaterTest() { QuorSetMessageBoxHook(nullptr, nullptr); }
+UpdaterTest::~UpdaterTest() {
+  QuorSetMessageBoxHook(nullptr, nullptr);
+  if (m_savedTemp.empty()) {
+    unsetenv("TMPDIR");
+  } else {
+    setenv("TMPDIR", m_savedTemp.c_str(), 1);
+  }
+}
 
 void UpdaterTest::GiveProgramToItsUser() {
   if (geteuid() == 0) ChownTree(m_program, kProgramUser);

@@ -40,6 +40,9 @@ protected:
   void GiveProgramToItsUser();
 
   TempFolder m_folder;
+  // TMPDIR during the test, so what the updater leaves there can be counted.
+  std::filesystem::path m_temp;
+  std::string m_savedTemp;
   std::filesystem::path m_program;
   std::filesystem::path m_record;
   std::filesystem::path m_package;
