@@ -1,7 +1,6 @@
 #include "MainFrame.h"
 
 #include <QCloseEvent>
-#include <QShowEvent>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -9,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QShowEvent>
 #include <QStyle>
 
 #include "FeedDownload.h"
@@ -56,11 +56,8 @@ CMainFrame::CMainFrame(UpdaterOptions options) : m_options(std::move(options)) {
   m_buttonHighlight = colors.color(QPalette::Light);
   m_buttonFace = colors.color(QPalette::Button);
   m_buttonText = colors.color(QPalette::ButtonText);
-  m_buttonShadow = colors.color(QPalette::Dark);
   m_highlight = colors.color(QPalette::Highlight);
   m_normalFont = font();
-  m_boldFont = m_normalFont;
-  m_boldFont.setWeight(QFont::Bold);
   m_largeFont = m_normalFont;
   m_largeFont.setPointSizeF(m_normalFont.pointSizeF() * 4 / 3);
   if (m_options.waitPid > 0) m_pidWatch = std::make_unique<ProcessIdWatch>(m_options.waitPid);

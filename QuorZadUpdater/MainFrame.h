@@ -77,8 +77,8 @@ private:
   int m_exitCode = 1;
   std::function<void()> m_closed;
 
-  QColor m_buttonHighlight, m_buttonFace, m_buttonText, m_buttonShadow, m_highlight;
-  QFont m_normalFont, m_boldFont, m_largeFont;
+  QColor m_buttonHighlight, m_buttonFace, m_buttonText, m_highlight;
+  QFont m_normalFont, m_largeFont;
   CSetupSvcWT m_setup;
 };
 
