@@ -49,8 +49,9 @@ CSplashWnd* CSplashWnd::Show(HMODULE resources, int bitmapId) {
 
 CSplashWnd::CSplashWnd(QImage picture, int bitmapId)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_picture(std::move(picture)), m_bitmapId(bitmapId) {
+      m_picture(std::move(picture)) {
   setObjectName(QStringLiteral("KestruneSplash"));
+  setProperty("bitmapId", bitmapId);
   setAttribute(Qt::WA_DeleteOnClose);
   setAttribute(Qt::WA_TranslucentBackground);
   setFixedSize(m_picture.size());

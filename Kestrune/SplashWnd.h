@@ -4,6 +4,7 @@
 // library. It closes itself after 2,500 ms, on Esc or on a click, and deletes
 // itself when closed.
 #include <QImage>
+#include <QVariant>
 #include <QWidget>
 
 #include <cstdint>
@@ -24,7 +25,8 @@ public:
   // window) when the bitmap cannot be loaded.
   static CSplashWnd* Show(HMODULE resources, int bitmapId);
 
-  int BitmapId() const { return m_bitmapId; }
+  // Also the window's property "bitmapId", for whoever inspects the windows.
+  int BitmapId() const { return property("bitmapId").toInt(); }
   const QImage& Picture() const { return m_picture; }
 
 protected:
@@ -36,7 +38,6 @@ private:
   CSplashWnd(QImage picture, int bitmapId);
 
   QImage m_picture;  // premultiplied
-  int m_bitmapId;
 };
 
 }  // namespace kestrune
