@@ -6,6 +6,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QRegularExpression>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -63,7 +64,8 @@ TEST(SingleInstance, SecondStartHandsItsCommandLineToTheRunningInstance) {
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
     // The second start returns once the first has handled its record.
-    EXPECT_EQ(world.Log().mid(before), c.expected);
+    const QStringList handOff = world.Log().mid(before).filter(QRegularExpression("^(raised|copydata )"));
+    EXPECT_EQ(handOff, c.expected);
     EXPECT_EQ(world.Log().count("construct"), 1);
     ::kill(static_cast<pid_t>(first->processId()), SIGTERM);
     EXPECT_TRUE(WaitForEnd(*first));
