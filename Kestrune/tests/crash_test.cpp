@@ -55,6 +55,7 @@ TEST_F(CrashTest, FaultsWriteAReportAndTellTheUser) {
     bool exception;
   } cases[] = {
       {"segv", SIGSEGV, false, false},
+      {"overflow", SIGSEGV, false, false},
       {"worker", SIGSEGV, true, false},
       {"exception", SIGABRT, true, true},
       {"abort", SIGABRT, false, false},

@@ -7,7 +7,7 @@
 //   FAKE_FRAME_SPLASH, FAKE_FRAME_EDITION   EnableSplashScreen and Edition (0, 2)
 //   FAKE_FRAME_QUIT=n              the quit code when the window closes (0)
 //   FAKE_FRAME_AUTOCLOSE=1         closes the window on the first idle call
-//   FAKE_FRAME_CRASH=construct|segv|worker|exception|abort
+//   FAKE_FRAME_CRASH=construct|segv|overflow|worker|exception|abort
 #include <QApplication>
 #include <QByteArray>
 #include <QEvent>
@@ -47,8 +47,20 @@ void Log(const QByteArray& line) {
   std::abort();
 }
 
+// Recurses until the stack runs out; the handler then needs its own stack.
+int (*volatile recurse)(int) = nullptr;
+int Recurse(int depth) {
+  volatile char frame[512];
+  frame[0] = static_cast<char>(depth);
+  return recurse(depth + 1) + frame[0];
+}
+
 void Crash(const QByteArray& kind) {
   if (kind == "segv") Fault();
+  if (kind == "overflow") {
+    recurse = Recurse;
+    recurse(0);
+  }
   if (kind == "abort") std::abort();
   if (kind == "worker" || kind == "exception") {
     std::thread worker([kind] {
