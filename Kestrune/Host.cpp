@@ -30,16 +30,19 @@ constexpr int kLibraryEdition = 2;
 enum LoopHookType { kMessageFilterHook = 1, kIdleHandlerHook = 2 };
 
 // The web view's URL scheme must be known before the application object is
-// made; its one definition lives in the protocol handler's module. A build
-// without that module runs without the scheme.
+// made; its one definition lives in the protocol handler's module, which
+// exports it as VostrelRegisterScheme. A build without that module runs
+// without the scheme.
 void RegisterWebScheme() {
   HMODULE module = LoadLibraryW(u"Vostrel");
-  auto* registerScheme = module ? reinterpret_cast<void (*)()>(GetProcAddress(module, "RegisterScheme")) : nullptr;
+  using RegisterProc = HRESULT (*)();
+  auto* registerScheme =
+      module ? reinterpret_cast<RegisterProc>(GetProcAddress(module, "VostrelRegisterScheme")) : nullptr;
   if (!registerScheme) {
-    plat::DebugPrint(u"KestruneMain: no RegisterScheme in Vostrel, the web view's scheme is not registered");
+    plat::DebugPrint(u"KestruneMain: no VostrelRegisterScheme in Vostrel, the web view's scheme is not registered");
     return;
   }
-  registerScheme();
+  if (FAILED(registerScheme())) plat::DebugPrint(u"KestruneMain: the web view's scheme could not be registered");
 }
 
 HWND FrameWindow(IKestruneFrame* frame) {
