@@ -1,0 +1,15 @@
+// The component's factory: the control pool and the
+// dialog pool by interface name.
+#include "CtlPool.h"
+#include "DlgPool.h"
+
+namespace kestruneui {
+
+const QuorFactoryEntry kFactory[] = {
+    {u"IKestruneCtlPool", &QuorNewObject<CKestruneCtlPool, IKestruneCtlPool>},
+    {u"IKestruneDlgPool", &QuorNewObject<CKestruneDlgPool, IKestruneDlgPool>},
+};
+
+}  // namespace kestruneui
+
+QUOR_COMPONENT_ENTRY_POINTS(kestruneui::kFactory)
