@@ -1,11 +1,13 @@
-// The component's factory: the control pool and the
+// The component's factory: the client window, the control pool and the
 // dialog pool by interface name.
 #include "CtlPool.h"
 #include "DlgPool.h"
+#include "KestruneClient.h"
 
 namespace kestruneui {
 
 const QuorFactoryEntry kFactory[] = {
+    {u"IKestruneClient", &QuorNewObject<CKestruneClient, IKestruneClient>},
     {u"IKestruneCtlPool", &QuorNewObject<CKestruneCtlPool, IKestruneCtlPool>},
     {u"IKestruneDlgPool", &QuorNewObject<CKestruneDlgPool, IKestruneDlgPool>},
 };
