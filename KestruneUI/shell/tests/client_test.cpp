@@ -314,6 +314,25 @@ TEST_F(Client, SplitterDragWritesThePaneWidths) {
   EXPECT_EQ(Control(CTLKIND_LIST, IDC_LIST)->x(), S);
 }
 
+TEST_F(Client, PaintsPaneBackgroundsAndTheSplitterLine) {
+  Option(InfoIntOption::LibraryOpen) = 1;
+  Option(InfoIntOption::ViewType) = 0;
+  Option(InfoIntOption::PaneWidth1) = 20000;
+  Option(InfoIntOption::PaneWidth2) = 50000;
+  MakeClient();
+  ASSERT_EQ(client->Create(), S_OK);
+  QWidget* window = Window();
+  frame.window.show();
+  window->resize(1000, 700);
+  SendMessageW(window, UWM_CLIENT_SETSEARCHMODE, 1, 0);
+  const QRect list = Control(CTLKIND_LIST, IDC_LIST)->geometry();
+  const QImage picture = window->grab().toImage();
+  const int line = list.right() + 1;  // the left edge of the right splitter
+  EXPECT_EQ(picture.pixel(line, 300) & 0xFFFFFF, 0xC0C0C0u);
+  EXPECT_EQ(picture.pixel(list.x() + 20, list.y() - 2) & 0xFFFFFF, 0xF1F1F1u) << "above the list, below the gradient";
+  EXPECT_EQ(picture.pixel(line + 1, 4) & 0xFFFFFF, 0xFFFFFFu) << "right of the middle pane: white";
+}
+
 TEST_F(Client, ContentViewCommandsSwitchViewsAndDetailMode) {
   MakeClient();
   AttachRecorders();
