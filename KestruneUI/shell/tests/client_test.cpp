@@ -111,6 +111,23 @@ protected:
     ASSERT_TRUE(client);
     ASSERT_EQ(QuorFind(u"IKestruneCtlPool", &pool), S_OK);
   }
+  // The client made and shown at 1000 x 700 in the frame window, optionally
+  // with recorders in place of the views.
+  QWidget* ShowClient(bool withRecorders = false) {
+    MakeClient();
+    if (withRecorders) AttachRecorders();
+    EXPECT_EQ(client->Create(), S_OK);
+    frame.window.show();
+    Window()->resize(1000, 700);
+    return Window();
+  }
+  // An open library in detail view with the panes at 20000 and 50000.
+  void OpenLibrary() {
+    Option(InfoIntOption::LibraryOpen) = 1;
+    Option(InfoIntOption::ViewType) = 0;
+    Option(InfoIntOption::PaneWidth1) = 20000;
+    Option(InfoIntOption::PaneWidth2) = 50000;
+  }
   int& Option(InfoIntOption id) {
     int* cell = nullptr;
     info->GetIntPtr(id, &cell);
@@ -233,13 +250,9 @@ TEST_F(Client, SetUpMessagesInOrder) {
 }
 
 TEST_F(Client, LaysOutTheViewsForTheLibraryState) {
+  OpenLibrary();
   Option(InfoIntOption::LibraryOpen) = 0;
-  Option(InfoIntOption::ViewType) = 0;
-  MakeClient();
-  ASSERT_EQ(client->Create(), S_OK);
-  QWidget* window = Window();
-  frame.window.show();
-  window->resize(1000, 700);
+  QWidget* window = ShowClient();
   SendMessageW(window, UWM_CLIENT_SETTOP, 40, 0);
   EXPECT_EQ(Control(CTLKIND_HTML, IDC_HTML)->geometry(), QRect(0, 40, 1000, 610)) << "start page across the width";
   EXPECT_EQ(Control(CTLKIND_LIST, IDC_LIST)->size(), QSize(0, 0));
@@ -247,8 +260,6 @@ TEST_F(Client, LaysOutTheViewsForTheLibraryState) {
 
   Option(InfoIntOption::LibraryOpen) = 1;
   Option(InfoIntOption::OrganizeMode) = 0;
-  Option(InfoIntOption::PaneWidth1) = 20000;
-  Option(InfoIntOption::PaneWidth2) = 50000;
   SendMessageW(window, UWM_CLIENT_SETSEARCHMODE, 0, 0);
   EXPECT_EQ(Control(CTLKIND_LIST, IDC_LIST)->size(), QSize(0, 0)) << "the root node shows the page only";
   SendMessageW(window, UWM_CLIENT_SETSEARCHMODE, 1, 0);
@@ -263,13 +274,8 @@ TEST_F(Client, LaysOutTheViewsForTheLibraryState) {
 }
 
 TEST_F(Client, BottomPaneAnimatesToItsModesHeight) {
-  Option(InfoIntOption::LibraryOpen) = 1;
-  MakeClient();
-  AttachRecorders();
-  ASSERT_EQ(client->Create(), S_OK);
-  QWidget* window = Window();
-  frame.window.show();
-  window->resize(1000, 700);
+  OpenLibrary();
+  QWidget* window = ShowClient(true);
   auto* pane = static_cast<Recorder*>(Control(CTLKIND_BOTTOMPANE, IDC_BOTTOMPANE));
   std::vector<int> heights;
   struct Watch final : QObject {
@@ -291,14 +297,8 @@ TEST_F(Client, BottomPaneAnimatesToItsModesHeight) {
 }
 
 TEST_F(Client, SplitterDragWritesThePaneWidths) {
-  Option(InfoIntOption::LibraryOpen) = 1;
-  Option(InfoIntOption::PaneWidth1) = 20000;
-  Option(InfoIntOption::PaneWidth2) = 50000;
-  MakeClient();
-  ASSERT_EQ(client->Create(), S_OK);
-  QWidget* window = Window();
-  frame.window.show();
-  window->resize(1000, 700);
+  OpenLibrary();
+  QWidget* window = ShowClient();
   SendMessageW(window, UWM_CLIENT_SETSEARCHMODE, 1, 0);  // the list shows beside the tree
   const QRect list = Control(CTLKIND_LIST, IDC_LIST)->geometry();
   const int S = list.x() - Control(CTLKIND_TREE, IDC_TREE)->geometry().right() - 3;
@@ -315,15 +315,8 @@ TEST_F(Client, SplitterDragWritesThePaneWidths) {
 }
 
 TEST_F(Client, PaintsPaneBackgroundsAndTheSplitterLine) {
-  Option(InfoIntOption::LibraryOpen) = 1;
-  Option(InfoIntOption::ViewType) = 0;
-  Option(InfoIntOption::PaneWidth1) = 20000;
-  Option(InfoIntOption::PaneWidth2) = 50000;
-  MakeClient();
-  ASSERT_EQ(client->Create(), S_OK);
-  QWidget* window = Window();
-  frame.window.show();
-  window->resize(1000, 700);
+  OpenLibrary();
+  QWidget* window = ShowClient();
   SendMessageW(window, UWM_CLIENT_SETSEARCHMODE, 1, 0);
   const QRect list = Control(CTLKIND_LIST, IDC_LIST)->geometry();
   const QImage picture = window->grab().toImage();
