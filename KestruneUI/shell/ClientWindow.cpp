@@ -193,7 +193,8 @@ void CClientWindow::Layout() {
 
 void CClientWindow::OnToggleBottomPane() {
   int mode = -1;
-  m_services.pool->SendControlMessage(CTLKIND_BOTTOMPANE, IDC_BOTTOMPANE, UWM_PANE_GETMODE, 0,
+  if (m_services.pool)
+    m_services.pool->SendControlMessage(CTLKIND_BOTTOMPANE, IDC_BOTTOMPANE, UWM_PANE_GETMODE, 0,
                                       reinterpret_cast<LPARAM>(&mode));
   m_targetHeight = mode != 0 ? kBottomPaneExpanded : kBottomPaneCollapsed;
   SetTimer(this, TIMERID_PANEANIMATION, kBottomPaneTickMs);
@@ -259,7 +260,8 @@ void CClientWindow::OnContentView(UINT command) {
   const int before = mode;
   if (command == ID_CONTENT_DETAIL && (mode == 2 || mode == 3)) mode -= 2;
   if (command == ID_CONTENT_GALLERY && (mode == 0 || mode == 1)) mode += 2;
-  if (mode != before) m_services.pool->SendControlMessage(CTLKIND_HTML, IDC_HTML, UWM_HTML_SETVIEWMODE, 0, 0);
+  if (mode != before && m_services.pool)
+    m_services.pool->SendControlMessage(CTLKIND_HTML, IDC_HTML, UWM_HTML_SETVIEWMODE, 0, 0);
 }
 
 void CClientWindow::mouseMoveEvent(QMouseEvent* event) {
