@@ -1,7 +1,11 @@
 #pragma once
 // The one table of control kinds: for each kind the window class, the style
 // and the maker of its control object. A view, pane, sheet or band plugs in
-// by putting its maker into its kind's row (ControlTable.cpp).
+// by putting its maker into its kind's row (ControlTable.cpp): either a
+// CPoolControl of its own (&MakeControl<CCtlList>), which makes its window in
+// CreateControlWindow, or a function that makes the view's window
+// (&MakeControl<CMadeWindowControl<&MakeCtlHtml>>). The pool owns the control
+// object; the object's end destroys the window it made.
 #include <memory>
 #include <span>
 

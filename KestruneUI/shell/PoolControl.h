@@ -50,6 +50,15 @@ private:
   bool m_attached = false;
 };
 
+// A control whose window a view's own maker makes, for views that are their
+// window: the row {kind, class, style, &MakeControl<CMadeWindowControl<&MakeView>>}
+// plugs QWidget* MakeView(QWidget* parent) into the pool.
+template <QWidget* (*MakeWindow)(QWidget* parent)>
+class CMadeWindowControl final : public CPoolControl {
+protected:
+  QWidget* CreateControlWindow(HWND parent, UINT, const ControlClass&) override { return MakeWindow(parent); }
+};
+
 // Stands for a kind whose class has not landed: a white message window that
 // handles nothing, so the client and the frame can lay out and talk to it.
 class CPlaceholderControl final : public CPoolControl {

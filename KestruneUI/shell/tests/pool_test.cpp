@@ -47,6 +47,8 @@ protected:
   }
 };
 
+QWidget* MakeListView(QWidget* parent) { return new RecordingWindow(parent, CTLKIND_LIST, 0); }
+
 template <CtlKind Kind>
 constexpr ControlClass Row() {
   return {Kind, u"Recording", 0x56000000, &MakeControl<RecordingControl<Kind>>};
@@ -170,6 +172,20 @@ TEST_F(ControlPool, ReleaseDestroysMadeWindowsAndGivesBackAttachedOnes) {
   pool.reset();
   EXPECT_TRUE(made.isNull());
   EXPECT_EQ(SendMessageW(&plain, 0x1401, 0, 0), 0) << "the attached widget is plain again";
+}
+
+TEST_F(ControlPool, ViewsThatAreTheirWindowPlugInByTheirMaker) {
+  const ControlClass classes[] = {{CTLKIND_LIST, u"Kestrune_List", 0x56001048,
+                                   &MakeControl<CMadeWindowControl<&MakeListView>>}};
+  auto views = MakePool(classes);
+  EXPECT_EQ(views->CreateControl(&parent, CTLKIND_LIST, IDC_LIST), S_OK);
+  EXPECT_EQ(views->CreateControl(&parent, CTLKIND_TREE, IDC_TREE), E_FAIL) << "a kind without a row";
+  HWND window = nullptr;
+  ASSERT_EQ(views->GetControlWindow(CTLKIND_LIST, IDC_LIST, &window), S_OK);
+  EXPECT_EQ(window->parentWidget(), &parent);
+  EXPECT_EQ(window->objectName(), "Kestrune_List");
+  views->SendControlMessage(CTLKIND_LIST, IDC_LIST, UWM_LIST_RELOAD, 0, 0);
+  EXPECT_EQ(deliveries, (std::vector<Delivery>{{CTLKIND_LIST, 0, UWM_LIST_RELOAD}}));
 }
 
 // The program's table: every kind stands as a white placeholder window that
