@@ -65,8 +65,14 @@ private:
   SetEntry* FindSet(IKestruneRecordSet* set);
 
   // Writes (DataWorkerWrite.cpp).
+  // True (and reported) when a managed transaction has failed: its later
+  // writes touch nothing.
+  bool WriteRefused(const char* operation);
+  // Begins the write's own transaction unless a managed one is open.
   bool BeginWrite(SQLiteCalls& calls, const char* name);
-  HRESULT EndWrite(SQLiteCalls& calls, const char* name, const char* operation);
+  HRESULT EndWrite(SQLiteCalls& calls, bool began, const char* name, const char* operation);
+  // Rolls back the open transaction unless the engine already did.
+  void RollBack(const char* name);
   bool InsertItem(SQLiteCalls& calls, IKestruneRecord* item);
   void ModifyItem(SQLiteCalls& calls, IKestruneRecord* item);
   void WriteAttachments(SQLiteCalls& calls, IKestruneRecord* item, std::int64_t itemId);
