@@ -46,8 +46,8 @@ constexpr const char* kById = " WHERE KESTRUNE_RECORDS.ID = $1 GROUP BY KESTRUNE
 
 // "SELECT <ID and the item columns>[, copies][, attachments] FROM
 // KESTRUNE_RECORDS" with its column map.
-PgQuery ItemSelect(Text text, bool copies, Attachments attachments) {
-  PgQuery query{RECORD_TYPE_ITEM, "SELECT ", false, {}};
+QueryDefinition ItemSelect(Text text, bool copies, Attachments attachments) {
+  QueryDefinition query{RECORD_TYPE_ITEM, "SELECT ", false, {}};
   bool first = true;
   for (const ItemColumn& column : ItemColumns()) {
     if (!first) query.sql += ", ";
@@ -77,21 +77,21 @@ PgQuery ItemSelect(Text text, bool copies, Attachments attachments) {
   return query;
 }
 
-PgQuery Item(Text text, Attachments attachments, const char* join, const char* rest) {
-  PgQuery query = ItemSelect(text, true, attachments);
+QueryDefinition Item(Text text, Attachments attachments, const char* join, const char* rest) {
+  QueryDefinition query = ItemSelect(text, true, attachments);
   query.sql += join;
   query.sql += rest;
   return query;
 }
 
 // An item query completed by the caller's WHERE text.
-PgQuery ItemWhere(Text text, Attachments attachments, const char* join) {
-  PgQuery query = Item(text, attachments, join, " ");
+QueryDefinition ItemWhere(Text text, Attachments attachments, const char* join) {
+  QueryDefinition query = Item(text, attachments, join, " ");
   query.takesWhere = true;
   return query;
 }
 
-PgQuery Fixed(int type, const char* sql, std::vector<QueryColumn> columns, bool takesWhere = false) {
+QueryDefinition Fixed(int type, const char* sql, std::vector<QueryColumn> columns, bool takesWhere = false) {
   return {type, sql, takesWhere, std::move(columns)};
 }
 
@@ -104,18 +104,18 @@ std::vector<QueryColumn> ContactColumns() {
 }
 
 // A text column of the items with the number of items per value.
-PgQuery CountBy(FieldId field, const char* column, bool byMedia) {
+QueryDefinition CountBy(FieldId field, const char* column, bool byMedia) {
   std::string sql = std::string("select ") + column + ", INT4(count(COALESCE(" + column + ",''))) from kestrune_records";
   if (byMedia) sql += " where media = $1";
   sql += std::string(" group by ") + column + ";";
   return {RECORD_TYPE_ITEM, sql, false, {{field, FIELD_TYPE_STRING}, {KFIELD_RATING, FIELD_TYPE_INT32}}};
 }
 
-const std::map<int, PgQuery>& Queries() {
-  static const std::map<int, PgQuery> queries = [] {
+const std::map<int, QueryDefinition>& Queries() {
+  static const std::map<int, QueryDefinition> queries = [] {
     using Q = QueryColumn;
     const Q rating{KFIELD_RATING, FIELD_TYPE_INT32};
-    std::map<int, PgQuery> q;
+    std::map<int, QueryDefinition> q;
     q[QUERY_CATEGORIES] = Fixed(
         RECORD_TYPE_CATEGORY,
         "SELECT KESTRUNE_CATEGORIES.ID, KESTRUNE_CATEGORIES.PARENTID, KESTRUNE_CATEGORIES.ICON, "
@@ -243,7 +243,7 @@ const std::map<int, PgQuery>& Queries() {
 
 }  // namespace
 
-const PgQuery* FindPgQuery(int queryId) {
+const QueryDefinition* FindPgQuery(int queryId) {
   const auto it = Queries().find(queryId);
   return it == Queries().end() ? nullptr : &it->second;
 }

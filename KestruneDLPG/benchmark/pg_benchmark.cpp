@@ -53,7 +53,7 @@ void Query(benchmark::State& state, int queryId) {
   const int category = state.range(0) == 10000 ? 1 : 2;
   for (auto _ : state) {
     IKestruneRecordSet* set = nullptr;
-    worker->AcquireRecordSet(&set, queryId, nullptr, kestrunedlpg::SingleParameter(VT_INT, category));
+    worker->AcquireRecordSet(&set, queryId, nullptr, kstorecore::SingleParameter(VT_INT, category));
     int count = 0;
     set->GetCount(&count);
     if (count != state.range(0)) state.SkipWithError("wrong number of items");

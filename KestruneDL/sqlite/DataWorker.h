@@ -10,9 +10,10 @@
 
 #include "IKestruneDataWorker.h"
 #include "IKestruneRecordSet.h"
+#include "Record.h"
 #include "SQLiteCalls.h"
 #include "SQLiteQueries.h"
-#include "platform/critsec.h"
+#include "WorkerCore.h"
 
 namespace kestrunedl {
 
@@ -44,25 +45,14 @@ public:
   HRESULT AbortManagedTransaction() override;
 
 private:
-  // What RefreshRecordSet needs to run a set's query again.
-  struct SetEntry {
-    IKestruneRecordSet* set;
-    int queryId;
-    std::string where;
-    SAFEARRAY* parameters;  // the worker's own copy, or null
-  };
-
   // Queries (DataWorkerQuery.cpp).
   // Runs a query; each row becomes a record passed to `take`, which answers
   // false to stop.
   template <class Take>
-  void RunQuery(int queryId, const char* where, const VARIANT* parameters, int parameterCount, Take take);
+  void RunQuery(int queryId, const char* where, SAFEARRAY* parameters, Take take);
   void RunQueryInto(IKestruneRecordSet* set, int queryId, const char* where, SAFEARRAY* parameters);
-  void RunQueryInto(IKestruneRecordSet* set, int queryId, const char* where, const VARIANT* parameters,
-                    int parameterCount);
   IKestruneRecord* RunQueryFirst(int queryId, const char* where, SAFEARRAY* parameters);
-  void ReadRow(sqlite3_stmt* statement, const QueryDefinition& query, IKestruneRecord* record);
-  SetEntry* FindSet(IKestruneRecordSet* set);
+  void ReadRow(sqlite3_stmt* statement, const QueryDefinition& query, CKestruneRecord* record);
 
   // Writes (DataWorkerWrite.cpp).
   // True (and reported) when a managed transaction has failed: its later
@@ -84,10 +74,7 @@ private:
   bool m_managedTransaction = false;
   bool m_managedFailed = false;  // a write inside the managed transaction failed
   bool m_historySuppressed = false;
-  CRITICAL_SECTION m_lock;
-  std::vector<SetEntry> m_sets;
-  std::vector<IKestruneRecord*> m_helperResults;
-  std::u16string m_textBuffer;  // a text column on its way into a record
+  kstorecore::WorkerCore m_core;
 };
 
 }  // namespace kestrunedl
