@@ -4,6 +4,31 @@
 
 namespace kstorecore {
 
+bool IsLongText(FieldId field) {
+  switch (field) {
+    case KFIELD_DESCRIPTION: case KFIELD_AVGCUSTOMERRATING: case KFIELD_TOTALCUSTOMERREVIEW:
+    case KFIELD_CRRATING: case KFIELD_CRSUMMARY: case KFIELD_CRCOMMENT: case KFIELD_NOTES:
+    case KFIELD_FILELIST:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void AppendAttachmentColumns(QueryDefinition& query, Attachments attachments, const char* infoSql,
+                             const char* contentsSql) {
+  if (attachments == Attachments::None) return;
+  query.sql += infoSql;
+  query.columns.insert(query.columns.end(), {{KFIELD_ATTACHMENTCOUNT, FIELD_TYPE_INT32},
+                                             {KFIELD_ATTACHMENTIDS, FIELD_TYPE_BLOB},
+                                             {KFIELD_ATTACHMENTTYPES, FIELD_TYPE_BLOB},
+                                             {KFIELD_ATTACHMENTSIZES, FIELD_TYPE_BLOB},
+                                             {KFIELD_ATTACHMENTCHECKSUMS, FIELD_TYPE_BLOB}});
+  if (attachments != Attachments::Contents) return;
+  query.sql += contentsSql;
+  query.columns.push_back({KFIELD_ATTACHMENTCONTENTS, FIELD_TYPE_BLOB});
+}
+
 bool RefreshQueries(int queryId, int* idQuery, int* itemQuery) {
   switch (queryId) {
     case QUERY_CATEGORY_ITEM_IDS: *idQuery = QUERY_CATEGORY_ITEM_IDS; *itemQuery = -1; return true;
