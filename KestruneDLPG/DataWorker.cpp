@@ -19,6 +19,7 @@ HRESULT CKestruneDataWorker::OpenSession(const char16_t* connection, bool readOn
   m_ownsConnection = true;
   if (!connection) return E_FAIL;
   m_connection = Connect(plat::Utf16ToUtf8(connection), readOnly);
+  m_statements.Use(m_connection);
   m_readOnly = readOnly;
   return m_connection ? S_OK : E_FAIL;
 }
@@ -26,6 +27,7 @@ HRESULT CKestruneDataWorker::OpenSession(const char16_t* connection, bool readOn
 HRESULT CKestruneDataWorker::Close() {
   if (m_connection && m_ownsConnection) PQfinish(m_connection);
   m_connection = nullptr;
+  m_statements.Use(nullptr);
   return S_OK;
 }
 
@@ -34,6 +36,7 @@ HRESULT CKestruneDataWorker::AttachConnection(void* connection) {
   m_ownsConnection = false;
   m_readOnly = false;
   m_connection = static_cast<PGconn*>(connection);
+  m_statements.Use(m_connection);
   return S_OK;
 }
 

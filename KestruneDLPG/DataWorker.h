@@ -71,6 +71,7 @@ private:
   bool RemoveOne(int recordType, const std::int64_t* ids, int count, std::string* diagnostic);
 
   PGconn* m_connection = nullptr;
+  PreparedStatements m_statements;  // the writes' statements on m_connection
   bool m_ownsConnection = false;
   bool m_readOnly = false;
   bool m_managedTransaction = false;
