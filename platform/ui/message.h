@@ -47,6 +47,13 @@ void UnregisterMessageWindow(QWidget* window);
 // Handles `event` when it carries a message; false for any other event.
 bool DeliverWindowMessage(QWidget* window, QEvent* event);
 
+// Gives a widget that is not a MessageWindow (a dialog's plain tree, say) a
+// message map, as subclassing a window does: messages sent or posted to the
+// widget reach `handler` until UnsubclassWindow or the widget's end. The
+// handler must outlive the subclassing.
+void SubclassWindow(QWidget* window, MessageHandler* handler);
+void UnsubclassWindow(QWidget* window);
+
 // A widget of type Base that takes messages.
 template <class Base = QWidget>
 class MessageWindow : public Base, public MessageHandler {

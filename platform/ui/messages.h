@@ -3,10 +3,23 @@
 // values, so components keep the ids they were written with.
 #include <cstdint>
 
+#include "platform/geometry.h"
 #include "platform/hresult.h"
 #include "platform/ui/handles.h"
 
 using UINT_PTR = std::uintptr_t;
+using INT_PTR = std::intptr_t;
+
+// A message as a message loop takes it from its queue, handed to the windows'
+// pre-translation filters before it is dispatched.
+struct MSG {
+  HWND hwnd = nullptr;
+  UINT message = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+  DWORD time = 0;
+  POINT pt;
+};
 
 enum : UINT {
   WM_NOTIFY = 0x004E,
