@@ -138,16 +138,21 @@ HRESULT CKestruneRecord::RemoveDouble(FieldId id) { return Erase<kDouble>(id); }
 
 HRESULT CKestruneRecord::SetString(FieldId id, const char16_t* text) {
   if (!text) return E_FAIL;
-  Put<kString>(id, std::u16string(text));
+  Put<kString>(id, m_texts.Store(text));
   return S_OK;
 }
 
-void CKestruneRecord::TakeString(FieldId id, std::u16string&& text) { Put<kString>(id, std::move(text)); }
+void CKestruneRecord::Reserve(std::size_t fields, std::size_t textUnits) {
+  m_fields.reserve(fields);
+  m_texts.Reserve(textUnits);
+}
+
+void CKestruneRecord::SetUtf8(FieldId id, std::string_view text) { Put<kString>(id, m_texts.StoreUtf8(text)); }
 
 HRESULT CKestruneRecord::GetString(FieldId id, const char16_t** text) {
   if (!text) return E_FAIL;
-  const std::u16string* stored = Find<kString>(id);
-  *text = stored ? stored->c_str() : nullptr;
+  const char16_t* const* stored = Find<kString>(id);
+  *text = stored ? *stored : nullptr;
   return stored ? S_OK : E_FAIL;
 }
 
@@ -190,6 +195,7 @@ HRESULT CKestruneRecord::CopyFrom(IKestruneRecord* source, int clearFirst) {
 HRESULT CKestruneRecord::Clear() {
   m_type = RECORD_TYPE_NONE;
   m_fields.clear();
+  m_texts.Clear();
   return S_OK;
 }
 

@@ -1,12 +1,14 @@
 #pragma once
-// A record keeps its fields in one vector sorted by field id and value type:
-// no heap node per field, and a row read in column order only appends.
+// A record keeps its fields in one vector sorted by field id and value type,
+// and its texts in an arena: no heap node per field, and a row read in column
+// order only appends.
 #include <cstdint>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "IKestruneRecord.h"
+#include "TextArena.h"
 
 namespace kestrunedl {
 
@@ -32,14 +34,16 @@ public:
   HRESULT CopyFrom(IKestruneRecord* source, int clearFirst) override;
   HRESULT Clear() override;
 
-  // Row reading: room for `fields` values, and a text taken over without a copy.
-  void Reserve(std::size_t fields) { m_fields.reserve(fields); }
-  void TakeString(FieldId id, std::u16string&& text);
+  // Row reading: room for `fields` values and `textUnits` code units of text,
+  // and a UTF-8 text widened straight into the record.
+  void Reserve(std::size_t fields, std::size_t textUnits);
+  void SetUtf8(FieldId id, std::string_view text);
 
 private:
   // The alternatives in the order of their kinds: a field id may hold one
   // value of each kind, as the interface's separate setters allow.
-  using Value = std::variant<std::int32_t, std::int64_t, double, std::u16string, std::vector<BYTE>>;
+  // A text is a NUL-terminated string in m_texts.
+  using Value = std::variant<std::int32_t, std::int64_t, double, const char16_t*, std::vector<BYTE>>;
   struct Field {
     FieldId id;
     Value value;
@@ -62,6 +66,7 @@ private:
 
   int m_type = RECORD_TYPE_NONE;
   std::vector<Field> m_fields;  // ascending by (id, kind)
+  TextArena m_texts;
 };
 
 // A new record with one reference for the caller.

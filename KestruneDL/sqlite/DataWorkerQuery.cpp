@@ -39,15 +39,6 @@ void BindParameter(SQLiteCalls& calls, sqlite3_stmt* statement, int index, const
   }
 }
 
-// The file keeps UTF-8: widening it here, straight into the string the
-// record then takes over, spares the engine's own UTF-16 copy.
-std::u16string Utf8ToUtf16Fast(std::string_view utf8) {
-  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    return std::u16string(utf8.begin(), utf8.end());
-  }
-  return plat::Utf8ToUtf16(utf8);
-}
-
 bool IsAttachmentList(FieldId field) {
   return field == KFIELD_ATTACHMENTIDS || field == KFIELD_ATTACHMENTTYPES || field == KFIELD_ATTACHMENTSIZES;
 }
@@ -135,7 +126,6 @@ void CKestruneDataWorker::RunQuery(int queryId, const char* where, SAFEARRAY* pa
     while (statement.Step() == SQLITE_ROW) {
       CKestruneRecord* record = NewRecord();
       record->SetType(query->recordType);
-      record->Reserve(query->columns.size());
       ReadRow(statement.get(), *query, record);
       if (!take(record, query->recordType)) break;
     }
@@ -145,6 +135,18 @@ void CKestruneDataWorker::RunQuery(int queryId, const char* where, SAFEARRAY* pa
 
 void CKestruneDataWorker::ReadRow(sqlite3_stmt* statement, const QueryDefinition& query, CKestruneRecord* record) {
   const int columns = std::min(static_cast<int>(query.columns.size()), sqlite3_column_count(statement));
+  // One allocation for the record's fields (the row's values that are not
+  // NULL) and one for its texts (UTF-16 takes at most as many units as the
+  // UTF-8 bytes, and a NUL each).
+  std::size_t values = 0, textUnits = 0;
+  for (int i = 0; i < columns; ++i) {
+    if (sqlite3_column_type(statement, i) == SQLITE_NULL) continue;
+    ++values;
+    if (query.columns[static_cast<std::size_t>(i)].type == FIELD_TYPE_STRING) {
+      textUnits += static_cast<std::size_t>(sqlite3_column_bytes(statement, i)) + 1;
+    }
+  }
+  record->Reserve(values, textUnits);
   for (int i = 0; i < columns; ++i) {
     if (sqlite3_column_type(statement, i) == SQLITE_NULL) continue;
     const QueryColumn& column = query.columns[static_cast<std::size_t>(i)];
@@ -170,7 +172,7 @@ void CKestruneDataWorker::ReadRow(sqlite3_stmt* statement, const QueryDefinition
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
         const int size = sqlite3_column_bytes(statement, i);
         if (!text || size <= 0) break;
-        record->TakeString(column.field, Utf8ToUtf16Fast(std::string_view(text, static_cast<std::size_t>(size))));
+        record->SetUtf8(column.field, std::string_view(text, static_cast<std::size_t>(size)));
         break;
       }
       case FIELD_TYPE_BLOB: {
