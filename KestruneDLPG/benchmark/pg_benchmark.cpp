@@ -93,7 +93,8 @@ void ReadItems(benchmark::State& state, int queryId, bool byCategory) {
   const std::string where = " WHERE KESTRUNE_RECORDS.SUBID = " + std::to_string(category) + " GROUP BY KESTRUNE_RECORDS.ID;";
   const kestrunedlpg::QueryDefinition* query = kestrunedlpg::FindPgQuery(queryId);
   const std::string sql = query->sql + (query->takesWhere ? where : "");
-  PGconn* bare = PQconnectdb(("dbname=" + kDatabase).c_str());
+  // A session set up as the store's own (JIT off).
+  PGconn* bare = kestrunedlpg::Connect("dbname=" + kDatabase);
   Clock::duration store{}, engine{};
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
