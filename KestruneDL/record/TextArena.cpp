@@ -11,9 +11,14 @@ constexpr std::size_t kBlockUnits = 256;
 
 void TextArena::Reserve(std::size_t units) {
   if (left_ >= units) return;
-  blocks_.push_back(std::make_unique_for_overwrite<char16_t[]>(units));
-  next_ = blocks_.back().get();
+  auto block = std::make_unique_for_overwrite<char16_t[]>(units);
+  next_ = block.get();
   left_ = units;
+  if (first_) {
+    more_.push_back(std::move(block));
+  } else {
+    first_ = std::move(block);
+  }
 }
 
 char16_t* TextArena::Allocate(std::size_t units) {
@@ -42,7 +47,8 @@ const char16_t* TextArena::StoreUtf8(std::string_view text) {
 }
 
 void TextArena::Clear() {
-  blocks_.clear();
+  first_.reset();
+  more_.clear();
   next_ = nullptr;
   left_ = 0;
 }

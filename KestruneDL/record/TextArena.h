@@ -24,7 +24,8 @@ public:
 private:
   char16_t* Allocate(std::size_t units);  // room for `units` and the NUL
 
-  std::vector<std::unique_ptr<char16_t[]>> blocks_;
+  std::unique_ptr<char16_t[]> first_;  // most records need no more
+  std::vector<std::unique_ptr<char16_t[]>> more_;
   char16_t* next_ = nullptr;
   std::size_t left_ = 0;
 };
