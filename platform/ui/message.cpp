@@ -148,3 +148,9 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!plat::Post(window, message, wParam, lParam, std::move(reply))) return 0;
   return answer.get();
 }
+
+void PostQuitMessage(int exitCode) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return;
+  QMetaObject::invokeMethod(app, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
+}

@@ -77,3 +77,7 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // thread; from another thread the call is queued and the caller waits for it
 // (0 when the window is gone before it handled the message).
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Ends the message loop with `exitCode` as its result. Queued like a message,
+// so a call made before the loop runs ends it as soon as it starts; nested
+// loops (modal dialogs) end with it, as they did on the quit message.
+void PostQuitMessage(int exitCode);
