@@ -1,0 +1,42 @@
+#include "RunDialog.h"
+
+#include "DlgConn.h"
+#include "DlgLibInit.h"
+#include "platform/ui/modal.h"
+
+namespace kestruneui::panes {
+namespace {
+
+template <class Dialog>
+int Run(Dialog& dialog) {
+  dialog.OnInitDialog();
+  return plat::RunModalDialog(&dialog);
+}
+
+}  // namespace
+
+HRESULT RunDialog(HWND parent, UINT id, INT_PTR param, int* result) {
+  int answer = -1;
+  switch (id) {
+    case IDD_CONN: {
+      CDlgConn dialog(parent, FindOptions(), ReadInstallationSettings(InstallationFile()));
+      answer = Run(dialog);
+      break;
+    }
+    case IDD_LIBINIT: {
+      auto* buffer = reinterpret_cast<char16_t*>(param);
+      if (!buffer) break;
+      CDlgLibInit dialog(parent, buffer);
+      answer = Run(dialog);
+      break;
+    }
+    default:
+      return E_FAIL;
+  }
+  if (result) *result = answer;
+  return S_OK;
+}
+
+HWND CreateLibInitProcess(HWND parent) { return new CDlgLibInitProcess(parent); }
+
+}  // namespace kestruneui::panes
