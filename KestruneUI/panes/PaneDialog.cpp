@@ -8,6 +8,7 @@
 #include "Edits.h"
 #include "ISysInfo.h"
 #include "MiniHtml.h"
+#include "QuorPtr.h"
 #include "platform/diag.h"
 #include "platform/resource.h"
 
@@ -20,11 +21,12 @@ QString ResString(UINT id) {
   return QString::fromStdU16String(plat::LoadResString(resources, id));
 }
 
-IKestruneInfo* FindOptions() {
-  IKestruneInfo* options = nullptr;
-  if (FAILED(QuorFind(u"IKestruneInfo", &options))) return nullptr;
-  return options;
+void ShowWarning(QWidget* owner, UINT text) {
+  const std::u16string message = ResString(text).toStdU16String();
+  MessageBoxW(owner, message.c_str(), u"Kestrune Library", MB_OK | MB_ICONWARNING);
 }
+
+IKestruneInfo* FindOptions() { return quor::FindReference<IKestruneInfo>(u"IKestruneInfo"); }
 
 std::u16string ReadTextOption(IKestruneInfo* options, InfoBufferOption id) {
   void* data = nullptr;

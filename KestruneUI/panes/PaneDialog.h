@@ -11,6 +11,7 @@
 
 #include "IKestruneInfo.h"
 #include "platform/diag.h"
+#include "platform/format.h"
 #include "platform/ui/message.h"
 
 class QBoxLayout;
@@ -28,6 +29,17 @@ constexpr UINT IDS_REFUSEDCHARACTER = 3034;
 
 // A string of the resource module; empty when it or the string is missing.
 QString ResString(UINT id);
+
+// The resource string `format` filled printf-style; empty when it does not fit.
+template <class... Args>
+QString FormatResString(UINT format, const Args&... args) {
+  std::u16string text;
+  if (!plat::Format(text, ResString(format).toStdU16String(), args...)) return {};
+  return QString::fromStdU16String(text);
+}
+
+// A warning box (OK) with the resource string `text`.
+void ShowWarning(QWidget* owner, UINT text);
 
 // The options store published as "IKestruneInfo", or null.
 IKestruneInfo* FindOptions();

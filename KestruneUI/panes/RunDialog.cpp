@@ -1,5 +1,6 @@
 #include "RunDialog.h"
 
+#include "DlgAccounts.h"
 #include "DlgConn.h"
 #include "DlgLibInit.h"
 #include "platform/ui/modal.h"
@@ -27,6 +28,21 @@ HRESULT RunDialog(HWND parent, UINT id, INT_PTR param, int* result) {
       auto* buffer = reinterpret_cast<char16_t*>(param);
       if (!buffer) break;
       CDlgLibInit dialog(parent, buffer);
+      answer = Run(dialog);
+      break;
+    }
+    case IDD_CHANGEPASSWORD: {
+      CDlgChangePassword dialog(parent, FindOptions());
+      answer = Run(dialog);
+      break;
+    }
+    case IDD_USERADMIN: {
+      answer = 0;
+      if (!MayAdministerUsers(FindOptions())) {
+        ShowWarning(parent, IDS_ADMINONLY);
+        break;
+      }
+      CDlgUserAdmin dialog(parent);
       answer = Run(dialog);
       break;
     }
