@@ -31,6 +31,15 @@ enum : UINT {
   WM_APP = 0x8000,
 };
 
+// The close request and the hand-off of a second start: WM_COPYDATA carries
+// a COPYDATASTRUCT (lParam points to it), valid only during the call.
+enum : UINT { WM_CLOSE = 0x0010, WM_COPYDATA = 0x004A };
+struct COPYDATASTRUCT {
+  UINT_PTR dwData;
+  DWORD cbData;
+  void* lpData;
+};
+
 // Header of every WM_NOTIFY record (lParam points to it).
 struct NMHDR {
   HWND hwndFrom;
