@@ -1,6 +1,7 @@
 #include "RunDialog.h"
 
 #include "DlgAccounts.h"
+#include "DlgBackup.h"
 #include "DlgConn.h"
 #include "DlgLibInit.h"
 #include "platform/ui/modal.h"
@@ -44,6 +45,14 @@ HRESULT RunDialog(HWND parent, UINT id, INT_PTR param, int* result) {
       }
       CDlgUserAdmin dialog(parent);
       answer = Run(dialog);
+      break;
+    }
+    case IDD_BACKUP: {
+      IKestruneInfo* options = FindOptions();
+      if (!options) break;
+      BackupFiles files;
+      CDlgBackup dialog(parent, options, files, ReadInstallationSettings(InstallationFile()).supportAddress);
+      answer = dialog.DoModal();
       break;
     }
     default:
