@@ -99,7 +99,8 @@ int CLibraryOpener::CreateLibrary(IKestruneDataLayer* probe, const std::u16strin
 int CLibraryOpener::OpenPublished(IKestruneDataLayer* probe, const std::u16string& text, const std::u16string& login) {
   std::u16string full = text;
   if (!login.empty()) {
-    full += u"\t" + login;
+    // A login given now replaces one the text may still carry from the last open.
+    full = text.substr(0, text.find(u'\t')) + u"\t" + login;
     // The login is checked on the probe first, so a refused one leaves the
     // open library as it was.
     int code = OPEN_CONNECT_FAILED;
