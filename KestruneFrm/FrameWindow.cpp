@@ -135,15 +135,24 @@ void CFrameWindow::ApplyWindowRect() {
   const QSize size(std::max(r[2] - r[0], 320), std::max(r[3] - r[1], 240));
   if (r[0] <= 0 || r[1] <= 0) {
     resize(size);
+    m_normalGeometry = QRect(QPoint(r[0], r[1]), size);
     return;
   }
   QRect wanted(QPoint(r[0], r[1]), size);
-  const bool onScreen = std::any_of(QGuiApplication::screens().begin(), QGuiApplication::screens().end(),
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  const bool onScreen = std::any_of(screens.begin(), screens.end(),
                                     [&](QScreen* screen) { return screen->availableGeometry().intersects(wanted); });
   if (!onScreen && QGuiApplication::primaryScreen()) {
     wanted.moveTopLeft(QGuiApplication::primaryScreen()->availableGeometry().topLeft());
   }
   setGeometry(wanted);
+  m_normalGeometry = wanted;
+}
+
+void CFrameWindow::RememberNormalGeometry() {
+  if (isVisible() && !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {
+    m_normalGeometry = geometry();
+  }
 }
 
 void CFrameWindow::ShowFromOptions() {
@@ -173,7 +182,7 @@ void CFrameWindow::SavePlacement() {
   void* data = nullptr;
   int bytes = 0;
   if (FAILED(m_parts.info->GetBuffer(InfoBufferOption::WindowRect, &data, &bytes)) || !data || bytes < 16) return;
-  const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+  const QRect normal = m_normalGeometry.isValid() ? m_normalGeometry : geometry();
   auto* r = static_cast<int*>(data);
   r[0] = normal.left();
   r[1] = normal.top();
@@ -200,7 +209,7 @@ void CFrameWindow::GetClientPlacement(RECT* client, WINDOWPLACEMENT* placement) 
   if (placement) {
     *placement = WINDOWPLACEMENT{};
     placement->showCmd = isMaximized() ? kShowMaximized : kShowNormal;
-    const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+    const QRect normal = m_normalGeometry.isValid() ? m_normalGeometry : geometry();
     placement->rcNormalPosition = {normal.left(), normal.top(), normal.left() + normal.width(),
                                    normal.top() + normal.height()};
   }
@@ -243,7 +252,13 @@ void CFrameWindow::UpdateMask() {
 
 void CFrameWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  RememberNormalGeometry();
   LayoutChildren();
+}
+
+void CFrameWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  RememberNormalGeometry();
 }
 
 void CFrameWindow::changeEvent(QEvent* event) {

@@ -47,6 +47,7 @@ public:
 protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void changeEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -64,6 +65,7 @@ private:
   LRESULT OnCommand(UINT id);
   void OnClose();
   void ApplyWindowRect();
+  void RememberNormalGeometry();
   void SavePlacement();
   void LayoutChildren();
   void UpdateMask();
@@ -79,6 +81,9 @@ private:
   ButtonStates m_buttons{};
   std::unique_ptr<CLibraryOpener> m_opener;
   std::u16string m_caption;
+  // The rectangle of the normal (not maximised, minimised or full-screen)
+  // state, kept while the window is in another one.
+  QRect m_normalGeometry;
   QWidget* m_back = nullptr;
   QWidget* m_forward = nullptr;
   QWidget* m_searchBand = nullptr;
