@@ -11,10 +11,13 @@
 
 #include <algorithm>
 
+#include "FileVersionInfo.h"
 #include "FrameTexts.h"
+#include "QuorZad.h"
 #include "platform/diag.h"
 #include "platform/resource.h"
 #include "platform/ui/commands.h"
+#include "platform/ui/timers.h"
 
 namespace kestrunefrm {
 namespace {
@@ -171,7 +174,18 @@ void CFrameWindow::ShowFromOptions() {
 }
 
 void CFrameWindow::RunConnectionLoop(const std::u16string& scripted) {
-  if (m_opener->ConnectionLoop(scripted) == kConnectCancelled) SendMessageW(this, WM_CLOSE, 0, 0);
+  if (m_opener->ConnectionLoop(scripted) == kConnectCancelled) {
+    SendMessageW(this, WM_CLOSE, 0, 0);
+    return;
+  }
+  SetTimer(this, kUpdateTimerId, kUpdateDelayMs);
+}
+
+void CFrameWindow::CheckForUpdate(bool automatic) {
+  CFileVersionInfo version;
+  version.ReadOwn();
+  QuorZad_SetUIPreference(automatic ? 2 : 3);
+  QuorZad_Check(this, KESTRUNE_UPDATE_FEED, u"Kestrune Library (for x64)", version.ProductVersionText().c_str());
 }
 
 void CFrameWindow::SavePlacement() {
@@ -392,6 +406,12 @@ bool CFrameWindow::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lPar
       }
       return true;
     }
+    case WM_TIMER:
+      if (wParam == kUpdateTimerId) {
+        KillTimer(this, kUpdateTimerId);
+        CheckForUpdate(true);
+      }
+      return true;
     case WM_FRAME_UPDATENAVBUTTONS:
       UpdateNavButtons();
       return true;
@@ -411,6 +431,9 @@ LRESULT CFrameWindow::OnCommand(UINT id) {
       return 0;
     case ID_VIEW_FULLSCREEN:
       ToggleFullScreen();
+      return 0;
+    case ID_HELP_CHECKUPDATE:
+      CheckForUpdate(false);
       return 0;
     default:
       return 0;

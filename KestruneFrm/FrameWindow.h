@@ -21,7 +21,9 @@ namespace kestrunefrm {
 constexpr UINT ID_LIBRARY_CONNECT = 57600;
 constexpr UINT ID_APP_EXIT = 0xE141;
 constexpr UINT ID_VIEW_FULLSCREEN = 40202;
+constexpr UINT ID_HELP_CHECKUPDATE = 40226;
 constexpr int kUpdateTimerId = 100;
+constexpr UINT kUpdateDelayMs = 15000;
 constexpr UINT kCopyDataOpenLibrary = 0xE101;
 
 class CFrameWindow final : public plat::MessageWindow<QWidget>, private LibraryOpenHooks {
@@ -71,6 +73,8 @@ private:
   void UpdateMask();
   void UpdateNavButtons();
   void ToggleFullScreen();
+  // Automatic: tells only of a newer version; the user's: every outcome.
+  void CheckForUpdate(bool automatic);
   void AddToolbarCommands(QWidget* toolbar);
   QRect FrameRectangle() const;
   Qt::Edges EdgesAt(QPoint point) const;
