@@ -245,7 +245,7 @@ HRESULT CKestruneTagController::AddTagToSelectedItems(int index) {
       return;
     }
     for (const std::u16string& line : TagLines(text)) {
-      if (CompareNoCase(line, tag) == 0) return;
+      if (StrCmpIW(line, tag) == 0) return;
     }
     record->SetString(KFIELD_TAG, (std::u16string(text) + u"\r\n" + tag).c_str());
   });

@@ -4,7 +4,7 @@
 
 #include "platform/variant.h"
 
-namespace kestrunedlpg {
+namespace kstorecore {
 
 // `type` is VT_I8 or VT_INT; the caller owns the array.
 inline SAFEARRAY* SingleParameter(VARTYPE type, std::int64_t value) {
@@ -19,4 +19,4 @@ inline SAFEARRAY* SingleParameter(VARTYPE type, std::int64_t value) {
   return array;
 }
 
-}  // namespace kestrunedlpg
+}  // namespace kstorecore

@@ -9,31 +9,18 @@
 namespace kestrunedl {
 namespace {
 
-// Long texts the list queries leave out: they read as '' and stay absent.
-bool IsLongText(FieldId field) {
-  switch (field) {
-    case KFIELD_DESCRIPTION: case KFIELD_AVGCUSTOMERRATING: case KFIELD_TOTALCUSTOMERREVIEW:
-    case KFIELD_CRRATING: case KFIELD_CRSUMMARY: case KFIELD_CRCOMMENT: case KFIELD_NOTES:
-    case KFIELD_FILELIST:
-      return true;
-    default:
-      return false;
-  }
-}
+using kstorecore::Attachments;
+using kstorecore::IsLongText;
+using kstorecore::kJoinAttachments;
+using kstorecore::kJoinPictures;
 
 enum class ItemText { Full, Short };
-enum class Attachments { None, Info, Contents };
 
 constexpr const char* kAttachmentInfo =
     ", count(KESTRUNE_ATTACHMENTS.ID), group_concat(KESTRUNE_ATTACHMENTS.ID), "
     "group_concat(KESTRUNE_ATTACHMENTS.TYPE), group_concat(blobsize(KESTRUNE_ATTACHMENTS.CONTENT)), "
     "group_concatb(KESTRUNE_ATTACHMENTS.CHECKSUM)";
 constexpr const char* kAttachmentContents = ", group_concatb(KESTRUNE_ATTACHMENTS.CONTENT)";
-constexpr const char* kJoinAll =
-    " LEFT JOIN KESTRUNE_ATTACHMENTS ON KESTRUNE_RECORDS.ID = KESTRUNE_ATTACHMENTS.RECORDID";
-constexpr const char* kJoinPictures =
-    " LEFT JOIN KESTRUNE_ATTACHMENTS ON KESTRUNE_RECORDS.ID = KESTRUNE_ATTACHMENTS.RECORDID"
-    " AND KESTRUNE_ATTACHMENTS.TYPE = 1";
 constexpr const char* kByCategory = " WHERE KESTRUNE_RECORDS.SUBID = ? GROUP BY KESTRUNE_RECORDS.ID;";
 constexpr const char* kById = " WHERE KESTRUNE_RECORDS.ID = ? GROUP BY KESTRUNE_RECORDS.ID;";
 
@@ -48,18 +35,7 @@ QueryDefinition ItemSelect(ItemText text, Attachments attachments) {
     query.sql += text == ItemText::Short && IsLongText(column.field) ? "''" : "KESTRUNE_RECORDS." + column.sqlName;
     query.columns.push_back({column.field, column.type});
   }
-  if (attachments != Attachments::None) {
-    query.sql += kAttachmentInfo;
-    query.columns.insert(query.columns.end(), {{KFIELD_ATTACHMENTCOUNT, FIELD_TYPE_INT32},
-                                               {KFIELD_ATTACHMENTIDS, FIELD_TYPE_BLOB},
-                                               {KFIELD_ATTACHMENTTYPES, FIELD_TYPE_BLOB},
-                                               {KFIELD_ATTACHMENTSIZES, FIELD_TYPE_BLOB},
-                                               {KFIELD_ATTACHMENTCHECKSUMS, FIELD_TYPE_BLOB}});
-  }
-  if (attachments == Attachments::Contents) {
-    query.sql += kAttachmentContents;
-    query.columns.push_back({KFIELD_ATTACHMENTCONTENTS, FIELD_TYPE_BLOB});
-  }
+  AppendAttachmentColumns(query, attachments, kAttachmentInfo, kAttachmentContents);
   query.sql += " FROM KESTRUNE_RECORDS";
   return query;
 }
@@ -119,18 +95,18 @@ std::map<int, QueryDefinition> BuildQueries() {
       Plain(RECORD_TYPE_ITEM, "SELECT KESTRUNE_RECORDS.ID FROM KESTRUNE_RECORDS WHERE KESTRUNE_RECORDS.SUBID = ?;",
             {idColumn});
   q[QUERY_CATEGORY_ITEMS] = ItemQuery(Short, None, "", kByCategory);
-  q[QUERY_CATEGORY_ITEMS_ATTINFO] = ItemQuery(Full, Info, kJoinAll, kByCategory);
+  q[QUERY_CATEGORY_ITEMS_ATTINFO] = ItemQuery(Full, Info, kJoinAttachments, kByCategory);
   q[QUERY_CATEGORY_ITEMS_PICTURES] = ItemQuery(Short, Contents, kJoinPictures, kByCategory);
-  q[QUERY_CATEGORY_ITEMS_ATTACHMENTS] = ItemQuery(Full, Contents, kJoinAll, kByCategory);
+  q[QUERY_CATEGORY_ITEMS_ATTACHMENTS] = ItemQuery(Full, Contents, kJoinAttachments, kByCategory);
   q[QUERY_ITEM_IDS_WHERE] =
       Plain(RECORD_TYPE_ITEM, "SELECT KESTRUNE_RECORDS.ID FROM KESTRUNE_RECORDS ", {idColumn}, true);
   q[QUERY_ITEMS_WHERE] = ItemWhereQuery(Full, None, "");
-  q[QUERY_ITEMS_ATTINFO_WHERE] = ItemWhereQuery(Full, Info, kJoinAll);
+  q[QUERY_ITEMS_ATTINFO_WHERE] = ItemWhereQuery(Full, Info, kJoinAttachments);
   q[QUERY_ITEMS_PICTURES_WHERE] = ItemWhereQuery(Short, Contents, kJoinPictures);
-  q[QUERY_ITEMS_ATTACHMENTS_WHERE] = ItemWhereQuery(Full, Contents, kJoinAll);
-  q[QUERY_ITEM_ATTINFO] = ItemQuery(Full, Info, kJoinAll, kById);
+  q[QUERY_ITEMS_ATTACHMENTS_WHERE] = ItemWhereQuery(Full, Contents, kJoinAttachments);
+  q[QUERY_ITEM_ATTINFO] = ItemQuery(Full, Info, kJoinAttachments, kById);
   q[QUERY_ITEM_PICTURES] = ItemQuery(Full, Contents, kJoinPictures, kById);
-  q[QUERY_ITEM_ATTACHMENTS] = ItemQuery(Full, Contents, kJoinAll, kById);
+  q[QUERY_ITEM_ATTACHMENTS] = ItemQuery(Full, Contents, kJoinAttachments, kById);
   q[QUERY_CONTACTS] = Plain(
       RECORD_TYPE_CONTACT,
       "SELECT [ID], [NAME], SERIALNO, EMAIL, MESSENGER, PHONENO, MOBILENO, ADDRESS, MEMO FROM KESTRUNE_CONTACTS;",

@@ -1,5 +1,7 @@
 #include "Record.h"
 
+#include <algorithm>
+
 #include "CopyFields.h"
 #include "KestruneAttachments.h"
 #include "platform/diag.h"
@@ -7,17 +9,14 @@
 namespace kestrunedl {
 namespace {
 
-template <class Map, class Value>
-HRESULT GetFrom(const Map& map, FieldId id, Value* value) {
-  const auto found = map.find(id);
-  if (found == map.end() || !value) return E_FAIL;
-  *value = found->second;
-  return S_OK;
-}
+// The index of each kind of value in CKestruneRecord::Value.
+constexpr std::size_t kInt = 0, kInt64 = 1, kDouble = 2, kString = 3, kBlob = 4;
 
-template <class Map>
-HRESULT RemoveFrom(Map& map, FieldId id) {
-  return map.erase(id) ? S_OK : E_FAIL;
+template <class T>
+HRESULT CopyOut(const T* stored, T* value) {
+  if (!stored || !value) return E_FAIL;
+  *value = *stored;
+  return S_OK;
 }
 
 // Copies one field by its value type, only when the source holds it.
@@ -82,61 +81,100 @@ HRESULT CKestruneRecord::GetType(int* type) {
   return S_OK;
 }
 
-HRESULT CKestruneRecord::SetInt(FieldId id, std::int32_t value) {
-  m_ints[id] = value;
+template <std::size_t Kind>
+CKestruneRecord::Position CKestruneRecord::Locate(FieldId id) {
+  // A row read in column order always goes at the end.
+  const auto before = [id](const Field& field) {
+    return field.id < id || (field.id == id && field.value.index() < Kind);
+  };
+  if (m_fields.empty() || before(m_fields.back())) return m_fields.end();
+  return std::partition_point(m_fields.begin(), m_fields.end(), before);
+}
+
+template <std::size_t Kind>
+const std::variant_alternative_t<Kind, CKestruneRecord::Value>* CKestruneRecord::Find(FieldId id) {
+  const Position at = Locate<Kind>(id);
+  return Holds<Kind>(at, id) ? &std::get<Kind>(at->value) : nullptr;
+}
+
+template <std::size_t Kind, class T>
+void CKestruneRecord::Put(FieldId id, T&& value) {
+  const Position at = Locate<Kind>(id);
+  if (Holds<Kind>(at, id)) {
+    at->value.template emplace<Kind>(std::forward<T>(value));
+  } else {
+    m_fields.insert(at, Field{id, Value(std::in_place_index<Kind>, std::forward<T>(value))});
+  }
+}
+
+template <std::size_t Kind>
+HRESULT CKestruneRecord::Erase(FieldId id) {
+  const Position at = Locate<Kind>(id);
+  if (!Holds<Kind>(at, id)) return E_FAIL;
+  m_fields.erase(at);
   return S_OK;
 }
-HRESULT CKestruneRecord::GetInt(FieldId id, std::int32_t* value) { return GetFrom(m_ints, id, value); }
-HRESULT CKestruneRecord::RemoveInt(FieldId id) { return RemoveFrom(m_ints, id); }
+
+HRESULT CKestruneRecord::SetInt(FieldId id, std::int32_t value) {
+  Put<kInt>(id, value);
+  return S_OK;
+}
+HRESULT CKestruneRecord::GetInt(FieldId id, std::int32_t* value) { return CopyOut(Find<kInt>(id), value); }
+HRESULT CKestruneRecord::RemoveInt(FieldId id) { return Erase<kInt>(id); }
 
 HRESULT CKestruneRecord::SetInt64(FieldId id, std::int64_t value) {
-  m_int64s[id] = value;
+  Put<kInt64>(id, value);
   return S_OK;
 }
-HRESULT CKestruneRecord::GetInt64(FieldId id, std::int64_t* value) { return GetFrom(m_int64s, id, value); }
-HRESULT CKestruneRecord::RemoveInt64(FieldId id) { return RemoveFrom(m_int64s, id); }
+HRESULT CKestruneRecord::GetInt64(FieldId id, std::int64_t* value) { return CopyOut(Find<kInt64>(id), value); }
+HRESULT CKestruneRecord::RemoveInt64(FieldId id) { return Erase<kInt64>(id); }
 
 HRESULT CKestruneRecord::SetDouble(FieldId id, double value) {
-  m_doubles[id] = value;
+  Put<kDouble>(id, value);
   return S_OK;
 }
-HRESULT CKestruneRecord::GetDouble(FieldId id, double* value) { return GetFrom(m_doubles, id, value); }
-HRESULT CKestruneRecord::RemoveDouble(FieldId id) { return RemoveFrom(m_doubles, id); }
+HRESULT CKestruneRecord::GetDouble(FieldId id, double* value) { return CopyOut(Find<kDouble>(id), value); }
+HRESULT CKestruneRecord::RemoveDouble(FieldId id) { return Erase<kDouble>(id); }
 
 HRESULT CKestruneRecord::SetString(FieldId id, const char16_t* text) {
   if (!text) return E_FAIL;
-  m_strings[id] = text;
+  Put<kString>(id, m_texts.Store(text));
   return S_OK;
 }
+
+void CKestruneRecord::Reserve(std::size_t fields, std::size_t textUnits) {
+  m_fields.reserve(fields);
+  m_texts.Reserve(textUnits);
+}
+
+void CKestruneRecord::SetUtf8(FieldId id, std::string_view text) { Put<kString>(id, m_texts.StoreUtf8(text)); }
 
 HRESULT CKestruneRecord::GetString(FieldId id, const char16_t** text) {
   if (!text) return E_FAIL;
-  *text = nullptr;
-  const auto found = m_strings.find(id);
-  if (found == m_strings.end()) return E_FAIL;
-  *text = found->second.c_str();
-  return S_OK;
+  const char16_t* const* stored = Find<kString>(id);
+  *text = stored ? *stored : nullptr;
+  return stored ? S_OK : E_FAIL;
 }
 
-HRESULT CKestruneRecord::RemoveString(FieldId id) { return RemoveFrom(m_strings, id); }
+HRESULT CKestruneRecord::RemoveString(FieldId id) { return Erase<kString>(id); }
 
 HRESULT CKestruneRecord::SetBlob(FieldId id, const void* bytes, int size) {
   // Unreadable input: a negative size, or no bytes behind a positive size.
   if (size < 0 || (size > 0 && !bytes)) return E_FAIL;
   const auto* begin = static_cast<const BYTE*>(bytes);
-  m_blobs[id].assign(begin, begin + size);
+  Put<kBlob>(id, std::vector<BYTE>(begin, begin + size));
   return S_OK;
 }
 
 HRESULT CKestruneRecord::GetBlob(FieldId id, const void** bytes, int* size) {
-  const auto found = m_blobs.find(id);
-  if (found == m_blobs.end() || !bytes || !size) return E_FAIL;
-  *bytes = found->second.data();
-  *size = static_cast<int>(found->second.size());
+  const std::vector<BYTE>* stored = Find<kBlob>(id);
+  if (!stored || !bytes || !size) return E_FAIL;
+  *bytes = stored->data();
+  *size = static_cast<int>(stored->size());
   return S_OK;
 }
 
-HRESULT CKestruneRecord::RemoveBlob(FieldId id) { return RemoveFrom(m_blobs, id); }
+HRESULT CKestruneRecord::RemoveBlob(FieldId id) { return Erase<kBlob>(id); }
 
 HRESULT CKestruneRecord::CopyFrom(IKestruneRecord* source, int clearFirst) {
   // Copying a record onto itself would clear what is to be copied.
@@ -156,12 +194,14 @@ HRESULT CKestruneRecord::CopyFrom(IKestruneRecord* source, int clearFirst) {
 
 HRESULT CKestruneRecord::Clear() {
   m_type = RECORD_TYPE_NONE;
-  m_ints.clear();
-  m_int64s.clear();
-  m_doubles.clear();
-  m_strings.clear();
-  m_blobs.clear();
+  m_fields.clear();
+  m_texts.Clear();
   return S_OK;
+}
+
+CKestruneRecord* NewRecord() {
+  return static_cast<CKestruneRecord*>(
+      static_cast<IKestruneRecord*>(QuorNewObject<CKestruneRecord, IKestruneRecord>()));
 }
 
 }  // namespace kestrunedl

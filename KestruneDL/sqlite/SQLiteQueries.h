@@ -2,23 +2,13 @@
 // The fixed queries of the SQLite data worker: statement, record type and the
 // map from result columns to record fields, by QueryId.
 #include <string>
-#include <vector>
 
-#include "KestruneFields.h"
+#include "StoreQuery.h"
 
 namespace kestrunedl {
 
-struct QueryColumn {
-  FieldId field;
-  FieldValueType type;
-};
-
-struct QueryDefinition {
-  int recordType;
-  std::string sql;         // complete, or the head the caller's WHERE text follows
-  bool takesWhere;
-  std::vector<QueryColumn> columns;
-};
+using kstorecore::QueryColumn;
+using kstorecore::QueryDefinition;
 
 // Null for an id that is not in the table.
 const QueryDefinition* FindQuery(int queryId);

@@ -7,6 +7,7 @@
 
 #include "IKestruneDataLayer.h"
 #include "IKestruneDataWorker.h"
+#include "WorkerList.h"
 #include "platform/critsec.h"
 
 namespace kestrunedl {
@@ -30,13 +31,11 @@ public:
 private:
   int OpenExisting(const std::string& enginePath);
   int CreateNew(const std::string& enginePath);
-  void ReleaseWorkers();
 
   std::u16string m_connection;  // the whole text of the last successful Open
   std::string m_enginePath;     // its path in UTF-8
   std::uint64_t m_userData = 0;
-  CRITICAL_SECTION m_workerLock;
-  std::vector<IKestruneDataWorker*> m_workers;
+  kstorecore::WorkerList m_workers;
 };
 
 }  // namespace kestrunedl

@@ -3,25 +3,16 @@
 #include <algorithm>
 #include <charconv>
 #include <numeric>
-#include <set>
 #include <string_view>
 
 #include "DataWorker.h"
 #include "KestruneAttachments.h"
-#include "KestruneQueryIds.h"
 #include "Record.h"
-#include "RecordSet.h"
 #include "platform/diag.h"
 #include "platform/text.h"
 
 namespace kestrunedl {
 namespace {
-
-IKestruneRecord* NewRecord() { return static_cast<IKestruneRecord*>(QuorNewObject<CKestruneRecord, IKestruneRecord>()); }
-
-IKestruneRecordSet* NewRecordSet() {
-  return static_cast<IKestruneRecordSet*>(QuorNewObject<CKestruneRecordSet, IKestruneRecordSet>());
-}
 
 void BindParameter(SQLiteCalls& calls, sqlite3_stmt* statement, int index, const VARIANT& value) {
   switch (value.vt) {
@@ -45,16 +36,6 @@ void BindParameter(SQLiteCalls& calls, sqlite3_stmt* statement, int index, const
       plat::DebugPrint(u"Warning: CKestruneDataWorker::SQLite_BindParamToStmt, unrecognized data type passed as "
                        u"parameter in saVar.\n");
       break;
-  }
-}
-
-// The file keeps UTF-8: widening it here into one reused buffer spares the
-// engine's own conversion and allocation for every text column of every row.
-void Utf8ToUtf16Into(std::string_view utf8, std::u16string* out) {
-  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    out->assign(utf8.begin(), utf8.end());
-  } else {
-    *out = plat::Utf8ToUtf16(utf8);
   }
 }
 
@@ -107,25 +88,6 @@ void ReadAttachmentContents(sqlite3_stmt* statement, int column, IKestruneRecord
   }
 }
 
-// Which id query and per-item query bring a set of `queryId` up to date.
-bool RefreshQueries(int queryId, int* idQuery, int* itemQuery) {
-  switch (queryId) {
-    case QUERY_CATEGORY_ITEM_IDS: *idQuery = QUERY_CATEGORY_ITEM_IDS; *itemQuery = -1; return true;
-    case QUERY_CATEGORY_ITEMS:
-    case QUERY_CATEGORY_ITEMS_ATTINFO: *idQuery = QUERY_CATEGORY_ITEM_IDS; *itemQuery = QUERY_ITEM_ATTINFO; return true;
-    case QUERY_CATEGORY_ITEMS_PICTURES: *idQuery = QUERY_CATEGORY_ITEM_IDS; *itemQuery = QUERY_ITEM_PICTURES; return true;
-    case QUERY_CATEGORY_ITEMS_ATTACHMENTS: *idQuery = QUERY_CATEGORY_ITEM_IDS; *itemQuery = QUERY_ITEM_ATTACHMENTS; return true;
-    case QUERY_ITEM_IDS_WHERE: *idQuery = QUERY_ITEM_IDS_WHERE; *itemQuery = -1; return true;
-    case QUERY_ITEMS_WHERE:
-    case QUERY_ITEMS_ATTINFO_WHERE: *idQuery = QUERY_ITEM_IDS_WHERE; *itemQuery = QUERY_ITEM_ATTINFO; return true;
-    case QUERY_ITEMS_PICTURES_WHERE: *idQuery = QUERY_ITEM_IDS_WHERE; *itemQuery = QUERY_ITEM_PICTURES; return true;
-    case QUERY_ITEMS_ATTACHMENTS_WHERE: *idQuery = QUERY_ITEM_IDS_WHERE; *itemQuery = QUERY_ITEM_ATTACHMENTS; return true;
-    default: return false;
-  }
-}
-
-bool ItemId(IKestruneRecord* record, std::int64_t* id) { return SUCCEEDED(record->GetInt64(KFIELD_ID, id)); }
-
 // The VARIANTs of a parameter array, accessed while the holder lives.
 class ParameterAccess {
 public:
@@ -153,16 +115,16 @@ private:
 }  // namespace
 
 template <class Take>
-void CKestruneDataWorker::RunQuery(int queryId, const char* where, const VARIANT* parameters, int parameterCount,
-                                   Take take) {
+void CKestruneDataWorker::RunQuery(int queryId, const char* where, SAFEARRAY* parameters, Take take) {
   const QueryDefinition* query = FindQuery(queryId);
   if (!query) return;
+  const ParameterAccess access(parameters);
   SQLiteCalls calls(m_db);
   {
     SQLiteStatement statement(calls, QueryStatement(*query, where).c_str());
-    for (int i = 0; i < parameterCount; ++i) BindParameter(calls, statement.get(), i + 1, parameters[i]);
+    for (int i = 0; i < access.count(); ++i) BindParameter(calls, statement.get(), i + 1, access.values()[i]);
     while (statement.Step() == SQLITE_ROW) {
-      IKestruneRecord* record = NewRecord();
+      CKestruneRecord* record = NewRecord();
       record->SetType(query->recordType);
       ReadRow(statement.get(), *query, record);
       if (!take(record, query->recordType)) break;
@@ -171,8 +133,20 @@ void CKestruneDataWorker::RunQuery(int queryId, const char* where, const VARIANT
   if (!calls.Errors().empty()) OutputDebugStringW(plat::Utf8ToUtf16(calls.Errors()).c_str());
 }
 
-void CKestruneDataWorker::ReadRow(sqlite3_stmt* statement, const QueryDefinition& query, IKestruneRecord* record) {
+void CKestruneDataWorker::ReadRow(sqlite3_stmt* statement, const QueryDefinition& query, CKestruneRecord* record) {
   const int columns = std::min(static_cast<int>(query.columns.size()), sqlite3_column_count(statement));
+  // One allocation for the record's fields (the row's values that are not
+  // NULL) and one for its texts (UTF-16 takes at most as many units as the
+  // UTF-8 bytes, and a NUL each).
+  std::size_t values = 0, textUnits = 0;
+  for (int i = 0; i < columns; ++i) {
+    if (sqlite3_column_type(statement, i) == SQLITE_NULL) continue;
+    ++values;
+    if (query.columns[static_cast<std::size_t>(i)].type == FIELD_TYPE_STRING) {
+      textUnits += static_cast<std::size_t>(sqlite3_column_bytes(statement, i)) + 1;
+    }
+  }
+  record->Reserve(values, textUnits);
   for (int i = 0; i < columns; ++i) {
     if (sqlite3_column_type(statement, i) == SQLITE_NULL) continue;
     const QueryColumn& column = query.columns[static_cast<std::size_t>(i)];
@@ -198,8 +172,7 @@ void CKestruneDataWorker::ReadRow(sqlite3_stmt* statement, const QueryDefinition
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
         const int size = sqlite3_column_bytes(statement, i);
         if (!text || size <= 0) break;
-        Utf8ToUtf16Into(std::string_view(text, static_cast<std::size_t>(size)), &m_textBuffer);
-        record->SetString(column.field, m_textBuffer.c_str());
+        record->SetUtf8(column.field, std::string_view(text, static_cast<std::size_t>(size)));
         break;
       }
       case FIELD_TYPE_BLOB: {
@@ -214,13 +187,7 @@ void CKestruneDataWorker::ReadRow(sqlite3_stmt* statement, const QueryDefinition
 
 void CKestruneDataWorker::RunQueryInto(IKestruneRecordSet* set, int queryId, const char* where,
                                        SAFEARRAY* parameters) {
-  ParameterAccess access(parameters);
-  RunQueryInto(set, queryId, where, access.values(), access.count());
-}
-
-void CKestruneDataWorker::RunQueryInto(IKestruneRecordSet* set, int queryId, const char* where,
-                                       const VARIANT* parameters, int parameterCount) {
-  RunQuery(queryId, where, parameters, parameterCount, [set](IKestruneRecord* record, int type) {
+  RunQuery(queryId, where, parameters, [set](IKestruneRecord* record, int type) {
     set->SetType(type);
     set->AppendRecord(record, 0);
     record->Release();  // the set holds the one reference
@@ -229,91 +196,12 @@ void CKestruneDataWorker::RunQueryInto(IKestruneRecordSet* set, int queryId, con
 }
 
 IKestruneRecord* CKestruneDataWorker::RunQueryFirst(int queryId, const char* where, SAFEARRAY* parameters) {
-  ParameterAccess access(parameters);
   IKestruneRecord* first = nullptr;
-  RunQuery(queryId, where, access.values(), access.count(), [&first](IKestruneRecord* record, int) {
+  RunQuery(queryId, where, parameters, [&first](IKestruneRecord* record, int) {
     first = record;
     return false;
   });
   return first;
-}
-
-HRESULT CKestruneDataWorker::RefreshRecordSet(IKestruneRecordSet* set, const std::int64_t* ids, int count) {
-  SetEntry* entry = FindSet(set);
-  int idQuery = 0, itemQuery = 0;
-  if (!entry || !RefreshQueries(entry->queryId, &idQuery, &itemQuery)) return E_FAIL;
-
-  IKestruneRecordSet* current = NewRecordSet();
-  RunQueryInto(current, idQuery, entry->where.c_str(), entry->parameters);
-  int newType = RECORD_TYPE_NONE;
-  current->GetType(&newType);
-  std::set<std::int64_t> listed;
-  int currentCount = 0;
-  current->GetCount(&currentCount);
-  for (int i = 0; i < currentCount; ++i) {
-    IKestruneRecord* record = nullptr;
-    std::int64_t id = 0;
-    if (SUCCEEDED(current->GetRecord(i, &record)) && ItemId(record, &id)) listed.insert(id);
-  }
-
-  // Records whose items left the query go; the others keep their places.
-  std::set<std::int64_t> present;
-  int setCount = 0;
-  set->GetCount(&setCount);
-  for (int i = 0; i < setCount;) {
-    IKestruneRecord* record = nullptr;
-    std::int64_t id = 0;
-    set->GetRecord(i, &record);
-    if (!ItemId(record, &id)) {
-      ++i;
-    } else if (!listed.count(id)) {
-      set->RemoveRecord(i);
-      --setCount;
-    } else {
-      present.insert(id);
-      ++i;
-    }
-  }
-
-  // New items come at the end in ascending id order. A set that held no row
-  // yet takes the type of the new records, or it could not hold them.
-  std::set<std::int64_t> changed(ids, ids + std::max(count, 0));
-  int setType = RECORD_TYPE_NONE;
-  set->GetType(&setType);
-  setCount = 0;
-  set->GetCount(&setCount);
-  if (setType == RECORD_TYPE_NONE && setCount == 0) set->SetType(newType);
-  for (const std::int64_t id : listed) {
-    if (present.count(id)) continue;
-    changed.insert(id);
-    IKestruneRecord* added = NewRecord();
-    added->SetType(newType);
-    added->SetInt64(KFIELD_ID, id);
-    set->AppendRecord(added, 1);
-    added->Release();
-  }
-
-  if (itemQuery >= 0) {
-    set->GetCount(&setCount);
-    for (int i = 0; i < setCount; ++i) {
-      IKestruneRecord* record = nullptr;
-      std::int64_t id = 0;
-      if (FAILED(set->GetRecord(i, &record)) || !ItemId(record, &id) || !changed.count(id)) continue;
-      current->Clear();
-      VARIANT parameter;
-      VariantInit(&parameter);
-      parameter.vt = VT_I8;
-      parameter.llVal = id;
-      RunQueryInto(current, itemQuery, nullptr, &parameter, 1);
-      int found = 0;
-      IKestruneRecord* fresh = nullptr;
-      if (SUCCEEDED(current->GetCount(&found)) && found == 1 && SUCCEEDED(current->GetRecord(0, &fresh))) {
-        record->CopyFrom(fresh, 1);
-      }
-    }
-  }
-  current->Release();
-  return S_OK;
 }
 
 }  // namespace kestrunedl

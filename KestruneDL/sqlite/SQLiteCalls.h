@@ -1,7 +1,11 @@
 #pragma once
 // Engine calls of the SQLite store under its busy rule: a call answered
 // SQLITE_BUSY is made again after 50 ms, three tries in all. Every failed
-// call appends a line to the operation's error text and the operation goes on.
+// call appends a line to the operation's error text. By default the
+// operation goes on; a write stops at its first failure instead, because the
+// engine may have rolled the whole transaction back already (SQLITE_FULL,
+// SQLITE_IOERR, SQLITE_NOMEM, a busy lock) and any later statement would then
+// be stored on its own in autocommit mode.
 #include <sqlite3.h>
 
 #include <cstdint>
@@ -11,7 +15,8 @@ namespace kestrunedl {
 
 class SQLiteCalls {
 public:
-  explicit SQLiteCalls(sqlite3* db) : db_(db) {}
+  enum class OnFailure { GoOn, Stop };
+  explicit SQLiteCalls(sqlite3* db, OnFailure onFailure = OnFailure::GoOn) : db_(db), onFailure_(onFailure) {}
 
   int Exec(const char* sql);
   int Prepare(const char* sql, sqlite3_stmt** statement);
@@ -23,9 +28,14 @@ public:
   int BindBlob(sqlite3_stmt* statement, int index, const void* bytes, int size, bool copy);
   int BindNull(sqlite3_stmt* statement, int index);
   int Step(sqlite3_stmt* statement);
+  // Made even after a failure under OnFailure::Stop: it releases the
+  // statement and writes nothing.
   int Finalize(sqlite3_stmt* statement);
 
   sqlite3* Connection() const { return db_; }
+  // True while the connection is outside any transaction: after a failed
+  // write this tells that the engine has already rolled it back.
+  bool Autocommit() const { return sqlite3_get_autocommit(db_) != 0; }
   // Lines of the calls that failed since construction (or ClearErrors).
   const std::string& Errors() const { return errors_; }
   bool Failed() const { return failures_ > 0; }
@@ -39,6 +49,7 @@ private:
   int Report(const char* name, int rc);
 
   sqlite3* db_;
+  OnFailure onFailure_;
   std::string errors_;
   int failures_ = 0;
 };

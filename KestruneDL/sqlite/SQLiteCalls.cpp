@@ -13,6 +13,8 @@ bool Succeeded(int rc) { return rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQL
 
 template <class Call>
 int SQLiteCalls::Run(const char* name, Call call) {
+  // A stopped operation makes no further call and adds no further line.
+  if (onFailure_ == OnFailure::Stop && Failed()) return SQLITE_ABORT;
   int rc = call();
   for (int tried = 1; rc == SQLITE_BUSY && tried < kTries; ++tried) {
     std::this_thread::sleep_for(kBusyPause);

@@ -186,32 +186,44 @@ void ReportWriteFailure(const char* operation, const SQLiteCalls& calls) {
 
 }  // namespace
 
+bool CKestruneDataWorker::WriteRefused(const char* operation) {
+  if (!m_managedTransaction || !m_managedFailed) return false;
+  plat::DebugPrint(u"CKestruneDataWorker::%s refused: the managed transaction has already failed\n", operation);
+  return true;
+}
+
 bool CKestruneDataWorker::BeginWrite(SQLiteCalls& calls, const char* name) {
   if (m_managedTransaction) return true;
   return calls.Exec(TransactionStatement("BEGIN", name).c_str()) == SQLITE_OK;
 }
 
+void CKestruneDataWorker::RollBack(const char* name) {
+  // The engine may have rolled back by itself; a second ROLLBACK would only fail.
+  SQLiteCalls calls(m_db);
+  if (!calls.Autocommit()) calls.Exec(TransactionStatement("ROLLBACK", name).c_str());
+}
+
 // Commits the write's own transaction when every statement succeeded and
-// rolls it back otherwise. Inside a managed transaction the failure is kept
-// for EndManagedTransaction. A change that is not stored answers E_FAIL.
-HRESULT CKestruneDataWorker::EndWrite(SQLiteCalls& calls, const char* name, const char* operation) {
+// rolls it back otherwise. Inside a managed transaction a failure marks it
+// failed: later writes are refused and its end rolls back. A change that is
+// not stored answers E_FAIL.
+HRESULT CKestruneDataWorker::EndWrite(SQLiteCalls& calls, bool began, const char* name, const char* operation) {
   if (m_managedTransaction) {
     if (!calls.Failed()) return S_OK;
     m_managedFailed = true;
   } else if (!calls.Failed() && calls.Exec(TransactionStatement("COMMIT", name).c_str()) == SQLITE_OK) {
     return S_OK;
-  } else {
-    calls.Exec(TransactionStatement("ROLLBACK", name).c_str());
+  } else if (began) {
+    RollBack(name);
   }
   ReportWriteFailure(operation, calls);
   return E_FAIL;
 }
 
 bool CKestruneDataWorker::InsertItem(SQLiteCalls& calls, IKestruneRecord* item) {
-  const int failuresBefore = calls.Failures();
   WriteRecord(calls, ItemInsertStatement().c_str(), item, ItemDataFields());
   // Only a stored row gives its id; a failed one must not take the last id.
-  if (calls.Failures() != failuresBefore) return false;
+  if (calls.Failed()) return false;
   const std::int64_t id = sqlite3_last_insert_rowid(m_db);
   item->SetInt64(KFIELD_ID, id);
   WriteAttachments(calls, item, id);
@@ -221,7 +233,7 @@ bool CKestruneDataWorker::InsertItem(SQLiteCalls& calls, IKestruneRecord* item) 
 void CKestruneDataWorker::WriteAttachments(SQLiteCalls& calls, IKestruneRecord* item, std::int64_t itemId) {
   const kestrune::AttachmentLists lists = kestrune::ReadAttachmentLists(item);
   if (lists.count <= 0 || !lists.Complete()) return;
-  for (int i = 0; i < lists.count; ++i) {
+  for (int i = 0; i < lists.count && !calls.Failed(); ++i) {
     const void* content = nullptr;
     int size = 0;
     if (FAILED(item->GetBlob(kestrune::AttachmentContentField(i), &content, &size))) continue;
@@ -250,16 +262,19 @@ void CKestruneDataWorker::ModifyItem(SQLiteCalls& calls, IKestruneRecord* item) 
     plat::DebugPrint(u"r=%d\n", update.Step());
   }
   // The item's attachments afterwards are exactly those the record carries.
+  if (calls.Failed()) return;
   RunWithId(calls, kAttachmentsDelete, id);
   WriteAttachments(calls, item, id);
 }
 
 HRESULT CKestruneDataWorker::InsertRecords(IKestruneRecord** records, int count) {
   if (count > 0 && !records) return E_FAIL;
-  SQLiteCalls calls(m_db);
+  if (WriteRefused("InsertRecords")) return E_FAIL;
+  SQLiteCalls calls(m_db, SQLiteCalls::OnFailure::Stop);
   std::vector<AssignedId> assigned;
-  if (BeginWrite(calls, kInsertTransaction)) {
-    for (int i = 0; i < count; ++i) {
+  const bool began = BeginWrite(calls, kInsertTransaction);
+  if (began) {
+    for (int i = 0; i < count && !calls.Failed(); ++i) {
       IKestruneRecord* record = records[i];
       switch (RecordTypeOf(record)) {
         case RECORD_TYPE_ITEM: {
@@ -281,7 +296,7 @@ HRESULT CKestruneDataWorker::InsertRecords(IKestruneRecord** records, int count)
       }
     }
   }
-  if (FAILED(EndWrite(calls, kInsertTransaction, "InsertRecords"))) {
+  if (FAILED(EndWrite(calls, began, kInsertTransaction, "InsertRecords"))) {
     RestoreIds(assigned);
     return E_FAIL;
   }
@@ -291,11 +306,13 @@ HRESULT CKestruneDataWorker::InsertRecords(IKestruneRecord** records, int count)
 
 HRESULT CKestruneDataWorker::ModifyRecords(IKestruneRecord** records, int count) {
   if (count > 0 && !records) return E_FAIL;
+  if (WriteRefused("ModifyRecords")) return E_FAIL;
   // The history takes its before-images now, ahead of any change.
   if (!m_historySuppressed) FeedHistory(records, count, HISTORY_MODIFY);
-  SQLiteCalls calls(m_db);
-  if (BeginWrite(calls, kModifyTransaction)) {
-    for (int i = 0; i < count; ++i) {
+  SQLiteCalls calls(m_db, SQLiteCalls::OnFailure::Stop);
+  const bool began = BeginWrite(calls, kModifyTransaction);
+  if (began) {
+    for (int i = 0; i < count && !calls.Failed(); ++i) {
       IKestruneRecord* record = records[i];
       switch (RecordTypeOf(record)) {
         case RECORD_TYPE_ITEM:
@@ -315,33 +332,35 @@ HRESULT CKestruneDataWorker::ModifyRecords(IKestruneRecord** records, int count)
       }
     }
   }
-  return EndWrite(calls, kModifyTransaction, "ModifyRecords");
+  return EndWrite(calls, began, kModifyTransaction, "ModifyRecords");
 }
 
 HRESULT CKestruneDataWorker::RemoveRecords(int recordType, const std::int64_t* ids, int count) {
   if (count > 0 && !ids) return E_FAIL;
+  if (WriteRefused("RemoveRecords")) return E_FAIL;
   if (!m_historySuppressed && count > 0) RecordRemovalHistory(recordType, ids, count);
-  SQLiteCalls calls(m_db);
-  if (BeginWrite(calls, kRemoveTransaction)) {
+  SQLiteCalls calls(m_db, SQLiteCalls::OnFailure::Stop);
+  const bool began = BeginWrite(calls, kRemoveTransaction);
+  if (began) {
     switch (recordType) {
       case RECORD_TYPE_ITEM:
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < count && !calls.Failed(); ++i) {
           RunWithId(calls, "DELETE FROM [KESTRUNE_RECORDS] WHERE [ID] = ?;", ids[i]);
           RunWithId(calls, kAttachmentsDelete, ids[i]);
         }
         break;
       case RECORD_TYPE_CATEGORY:
         if (!ids && count == 0) calls.Exec("DELETE FROM [KESTRUNE_CATEGORIES];");
-        for (int i = 0; i < count; ++i) RunWithId(calls, "DELETE FROM [KESTRUNE_CATEGORIES] WHERE ID = ?;", ids[i], true);
+        for (int i = 0; i < count && !calls.Failed(); ++i) RunWithId(calls, "DELETE FROM [KESTRUNE_CATEGORIES] WHERE ID = ?;", ids[i], true);
         break;
       case RECORD_TYPE_PROPERTY:
-        for (int i = 0; i < count; ++i) RunWithId(calls, "DELETE FROM [KESTRUNE_PROPERTIES] WHERE _ROWID_ = ?;", ids[i]);
+        for (int i = 0; i < count && !calls.Failed(); ++i) RunWithId(calls, "DELETE FROM [KESTRUNE_PROPERTIES] WHERE _ROWID_ = ?;", ids[i]);
         break;
       default:
         break;
     }
   }
-  return EndWrite(calls, kRemoveTransaction, "RemoveRecords");
+  return EndWrite(calls, began, kRemoveTransaction, "RemoveRecords");
 }
 
 void CKestruneDataWorker::FeedHistory(IKestruneRecord** records, int count, std::int32_t kind) {
@@ -385,12 +404,11 @@ HRESULT CKestruneDataWorker::EndManagedTransaction() {
     return E_FAIL;
   }
   m_managedTransaction = false;
-  SQLiteCalls calls(m_db);
-  if (!m_managedFailed && calls.Exec(TransactionStatement("COMMIT", kManagedTransaction).c_str()) == SQLITE_OK) {
-    return S_OK;
-  }
-  calls.Exec(TransactionStatement("ROLLBACK", kManagedTransaction).c_str());
+  const bool failed = m_managedFailed;
   m_managedFailed = false;
+  SQLiteCalls calls(m_db);
+  if (!failed && calls.Exec(TransactionStatement("COMMIT", kManagedTransaction).c_str()) == SQLITE_OK) return S_OK;
+  RollBack(kManagedTransaction);
   return E_FAIL;
 }
 
@@ -398,7 +416,9 @@ HRESULT CKestruneDataWorker::AbortManagedTransaction() {
   if (!m_managedTransaction) return E_FAIL;
   m_managedTransaction = false;
   m_managedFailed = false;
+  // A transaction the engine already rolled back is as aborted as it can be.
   SQLiteCalls calls(m_db);
+  if (calls.Autocommit()) return S_OK;
   return calls.Exec(TransactionStatement("ROLLBACK", kManagedTransaction).c_str()) == SQLITE_OK ? S_OK : E_FAIL;
 }
 
@@ -408,7 +428,7 @@ HRESULT CKestruneDataWorker::SetSuppressHistory(std::int32_t flags) {
 }
 
 HRESULT CKestruneDataWorker::ExecuteRawSQL(const char* sql) {
-  if (!sql) return E_FAIL;
+  if (!sql || WriteRefused("ExecuteRawSQL")) return E_FAIL;
   SQLiteCalls calls(m_db);
   if (calls.Exec(sql) == SQLITE_OK) return S_OK;
   plat::DebugPrint(u"CKestruneDataWorker::ExecuteRawSQL failed: %s\n", calls.Errors());

@@ -25,4 +25,7 @@ private:
   std::vector<IKestruneRecord*> m_records;  // one reference each
 };
 
+// A new record set with one reference for the caller.
+IKestruneRecordSet* NewRecordSet();
+
 }  // namespace kestrunedl

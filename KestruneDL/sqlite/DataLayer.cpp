@@ -45,22 +45,7 @@ std::vector<std::u16string> DefaultCategoryNames() {
 
 CKestruneDataLayer::CKestruneDataLayer() { AdoptResourceHandle(); }
 
-CKestruneDataLayer::~CKestruneDataLayer() {
-  if (!m_workers.empty()) {
-    plat::DebugPrint(u"Warning: CKestruneDataLayer destructing, there are still %d unreleased data workers\n",
-                     static_cast<int>(m_workers.size()));
-  }
-  ReleaseWorkers();
-}
-
-void CKestruneDataLayer::ReleaseWorkers() {
-  CritSecLock lock(m_workerLock);
-  for (IKestruneDataWorker* worker : m_workers) {
-    worker->Close();
-    worker->Release();
-  }
-  m_workers.clear();
-}
+CKestruneDataLayer::~CKestruneDataLayer() = default;
 
 HRESULT CKestruneDataLayer::Open(const char16_t* connection, int* result) {
   Close();
@@ -106,7 +91,7 @@ int CKestruneDataLayer::CreateNew(const std::string& enginePath) {
 }
 
 HRESULT CKestruneDataLayer::Close() {
-  ReleaseWorkers();
+  m_workers.CloseAll();
   m_connection.clear();
   m_enginePath.clear();
   m_userData = 0;
@@ -139,32 +124,19 @@ HRESULT CKestruneDataLayer::AcquireDataWorker(IKestruneDataWorker** worker) {
         m_connection);
     return E_FAIL;
   }
-  CritSecLock lock(m_workerLock);
-  IKestruneDataWorker* created = nullptr;
-  if (FAILED(QuorCreate(u"KestruneDL", u"IKestruneDataWorker", &created)) || !created) return E_FAIL;
-  if (FAILED(created->Open(m_connection.c_str()))) {
-    created->Close();
-    created->Release();
-    return E_FAIL;
-  }
-  m_workers.push_back(created);
-  *worker = created;
-  return S_OK;
+  return m_workers.Acquire(worker, [this]() -> IKestruneDataWorker* {
+    IKestruneDataWorker* created = nullptr;
+    if (FAILED(QuorCreate(u"KestruneDL", u"IKestruneDataWorker", &created)) || !created) return nullptr;
+    if (FAILED(created->Open(m_connection.c_str()))) {
+      created->Close();
+      created->Release();
+      return nullptr;
+    }
+    return created;
+  });
 }
 
-HRESULT CKestruneDataLayer::ReleaseDataWorker(IKestruneDataWorker** worker) {
-  if (!worker) return S_OK;
-  CritSecLock lock(m_workerLock);
-  for (auto it = m_workers.begin(); it != m_workers.end(); ++it) {
-    if (*it != *worker) continue;
-    (*it)->Close();
-    (*it)->Release();
-    m_workers.erase(it);
-    *worker = nullptr;
-    break;
-  }
-  return S_OK;
-}
+HRESULT CKestruneDataLayer::ReleaseDataWorker(IKestruneDataWorker** worker) { return m_workers.Release(worker); }
 
 HRESULT CKestruneDataLayer::CheckIntegrity(int* ok) {
   if (!ok) return S_OK;

@@ -91,4 +91,8 @@ HRESULT CKestruneRecordSet::RemoveRecord(int index) {
   return S_OK;
 }
 
+IKestruneRecordSet* NewRecordSet() {
+  return static_cast<IKestruneRecordSet*>(QuorNewObject<CKestruneRecordSet, IKestruneRecordSet>());
+}
+
 }  // namespace kestrunedl

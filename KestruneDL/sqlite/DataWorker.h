@@ -10,9 +10,10 @@
 
 #include "IKestruneDataWorker.h"
 #include "IKestruneRecordSet.h"
+#include "Record.h"
 #include "SQLiteCalls.h"
 #include "SQLiteQueries.h"
-#include "platform/critsec.h"
+#include "WorkerCore.h"
 
 namespace kestrunedl {
 
@@ -44,29 +45,24 @@ public:
   HRESULT AbortManagedTransaction() override;
 
 private:
-  // What RefreshRecordSet needs to run a set's query again.
-  struct SetEntry {
-    IKestruneRecordSet* set;
-    int queryId;
-    std::string where;
-    SAFEARRAY* parameters;  // the worker's own copy, or null
-  };
-
   // Queries (DataWorkerQuery.cpp).
   // Runs a query; each row becomes a record passed to `take`, which answers
   // false to stop.
   template <class Take>
-  void RunQuery(int queryId, const char* where, const VARIANT* parameters, int parameterCount, Take take);
+  void RunQuery(int queryId, const char* where, SAFEARRAY* parameters, Take take);
   void RunQueryInto(IKestruneRecordSet* set, int queryId, const char* where, SAFEARRAY* parameters);
-  void RunQueryInto(IKestruneRecordSet* set, int queryId, const char* where, const VARIANT* parameters,
-                    int parameterCount);
   IKestruneRecord* RunQueryFirst(int queryId, const char* where, SAFEARRAY* parameters);
-  void ReadRow(sqlite3_stmt* statement, const QueryDefinition& query, IKestruneRecord* record);
-  SetEntry* FindSet(IKestruneRecordSet* set);
+  void ReadRow(sqlite3_stmt* statement, const QueryDefinition& query, CKestruneRecord* record);
 
   // Writes (DataWorkerWrite.cpp).
+  // True (and reported) when a managed transaction has failed: its later
+  // writes touch nothing.
+  bool WriteRefused(const char* operation);
+  // Begins the write's own transaction unless a managed one is open.
   bool BeginWrite(SQLiteCalls& calls, const char* name);
-  HRESULT EndWrite(SQLiteCalls& calls, const char* name, const char* operation);
+  HRESULT EndWrite(SQLiteCalls& calls, bool began, const char* name, const char* operation);
+  // Rolls back the open transaction unless the engine already did.
+  void RollBack(const char* name);
   bool InsertItem(SQLiteCalls& calls, IKestruneRecord* item);
   void ModifyItem(SQLiteCalls& calls, IKestruneRecord* item);
   void WriteAttachments(SQLiteCalls& calls, IKestruneRecord* item, std::int64_t itemId);
@@ -78,10 +74,7 @@ private:
   bool m_managedTransaction = false;
   bool m_managedFailed = false;  // a write inside the managed transaction failed
   bool m_historySuppressed = false;
-  CRITICAL_SECTION m_lock;
-  std::vector<SetEntry> m_sets;
-  std::vector<IKestruneRecord*> m_helperResults;
-  std::u16string m_textBuffer;  // a text column on its way into a record
+  kstorecore::WorkerCore m_core;
 };
 
 }  // namespace kestrunedl
