@@ -9,7 +9,7 @@
 namespace kestrunefrm {
 namespace {
 
-TEST(FrameGeometry, ValuesFollowTheTextHeight) {
+TEST(FrameLayout, ValuesFollowTheTextHeight) {
   struct Case {
     int h, systemCaption;
     bool composition;
@@ -29,7 +29,7 @@ TEST(FrameGeometry, ValuesFollowTheTextHeight) {
   }
 }
 
-TEST(FrameGeometry, BandLayout) {
+TEST(FrameLayout, BandLayout) {
   const FrameMetrics metrics = ComputeMetrics(16, 16, false);
   const BandLayout band = LayoutBand(metrics, 1000, 18);
   EXPECT_EQ(band.back, QRect(8, 4, 30, 29));
@@ -40,7 +40,7 @@ TEST(FrameGeometry, BandLayout) {
   EXPECT_EQ(band.location, QRect(73, 5, 622, 28));
 }
 
-TEST(FrameGeometry, FrameRectAndButtons) {
+TEST(FrameLayout, FrameRectAndButtons) {
   const QRect r = FrameRect(QRect(100, 50, 800, 600), 4, 4);
   EXPECT_EQ(r, QRect(QPoint(103, 53), QPoint(100 + 800 - 2 - 1, 50 + 600 - 2 - 1)));
   const QRect frame(0, 0, 1000, 700);
@@ -49,7 +49,7 @@ TEST(FrameGeometry, FrameRectAndButtons) {
   EXPECT_EQ(CaptionButtonRect(kMinimizeButton, frame, 16), QRect(1000 - 16 - 95, 1, 27, 18));
 }
 
-TEST(FrameGeometry, CaptionButtonStates) {
+TEST(FrameLayout, CaptionButtonStates) {
   const QRect frame(0, 0, 1000, 700);
   const QPoint overClose = CaptionButtonRect(kCloseButton, frame, 16).center();
   const QPoint overMinimize = CaptionButtonRect(kMinimizeButton, frame, 16).center();
