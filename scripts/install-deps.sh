@@ -15,6 +15,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-contrib
   locales python3 fonts-dejavu-core
+  xvfb xauth x11-utils imagemagick
 )
 
 SUDO=""
