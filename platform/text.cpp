@@ -149,6 +149,10 @@ template <class Char>
 std::vector<std::basic_string<Char>> SplitAt(std::basic_string_view<Char> text, std::basic_string_view<Char> separator,
                                              EmptyParts empty) {
   std::vector<std::basic_string<Char>> parts;
+  if (empty == EmptyParts::DropUnlessUnsplit && (separator.empty() || text.find(separator) == text.npos)) {
+    parts.emplace_back(text);
+    return parts;
+  }
   std::size_t start = 0;
   for (;;) {
     const std::size_t end = separator.empty() ? text.npos : text.find(separator, start);

@@ -35,8 +35,9 @@ bool StartsWithNoCaseAscii(std::string_view text, std::string_view prefix);
 bool StartsWithNoCaseAscii(std::u16string_view text, std::u16string_view prefix);
 
 // Whether Split keeps the empty parts between adjacent separators and at
-// either end of the text.
-enum class EmptyParts { Keep, Drop };
+// either end of the text. DropUnlessUnsplit drops them too, but a text
+// without the separator stays one part even when it is empty.
+enum class EmptyParts { Keep, Drop, DropUnlessUnsplit };
 
 // The parts of `text` between occurrences of `separator`. An empty separator
 // leaves the text whole.

@@ -57,6 +57,10 @@ TEST(Text, SplitKeepsOrDropsEmptyParts) {
       {u"", u"|", EmptyParts::Keep, {u""}},
       {u"a\r\nb\r\n", u"\r\n", EmptyParts::Drop, {u"a", u"b"}},
       {u"a|b", u"", EmptyParts::Drop, {u"a|b"}},
+      {u"", u"|", EmptyParts::DropUnlessUnsplit, {u""}},
+      {u"", u"", EmptyParts::DropUnlessUnsplit, {u""}},
+      {u"|a||b|", u"|", EmptyParts::DropUnlessUnsplit, {u"a", u"b"}},
+      {u"||", u"|", EmptyParts::DropUnlessUnsplit, {}},
   };
   for (const Case& c : cases) EXPECT_EQ(plat::Split(c.text, c.separator, c.empty), c.parts) << std::u16string(c.text).size();
   EXPECT_EQ(plat::Split("k=v=w", "=", EmptyParts::Keep), (std::vector<std::string>{"k", "v", "w"}));

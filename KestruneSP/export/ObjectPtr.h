@@ -1,9 +1,0 @@
-#pragma once
-// Owning references to objects of other components.
-#include "QuorPtr.h"
-
-namespace kestrunesp {
-template <class T>
-using ObjectPtr = quor::RootPtr<T>;
-using quor::CreateObject;
-}  // namespace kestrunesp
