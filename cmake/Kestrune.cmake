@@ -1,5 +1,14 @@
 # Helpers that give every deliverable the same shape.
 
+# Link option of every shared library: all its symbols resolve at link time.
+# Not in the fuzz build, where the sanitizer and coverage runtime that the
+# libraries call lives in the fuzzer program.
+if(KESTRUNE_FUZZ)
+  set(KESTRUNE_NO_UNDEFINED "")
+else()
+  set(KESTRUNE_NO_UNDEFINED -Wl,--no-undefined)
+endif()
+
 # kestrune_component(NAME SOURCES ... [LINKS ...] [QT])
 # A component library: NAME.so without "lib" prefix, hidden visibility,
 # in the shared output folder; its tests/ folder is added when present.
@@ -12,7 +21,7 @@ function(kestrune_component name)
   if(ARG_QT)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
   endif()
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  target_link_options(${name} PRIVATE ${KESTRUNE_NO_UNDEFINED})
   kestrune_add_tests_folder()
 endfunction()
 

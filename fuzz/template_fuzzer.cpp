@@ -3,7 +3,7 @@
 #include "IKestruneRecord.h"
 #include "KestruneFields.h"
 #include "KestruneRecordType.h"
-#include "TemplateHtml.h"
+#include "KestruneSP/TemplateHtml.h"
 #include "fuzz_support.h"
 
 namespace {

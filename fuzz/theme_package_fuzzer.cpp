@@ -1,5 +1,5 @@
 // The theme package reader: a ".ktp" file as it comes with a downloaded theme.
-#include "ThemePackage.h"
+#include "KestruneSP/ThemePackage.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
