@@ -3,6 +3,8 @@
 #include <map>
 #include <random>
 
+#include <zlib.h>
+
 #include "../BoundedInflate.h"
 #include "../PackageFormat.h"
 #include "package_fixture.h"
@@ -226,10 +228,19 @@ TEST(ContainerTest, ReloadKeepsUnchangedBuffersAndReplacesChangedOnes) {
   EXPECT_EQ(sptest::AsString(beta), "beta");  // the old holder still reads its bytes
 }
 
+// A zlib stream of `content` at the fastest level, for the large members.
+Bytes FastCompressed(const Bytes& content) {
+  Bytes stored(compressBound(content.size()));
+  uLongf size = stored.size();
+  EXPECT_EQ(compress2(stored.data(), &size, content.data(), content.size(), Z_BEST_SPEED), Z_OK);
+  stored.resize(size);
+  return stored;
+}
+
 TEST(ContainerTest, MembersThatTogetherInflatePastThePackageLimitAreNotAllRead) {
   // Each member alone is well under the limit; the two together pass it.
   const std::size_t half = kestrunesp::kMaxInflatedSize / 2 + 1024 * 1024;
-  const Bytes stored = PackageWriter::Compress(Bytes(half, 'x'));
+  const Bytes stored = FastCompressed(Bytes(half, 'x'));
   PackageWriter w;
   w.AddEntry(0, Table({{2, "a.bin"}, {3, "b.bin"}}));
   w.AddRaw(2, static_cast<std::int32_t>(stored.size()), 1, stored);
