@@ -1,20 +1,18 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, builds everything with the
 # tests under AddressSanitizer and UndefinedBehaviorSanitizer (warnings as
-# errors), builds the benchmarks without sanitizers in their own folder (built,
-# never run), fuzzes the parsers for a bounded time and runs every test with
-# CTest against a throwaway PostgreSQL server.
+# errors; the benchmarks are built too, never run), fuzzes the parsers for a
+# bounded time and runs every test with CTest against a throwaway PostgreSQL
+# server. Benchmarks meant for measuring are built without sanitizers:
+# cmake -B build-bench -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_TESTS=ON && cmake --build build-bench --target benchmarks
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 # Let ccache reuse objects built in another checkout of the project.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKESTRUNE_SANITIZE=ON -DKESTRUNE_WERROR=ON -DKESTRUNE_TESTS=ON -DKESTRUNE_BENCHMARKS=OFF
+  -DKESTRUNE_SANITIZE=ON -DKESTRUNE_WERROR=ON -DKESTRUNE_TESTS=ON -DKESTRUNE_BENCHMARKS=ON
 cmake --build build-test
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DKESTRUNE_SANITIZE=OFF -DKESTRUNE_WERROR=ON -DKESTRUNE_TESTS=ON -DKESTRUNE_BENCHMARKS=ON
-cmake --build build-bench --target benchmarks
 fuzz_status=0
 bash scripts/fuzz.sh || fuzz_status=$?
 # Each test case is stopped after the timeout kestrune_test gives it.
