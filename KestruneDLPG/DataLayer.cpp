@@ -53,13 +53,7 @@ bool ReadProperty(PGconn* connection, const std::string& name, std::string* valu
 
 CKestruneDataLayer::CKestruneDataLayer() { QuorGetResource(&m_resources); }
 
-CKestruneDataLayer::~CKestruneDataLayer() {
-  if (!m_workers.empty()) {
-    plat::DebugPrint(u"Warning: CKestruneDataLayer destructing, there are still %d unreleased data workers\n",
-                     static_cast<int>(m_workers.size()));
-  }
-  Close();
-}
+CKestruneDataLayer::~CKestruneDataLayer() { Close(); }
 
 HRESULT CKestruneDataLayer::Open(const char16_t* connection, int* result) {
   int ignored = 0;
@@ -165,14 +159,7 @@ bool CKestruneDataLayer::CheckLogin(PGconn* connection, const std::u16string& us
 }
 
 HRESULT CKestruneDataLayer::Close() {
-  {
-    CritSecLock lock(m_workerLock);
-    for (IKestruneDataWorker* worker : m_workers) {
-      worker->Close();
-      worker->Release();
-    }
-    m_workers.clear();
-  }
+  m_workers.CloseAll();
   m_connection.clear();
   m_readOnly = false;
   m_userData = 0;
@@ -200,31 +187,19 @@ HRESULT CKestruneDataLayer::AcquireDataWorker(IKestruneDataWorker** worker) {
   if (!worker) return E_FAIL;
   *worker = nullptr;
   if (m_connection.empty()) return E_FAIL;
-  CritSecLock lock(m_workerLock);
-  auto* created = static_cast<IKestruneDataWorker*>(QuorNewObject<CKestruneDataWorker, IKestruneDataWorker>());
-  if (FAILED(static_cast<CKestruneDataWorker*>(created)->OpenSession(m_connection.c_str(), m_readOnly))) {
-    created->Close();
-    created->Release();
-    return E_FAIL;
-  }
-  m_workers.push_back(created);
-  *worker = created;
-  return S_OK;
+  return m_workers.Acquire(worker, [this]() -> IKestruneDataWorker* {
+    auto* created = static_cast<CKestruneDataWorker*>(
+        static_cast<IKestruneDataWorker*>(QuorNewObject<CKestruneDataWorker, IKestruneDataWorker>()));
+    if (FAILED(created->OpenSession(m_connection.c_str(), m_readOnly))) {
+      created->Close();
+      created->Release();
+      return nullptr;
+    }
+    return created;
+  });
 }
 
-HRESULT CKestruneDataLayer::ReleaseDataWorker(IKestruneDataWorker** worker) {
-  if (!worker) return S_OK;
-  CritSecLock lock(m_workerLock);
-  for (auto it = m_workers.begin(); it != m_workers.end(); ++it) {
-    if (*it != *worker) continue;
-    (*it)->Close();
-    (*it)->Release();
-    m_workers.erase(it);
-    *worker = nullptr;
-    break;
-  }
-  return S_OK;
-}
+HRESULT CKestruneDataLayer::ReleaseDataWorker(IKestruneDataWorker** worker) { return m_workers.Release(worker); }
 
 HRESULT CKestruneDataLayer::CheckIntegrity(int*) { return E_NOTIMPL; }
 

@@ -11,6 +11,7 @@
 
 #include "IKestruneDataLayer.h"
 #include "IKestruneDataWorker.h"
+#include "WorkerList.h"
 #include "platform/critsec.h"
 
 namespace kestrunedlpg {
@@ -40,8 +41,7 @@ private:
   std::u16string m_connection;
   bool m_readOnly = false;  // opened without a login
   std::uint64_t m_userData = 0;
-  CRITICAL_SECTION m_workerLock;
-  std::vector<IKestruneDataWorker*> m_workers;
+  kstorecore::WorkerList m_workers;
 };
 
 }  // namespace kestrunedlpg

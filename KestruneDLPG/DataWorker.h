@@ -12,7 +12,7 @@
 #include "IKestruneRecordSet.h"
 #include "PgQueries.h"
 #include "PgSupport.h"
-#include "platform/critsec.h"
+#include "WorkerCore.h"
 
 namespace kestrunedlpg {
 
@@ -51,21 +51,13 @@ public:
   void JoinOpenTransaction() { m_managedTransaction = true; }
 
 private:
-  struct SetEntry {
-    IKestruneRecordSet* set;
-    int queryId;
-    std::string where;
-    SAFEARRAY* parameters;  // the worker's own copy, or null
-  };
-
   // Queries (DataWorkerQuery.cpp). `first` asks for the first row only and
   // receives it; otherwise every row goes into `set`.
   void Dispatch(int queryId, const char* where, SAFEARRAY* parameters, IKestruneRecordSet* set,
                 IKestruneRecord** first);
-  void RunQuery(const PgQuery& query, const std::string& sql, const PgParams& params, IKestruneRecordSet* set,
+  void RunQuery(const QueryDefinition& query, const std::string& sql, const PgParams& params, IKestruneRecordSet* set,
                 IKestruneRecord** first);
   std::string CopiesWhere(int parameterCount);
-  SetEntry* FindSet(IKestruneRecordSet* set);
 
   // Writes (DataWorkerWrite.cpp).
   bool BeginWrite();
@@ -79,13 +71,12 @@ private:
   bool RemoveOne(int recordType, const std::int64_t* ids, int count, std::string* diagnostic);
 
   PGconn* m_connection = nullptr;
+  PreparedStatements m_statements;  // the writes' statements on m_connection
   bool m_ownsConnection = false;
   bool m_readOnly = false;
   bool m_managedTransaction = false;
   bool m_managedFailed = false;  // a write inside the managed transaction failed
-  CRITICAL_SECTION m_lock;
-  std::vector<SetEntry> m_sets;
-  std::vector<IKestruneRecord*> m_helperResults;
+  kstorecore::WorkerCore m_core;
 };
 
 }  // namespace kestrunedlpg

@@ -127,7 +127,7 @@ std::string CKestruneDataWorker::CopiesWhere(int parameterCount) {
 void CKestruneDataWorker::Dispatch(int queryId, const char* where, SAFEARRAY* parameters, IKestruneRecordSet* set,
                                    IKestruneRecord** first) {
   plat::DebugPrint(u"PG_AcquireHelperDispatch nQueryID=%d\n", queryId);
-  const PgQuery* query = FindPgQuery(queryId);
+  const QueryDefinition* query = FindPgQuery(queryId);
   if (!query) return;
   const PgParams params = BindVariants(parameters);
   std::string sql = query->sql;
@@ -141,7 +141,7 @@ void CKestruneDataWorker::Dispatch(int queryId, const char* where, SAFEARRAY* pa
   RunQuery(*query, sql, params, set, first);
 }
 
-void CKestruneDataWorker::RunQuery(const PgQuery& query, const std::string& sql, const PgParams& params,
+void CKestruneDataWorker::RunQuery(const QueryDefinition& query, const std::string& sql, const PgParams& params,
                                    IKestruneRecordSet* set, IKestruneRecord** first) {
   DebugOutput("CKestruneDataWorker::PG_AcquireHelperWorkerLoop\n" + sql + "\n");
   const int mapped = static_cast<int>(query.columns.size());

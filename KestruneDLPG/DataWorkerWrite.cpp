@@ -90,7 +90,11 @@ const std::string& ItemInsertStatement() {
       values += (n ? ",$" : "$") + std::to_string(n + 1);
       ++n;
     }
-    return "INSERT INTO KESTRUNE_RECORDS (" + names + ") VALUES (" + values + ") RETURNING ID;";
+    // Every new item has its first copy, available: written by the same
+    // statement, so an insert costs one round trip.
+    return "WITH NEW_ITEM AS (INSERT INTO KESTRUNE_RECORDS (" + names + ") VALUES (" + values +
+           ") RETURNING ID), FIRST_COPY AS (INSERT INTO KESTRUNE_COPYINFO (RECORDID, COPYINDEX, DESCRIPTION, NOTES, "
+           "ADMIN, STATUS) SELECT ID, 1, NULL, NULL, NULL, 'Available' FROM NEW_ITEM) SELECT ID FROM NEW_ITEM;";
   }();
   return sql;
 }
@@ -195,9 +199,9 @@ std::int64_t NewId(const PGresult* result) {
 
 // Runs one statement with the record's fields; writes the new id when the
 // statement returns one.
-bool Write(PGconn* connection, const char* sql, const Fields& fields, IKestruneRecord* record, FieldId newId,
-           std::string* diagnostic) {
-  const PgResult result = PrepareAndExecute(connection, sql, BindFields(record, fields), 0, diagnostic);
+bool Write(PreparedStatements& statements, const char* sql, const Fields& fields, IKestruneRecord* record,
+           FieldId newId, std::string* diagnostic) {
+  const PgResult result = statements.Execute(sql, BindFields(record, fields), 0, diagnostic);
   if (newId) record->SetInt64(newId, NewId(result.get()));
   return StatusOk(result.get());
 }
@@ -244,7 +248,7 @@ bool CKestruneDataWorker::WriteAttachments(IKestruneRecord* item, std::int64_t i
     params.AddInt4(lists.types[static_cast<std::size_t>(i)]);
     params.AddBytea(lists.checksums.data() + i * kestrune::kAttachmentChecksumSize, kestrune::kAttachmentChecksumSize);
     params.AddBytea(content, size);
-    ok &= StatusOk(PrepareAndExecute(m_connection,
+    ok &= StatusOk(m_statements.Execute(
                                      "INSERT INTO KESTRUNE_ATTACHMENTS (ID, RECORDID, TYPE, CHECKSUM, CONTENT) VALUES "
                                      "($1,$2,$3,$4,$5);",
                                      params, 0, diagnostic)
@@ -255,18 +259,9 @@ bool CKestruneDataWorker::WriteAttachments(IKestruneRecord* item, std::int64_t i
 
 bool CKestruneDataWorker::InsertItem(IKestruneRecord* item) {
   std::string diagnostic;
-  bool ok = Write(m_connection, ItemInsertStatement().c_str(), ItemInsertFields(), item, KFIELD_ID, &diagnostic);
+  bool ok = Write(m_statements, ItemInsertStatement().c_str(), ItemInsertFields(), item, KFIELD_ID, &diagnostic);
   std::int64_t id = 0;
   item->GetInt64(KFIELD_ID, &id);
-  // Every new item has its first copy, available.
-  if (IKestruneRecord* copy = NewRecord()) {
-    copy->SetType(RECORD_TYPE_COPYINFO);
-    copy->SetInt64(KFIELD_COPY_RECORDID, id);
-    copy->SetInt64(KFIELD_COPY_COPYINDEX, 1);
-    copy->SetString(KFIELD_COPY_STATUS, u"Available");
-    ok &= WriteRecord(copy, true);
-    copy->Release();
-  }
   ok &= WriteAttachments(item, id, &diagnostic);
   ReportFailure("CKestruneDataWorker::PG_InsertRecord_Record error\n", diagnostic);
   return ok;
@@ -276,12 +271,12 @@ bool CKestruneDataWorker::ModifyItem(IKestruneRecord* item) {
   std::int64_t id = 0;
   if (FAILED(item->GetInt64(KFIELD_ID, &id))) return true;
   std::string diagnostic;
-  bool ok = Write(m_connection, ItemUpdateStatement().c_str(), ItemUpdateFields(), item, 0, &diagnostic);
+  bool ok = Write(m_statements, ItemUpdateStatement().c_str(), ItemUpdateFields(), item, 0, &diagnostic);
   // The item keeps only the attachments its record carries.
   PgParams key;
   key.AddInt8(id);
   ok &= StatusOk(
-      PrepareAndExecute(m_connection, "DELETE FROM KESTRUNE_ATTACHMENTS WHERE RECORDID = $1;", key, 0, &diagnostic)
+      m_statements.Execute( "DELETE FROM KESTRUNE_ATTACHMENTS WHERE RECORDID = $1;", key, 0, &diagnostic)
           .get());
   ok &= WriteAttachments(item, id, &diagnostic);
   ReportFailure("CKestruneDataWorker::PG_ModifyRecord_Record error\n", diagnostic);
@@ -290,7 +285,7 @@ bool CKestruneDataWorker::ModifyItem(IKestruneRecord* item) {
 
 bool CKestruneDataWorker::InsertLoan(IKestruneRecord* loan) {
   std::string diagnostic;
-  bool ok = Write(m_connection, FindStatement(RECORD_TYPE_COPYCHECK, true)->sql,
+  bool ok = Write(m_statements, FindStatement(RECORD_TYPE_COPYCHECK, true)->sql,
                   FindStatement(RECORD_TYPE_COPYCHECK, true)->fields, loan, KFIELD_CHECK_ID, &diagnostic);
   // The new loan operation becomes the copy's current one.
   std::int64_t loanId = 0, recordId = -1, copyIndex = 0;
@@ -301,7 +296,7 @@ bool CKestruneDataWorker::InsertLoan(IKestruneRecord* loan) {
   params.AddInt8(loanId);
   params.AddInt8(recordId);
   params.AddInt8(copyIndex);
-  ok &= StatusOk(PrepareAndExecute(m_connection,
+  ok &= StatusOk(m_statements.Execute(
                                    "UPDATE KESTRUNE_COPYINFO SET CHECKID=$1 WHERE RECORDID=$2 AND COPYINDEX=$3;",
                                    params, 0, &diagnostic)
                      .get());
@@ -313,7 +308,7 @@ bool CKestruneDataWorker::ModifyCollectionNotes(IKestruneRecord* record) {
   std::string diagnostic;
   bool ok = StatusOk(
       Exec(m_connection, "DELETE FROM KESTRUNE_PROPERTIES WHERE NAME='CollectionNotes';", &diagnostic).get());
-  ok &= Write(m_connection, "INSERT INTO KESTRUNE_PROPERTIES (NAME,VALUE) VALUES('CollectionNotes', $1);",
+  ok &= Write(m_statements, "INSERT INTO KESTRUNE_PROPERTIES (NAME,VALUE) VALUES('CollectionNotes', $1);",
               {{KFIELD_NOTES, FIELD_TYPE_STRING}}, record, 0, &diagnostic);
   ReportFailure("", diagnostic);
   return ok;
@@ -328,7 +323,7 @@ bool CKestruneDataWorker::WriteRecord(IKestruneRecord* record, bool insert) {
   const Statement* statement = FindStatement(type, insert);
   if (!statement) return true;  // a type this operation does not write
   std::string diagnostic;
-  const bool ok = Write(m_connection, statement->sql, statement->fields, record, statement->newId, &diagnostic);
+  const bool ok = Write(m_statements, statement->sql, statement->fields, record, statement->newId, &diagnostic);
   ReportFailure(insert ? "CKestruneDataWorker::PG_InsertRecord error\n" : "CKestruneDataWorker::PG_ModifyRecord error\n",
                 diagnostic);
   return ok;
@@ -356,7 +351,7 @@ HRESULT CKestruneDataWorker::ModifyRecords(IKestruneRecord** records, int count)
 
 bool CKestruneDataWorker::RemoveOne(int recordType, const std::int64_t* ids, int count, std::string* diagnostic) {
   const auto run = [&](const char* sql, PgParams params) {
-    return StatusOk(PrepareAndExecute(m_connection, sql, params, 0, diagnostic).get());
+    return StatusOk(m_statements.Execute( sql, params, 0, diagnostic).get());
   };
   bool ok = true;
   switch (recordType) {

@@ -9,21 +9,12 @@
 namespace kestrunedlpg {
 namespace {
 
-// Long texts the list queries leave out: a constant 0 in their place reads as
-// empty text, so the fields stay unset.
-bool IsLongText(FieldId field) {
-  switch (field) {
-    case KFIELD_DESCRIPTION: case KFIELD_AVGCUSTOMERRATING: case KFIELD_TOTALCUSTOMERREVIEW:
-    case KFIELD_CRRATING: case KFIELD_CRSUMMARY: case KFIELD_CRCOMMENT: case KFIELD_NOTES:
-    case KFIELD_FILELIST:
-      return true;
-    default:
-      return false;
-  }
-}
+using kstorecore::Attachments;
+using kstorecore::IsLongText;
+using kstorecore::kJoinAttachments;
+using kstorecore::kJoinPictures;
 
 enum class Text { Full, Light };
-enum class Attachments { None, Info, Contents };
 
 constexpr const char* kCopies =
     ", (select INT4(count(copyindex)) from kestrune_copyinfo where recordid=KESTRUNE_RECORDS.ID)"
@@ -35,19 +26,14 @@ constexpr const char* kAttachmentInfo =
     "group_concat(KESTRUNE_ATTACHMENTS.TYPE), group_concat(octet_length(KESTRUNE_ATTACHMENTS.CONTENT)), "
     "group_concat(KESTRUNE_ATTACHMENTS.CHECKSUM)";
 constexpr const char* kAttachmentContents = ", group_concat(KESTRUNE_ATTACHMENTS.CONTENT)";
-constexpr const char* kJoinAll =
-    " LEFT JOIN KESTRUNE_ATTACHMENTS ON KESTRUNE_RECORDS.ID = KESTRUNE_ATTACHMENTS.RECORDID";
-constexpr const char* kJoinPictures =
-    " LEFT JOIN KESTRUNE_ATTACHMENTS ON KESTRUNE_RECORDS.ID = KESTRUNE_ATTACHMENTS.RECORDID"
-    " AND KESTRUNE_ATTACHMENTS.TYPE = 1";
 // ID is the key, so grouping by it groups by every item column.
 constexpr const char* kByCategory = " WHERE KESTRUNE_RECORDS.SUBID = $1 GROUP BY KESTRUNE_RECORDS.ID;";
 constexpr const char* kById = " WHERE KESTRUNE_RECORDS.ID = $1 GROUP BY KESTRUNE_RECORDS.ID;";
 
 // "SELECT <ID and the item columns>[, copies][, attachments] FROM
 // KESTRUNE_RECORDS" with its column map.
-PgQuery ItemSelect(Text text, bool copies, Attachments attachments) {
-  PgQuery query{RECORD_TYPE_ITEM, "SELECT ", false, {}};
+QueryDefinition ItemSelect(Text text, bool copies, Attachments attachments) {
+  QueryDefinition query{RECORD_TYPE_ITEM, "SELECT ", false, {}};
   bool first = true;
   for (const ItemColumn& column : ItemColumns()) {
     if (!first) query.sql += ", ";
@@ -61,37 +47,26 @@ PgQuery ItemSelect(Text text, bool copies, Attachments attachments) {
     query.columns.insert(query.columns.end(),
                          {{KFIELD_NUMCOPIESTOTAL, FIELD_TYPE_INT32}, {KFIELD_NUMCOPIESAVAILABLE, FIELD_TYPE_INT32}});
   }
-  if (attachments != Attachments::None) {
-    query.sql += kAttachmentInfo;
-    query.columns.insert(query.columns.end(), {{KFIELD_ATTACHMENTCOUNT, FIELD_TYPE_INT32},
-                                               {KFIELD_ATTACHMENTIDS, FIELD_TYPE_BLOB},
-                                               {KFIELD_ATTACHMENTTYPES, FIELD_TYPE_BLOB},
-                                               {KFIELD_ATTACHMENTSIZES, FIELD_TYPE_BLOB},
-                                               {KFIELD_ATTACHMENTCHECKSUMS, FIELD_TYPE_BLOB}});
-  }
-  if (attachments == Attachments::Contents) {
-    query.sql += kAttachmentContents;
-    query.columns.push_back({KFIELD_ATTACHMENTCONTENTS, FIELD_TYPE_BLOB});
-  }
+  AppendAttachmentColumns(query, attachments, kAttachmentInfo, kAttachmentContents);
   query.sql += " FROM KESTRUNE_RECORDS";
   return query;
 }
 
-PgQuery Item(Text text, Attachments attachments, const char* join, const char* rest) {
-  PgQuery query = ItemSelect(text, true, attachments);
+QueryDefinition Item(Text text, Attachments attachments, const char* join, const char* rest) {
+  QueryDefinition query = ItemSelect(text, true, attachments);
   query.sql += join;
   query.sql += rest;
   return query;
 }
 
 // An item query completed by the caller's WHERE text.
-PgQuery ItemWhere(Text text, Attachments attachments, const char* join) {
-  PgQuery query = Item(text, attachments, join, " ");
+QueryDefinition ItemWhere(Text text, Attachments attachments, const char* join) {
+  QueryDefinition query = Item(text, attachments, join, " ");
   query.takesWhere = true;
   return query;
 }
 
-PgQuery Fixed(int type, const char* sql, std::vector<QueryColumn> columns, bool takesWhere = false) {
+QueryDefinition Fixed(int type, const char* sql, std::vector<QueryColumn> columns, bool takesWhere = false) {
   return {type, sql, takesWhere, std::move(columns)};
 }
 
@@ -104,18 +79,18 @@ std::vector<QueryColumn> ContactColumns() {
 }
 
 // A text column of the items with the number of items per value.
-PgQuery CountBy(FieldId field, const char* column, bool byMedia) {
+QueryDefinition CountBy(FieldId field, const char* column, bool byMedia) {
   std::string sql = std::string("select ") + column + ", INT4(count(COALESCE(" + column + ",''))) from kestrune_records";
   if (byMedia) sql += " where media = $1";
   sql += std::string(" group by ") + column + ";";
   return {RECORD_TYPE_ITEM, sql, false, {{field, FIELD_TYPE_STRING}, {KFIELD_RATING, FIELD_TYPE_INT32}}};
 }
 
-const std::map<int, PgQuery>& Queries() {
-  static const std::map<int, PgQuery> queries = [] {
+const std::map<int, QueryDefinition>& Queries() {
+  static const std::map<int, QueryDefinition> queries = [] {
     using Q = QueryColumn;
     const Q rating{KFIELD_RATING, FIELD_TYPE_INT32};
-    std::map<int, PgQuery> q;
+    std::map<int, QueryDefinition> q;
     q[QUERY_CATEGORIES] = Fixed(
         RECORD_TYPE_CATEGORY,
         "SELECT KESTRUNE_CATEGORIES.ID, KESTRUNE_CATEGORIES.PARENTID, KESTRUNE_CATEGORIES.ICON, "
@@ -136,17 +111,17 @@ const std::map<int, PgQuery>& Queries() {
     q[QUERY_CATEGORY_ITEM_IDS] = Fixed(
         RECORD_TYPE_ITEM, "SELECT KESTRUNE_RECORDS.ID FROM KESTRUNE_RECORDS WHERE KESTRUNE_RECORDS.SUBID = $1;", id);
     q[QUERY_CATEGORY_ITEMS] = Item(Text::Light, Attachments::None, "", kByCategory);
-    q[QUERY_CATEGORY_ITEMS_ATTINFO] = Item(Text::Full, Attachments::Info, kJoinAll, kByCategory);
+    q[QUERY_CATEGORY_ITEMS_ATTINFO] = Item(Text::Full, Attachments::Info, kJoinAttachments, kByCategory);
     q[QUERY_CATEGORY_ITEMS_PICTURES] = Item(Text::Light, Attachments::Contents, kJoinPictures, kByCategory);
-    q[QUERY_CATEGORY_ITEMS_ATTACHMENTS] = Item(Text::Full, Attachments::Contents, kJoinAll, kByCategory);
+    q[QUERY_CATEGORY_ITEMS_ATTACHMENTS] = Item(Text::Full, Attachments::Contents, kJoinAttachments, kByCategory);
     q[QUERY_ITEM_IDS_WHERE] = Fixed(RECORD_TYPE_ITEM, "SELECT KESTRUNE_RECORDS.ID FROM KESTRUNE_RECORDS ", id, true);
     q[QUERY_ITEMS_WHERE] = ItemWhere(Text::Light, Attachments::None, "");
-    q[QUERY_ITEMS_ATTINFO_WHERE] = ItemWhere(Text::Full, Attachments::Info, kJoinAll);
+    q[QUERY_ITEMS_ATTINFO_WHERE] = ItemWhere(Text::Full, Attachments::Info, kJoinAttachments);
     q[QUERY_ITEMS_PICTURES_WHERE] = ItemWhere(Text::Light, Attachments::Contents, kJoinPictures);
-    q[QUERY_ITEMS_ATTACHMENTS_WHERE] = ItemWhere(Text::Full, Attachments::Contents, kJoinAll);
-    q[QUERY_ITEM_ATTINFO] = Item(Text::Full, Attachments::Info, kJoinAll, kById);
+    q[QUERY_ITEMS_ATTACHMENTS_WHERE] = ItemWhere(Text::Full, Attachments::Contents, kJoinAttachments);
+    q[QUERY_ITEM_ATTINFO] = Item(Text::Full, Attachments::Info, kJoinAttachments, kById);
     q[QUERY_ITEM_PICTURES] = Item(Text::Full, Attachments::Contents, kJoinPictures, kById);
-    q[QUERY_ITEM_ATTACHMENTS] = Item(Text::Full, Attachments::Contents, kJoinAll, kById);
+    q[QUERY_ITEM_ATTACHMENTS] = Item(Text::Full, Attachments::Contents, kJoinAttachments, kById);
     q[QUERY_CONTACTS] = Fixed(RECORD_TYPE_CONTACT,
                               "SELECT ID, NAME, SERIALNO, EMAIL, MESSENGER, PHONENO, MOBILENO, ADDRESS, MEMO FROM "
                               "KESTRUNE_CONTACTS;",
@@ -243,7 +218,7 @@ const std::map<int, PgQuery>& Queries() {
 
 }  // namespace
 
-const PgQuery* FindPgQuery(int queryId) {
+const QueryDefinition* FindPgQuery(int queryId) {
   const auto it = Queries().find(queryId);
   return it == Queries().end() ? nullptr : &it->second;
 }

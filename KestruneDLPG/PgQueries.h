@@ -1,27 +1,15 @@
 #pragma once
 // The fixed queries of the data worker: statement, record type and the map
 // from result columns to record fields, by QueryId.
-#include <string>
-#include <vector>
-
-#include "KestruneFields.h"
+#include "StoreQuery.h"
 
 namespace kestrunedlpg {
 
-struct QueryColumn {
-  FieldId field;
-  FieldValueType type;
-};
-
-struct PgQuery {
-  int recordType;
-  std::string sql;  // complete, or the head the caller's WHERE text completes
-  bool takesWhere;
-  std::vector<QueryColumn> columns;
-};
+using kstorecore::QueryColumn;
+using kstorecore::QueryDefinition;
 
 // Null for an id that is not in the table. QUERY_COPIES is there with the
 // head of its statement; the worker writes its WHERE text itself.
-const PgQuery* FindPgQuery(int queryId);
+const QueryDefinition* FindPgQuery(int queryId);
 
 }  // namespace kestrunedlpg

@@ -1,6 +1,7 @@
 #include "PgSupport.h"
 
 #include <bit>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/diag.h"
@@ -88,6 +89,34 @@ PgResult PrepareAndExecute(PGconn* connection, const char* sql, const PgParams& 
   if (!StatusOk(prepared.get())) diagnostic->append(FailureText("PQprepare", prepared.get()));
   const std::vector<const char*> values = params.Values();
   PgResult result(PQexecPrepared(connection, "", params.Count(), values.empty() ? nullptr : values.data(),
+                                 params.Lengths(), params.Formats(), resultFormat));
+  if (!StatusOk(result.get())) diagnostic->append(FailureText("PQexecPrepared", result.get()));
+  return result;
+}
+
+void PreparedStatements::Use(PGconn* connection) {
+  connection_ = connection;
+  prepared_.clear();
+}
+
+PgResult PreparedStatements::Execute(const char* sql, const PgParams& params, int resultFormat,
+                                     std::string* diagnostic) {
+  if (!connection_) return PrepareAndExecute(connection_, sql, params, resultFormat, diagnostic);
+  // The name stands for the text: a connection shared with another worker
+  // that prepared it already holds the same statement.
+  char name[32];
+  std::snprintf(name, sizeof name, "kestrune_%016zx", std::hash<std::string_view>()(sql));
+  if (!prepared_.count(name)) {
+    const PgResult prepared(PQprepare(connection_, name, sql, params.Count(), params.Types()));
+    const char* state = PQresultErrorField(prepared.get(), PG_DIAG_SQLSTATE);
+    if (StatusOk(prepared.get()) || (state && std::string_view(state) == "42P05")) {
+      prepared_.insert(name);
+    } else {
+      diagnostic->append(FailureText("PQprepare", prepared.get()));
+    }
+  }
+  const std::vector<const char*> values = params.Values();
+  PgResult result(PQexecPrepared(connection_, name, params.Count(), values.empty() ? nullptr : values.data(),
                                  params.Lengths(), params.Formats(), resultFormat));
   if (!StatusOk(result.get())) diagnostic->append(FailureText("PQexecPrepared", result.get()));
   return result;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace kestrunedlpg {
@@ -59,6 +60,21 @@ std::string FailureText(const char* prefix, const PGresult* result);
 // are appended to `diagnostic`. Null when nothing could be sent.
 PgResult PrepareAndExecute(PGconn* connection, const char* sql, const PgParams& params, int resultFormat,
                            std::string* diagnostic);
+// The statements a worker runs on its connection, each prepared once under a
+// name taken from its text and run by that name afterwards: a repeated write
+// costs one round trip instead of two. Failures read as with
+// PrepareAndExecute.
+class PreparedStatements {
+public:
+  // The connection the statements run on from now; forgets what was prepared.
+  void Use(PGconn* connection);
+  PgResult Execute(const char* sql, const PgParams& params, int resultFormat, std::string* diagnostic);
+
+private:
+  PGconn* connection_ = nullptr;
+  std::unordered_set<std::string> prepared_;  // names prepared on connection_
+};
+
 // Prepares `sql` as the unnamed statement and runs it with binary results,
 // handing them over a row at a time (each a result of one row, so a large
 // answer is never held whole); `row` answers false to skip the rest. True

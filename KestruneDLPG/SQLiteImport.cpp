@@ -81,7 +81,7 @@ bool CopyLibrary(IKestruneDataWorker* source, IKestruneDataWorker* target) {
   for (std::size_t i = 0; ok && i < ids.size(); ++i) {
     IKestruneRecordSet* items = nullptr;
     if (FAILED(source->AcquireRecordSet(&items, QUERY_CATEGORY_ITEMS_ATTACHMENTS, nullptr,
-                                        SingleParameter(VT_INT, ids[i])))) {
+                                        kstorecore::SingleParameter(VT_INT, ids[i])))) {
       ok = false;
       break;
     }

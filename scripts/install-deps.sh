@@ -15,7 +15,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   postgresql postgresql-contrib
-  locales python3
+  locales python3 fonts-dejavu-core
 )
 
 SUDO=""

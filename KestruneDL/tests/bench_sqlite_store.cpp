@@ -1,10 +1,14 @@
-// Speed of the SQLite store: reading the item list (query 2) and full items
-// (query 5) of generated libraries, and inserting items in one managed
-// transaction. Reports items per second.
+// Speed of the SQLite store: reading the item list (query 2), the items of a
+// WHERE text (query 12) and full items (query 5) of generated libraries, and
+// inserting items in one managed transaction. Reports items per second; the
+// list queries also step their very statement through the bare engine in the
+// same iterations (every column read as UTF-16 text or blob) and report the
+// store's rate as a ratio of the engine's.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -13,6 +17,7 @@
 #include "IKestruneDataWorker.h"
 #include "IKestruneRecordSet.h"
 #include "KestruneQueryIds.h"
+#include "SQLiteQueries.h"
 #include "platform/diag.h"
 #include "platform/text.h"
 
@@ -91,13 +96,78 @@ SAFEARRAY* CategoryParameter() {
   return array;
 }
 
-void ReadCategory(benchmark::State& state, int queryId) {
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
+
+// Steps `sql` (with the category bound when it takes a parameter) reading
+// every column as the store needs it at the least: UTF-16 text or a blob.
+// Answers the number of rows.
+int StepBare(sqlite3* db, const std::string& sql) {
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
+  if (sqlite3_bind_parameter_count(statement) > 0) sqlite3_bind_int(statement, 1, kCategory);
+  int rows = 0;
+  std::size_t bytes = 0;
+  while (sqlite3_step(statement) == SQLITE_ROW) {
+    ++rows;
+    const int columns = sqlite3_column_count(statement);
+    for (int i = 0; i < columns; ++i) {
+      if (sqlite3_column_type(statement, i) == SQLITE_BLOB) {
+        bytes += static_cast<std::size_t>(sqlite3_column_bytes(statement, i)) + (sqlite3_column_blob(statement, i) != nullptr);
+      } else {
+        bytes += static_cast<std::size_t>(sqlite3_column_bytes16(statement, i)) + (sqlite3_column_text16(statement, i) != nullptr);
+      }
+    }
+  }
+  sqlite3_finalize(statement);
+  benchmark::DoNotOptimize(bytes);
+  return rows;
+}
+
+// Reads every item of the category through the store and, in the same
+// iteration, through the bare engine; reports both rates and their ratio.
+void ReadItems(benchmark::State& state, int queryId, const char* where, SAFEARRAY* (*parameters)()) {
+  QuorSetDebugSink(&Quiet, nullptr);
+  const int items = static_cast<int>(state.range(0));
+  const fs::path file = GeneratedLibrary(items);
+  OpenLibrary library(file);
+  sqlite3* bare = nullptr;
+  sqlite3_open_v2(file.c_str(), &bare, SQLITE_OPEN_READONLY, nullptr);
+  const std::string sql = kestrunedl::QueryStatement(*kestrunedl::FindQuery(queryId), where);
+  Clock::duration store{}, engine{};
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    IKestruneRecordSet* set = nullptr;
+    library.worker->AcquireRecordSet(&set, queryId, where, parameters ? parameters() : nullptr);
+    int count = 0;
+    set->GetCount(&count);
+    library.worker->ReleaseRecordSet(&set);
+    const Clock::time_point middle = Clock::now();
+    const int rows = StepBare(bare, sql);
+    engine += Clock::now() - middle;
+    store += middle - start;
+    if (count != items || rows != items) state.SkipWithError("a query did not read every item");
+  }
+  sqlite3_close(bare);
+  const double read = static_cast<double>(items) * static_cast<double>(state.iterations());
+  state.counters["items_per_second"] = read / Seconds(store);
+  state.counters["engine_rows_per_second"] = read / Seconds(engine);
+  state.counters["ratio_to_engine"] = Seconds(engine) / Seconds(store);
+}
+
+void BM_ItemList(benchmark::State& state) { ReadItems(state, QUERY_CATEGORY_ITEMS, nullptr, &CategoryParameter); }
+void BM_ItemsWhere(benchmark::State& state) {
+  ReadItems(state, QUERY_ITEMS_WHERE, "WHERE KESTRUNE_RECORDS.SUBID = 1", nullptr);
+}
+
+void BM_FullItems(benchmark::State& state) {
   QuorSetDebugSink(&Quiet, nullptr);
   const int items = static_cast<int>(state.range(0));
   OpenLibrary library(GeneratedLibrary(items));
   for (auto _ : state) {
     IKestruneRecordSet* set = nullptr;
-    library.worker->AcquireRecordSet(&set, queryId, nullptr, CategoryParameter());
+    library.worker->AcquireRecordSet(&set, QUERY_CATEGORY_ITEMS_ATTACHMENTS, nullptr, CategoryParameter());
     int count = 0;
     set->GetCount(&count);
     if (count != items) state.SkipWithError("the query did not read every item");
@@ -106,9 +176,6 @@ void ReadCategory(benchmark::State& state, int queryId) {
   state.counters["items_per_second"] = benchmark::Counter(static_cast<double>(items) * state.iterations(),
                                                           benchmark::Counter::kIsRate);
 }
-
-void BM_ItemList(benchmark::State& state) { ReadCategory(state, QUERY_CATEGORY_ITEMS); }
-void BM_FullItems(benchmark::State& state) { ReadCategory(state, QUERY_CATEGORY_ITEMS_ATTACHMENTS); }
 
 void BM_InsertManaged(benchmark::State& state) {
   QuorSetDebugSink(&Quiet, nullptr);
@@ -152,7 +219,8 @@ void BM_InsertManaged(benchmark::State& state) {
                                                           benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_ItemList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ItemList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ItemsWhere)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullItems)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertManaged)->Arg(10000)->Unit(benchmark::kMillisecond);
 

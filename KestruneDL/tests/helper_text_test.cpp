@@ -1,6 +1,6 @@
 // Record helper: status texts and change notes, with a fixed clock and the
 // test resource library's formats.
-#include "../RecordHelper.h"
+#include "RecordHelper.h"
 #include "IKestruneDataLayerInfo.h"
 #include "IStringUtil.h"
 #include "dl_fixture.h"

@@ -106,4 +106,22 @@ TEST(Record, StoresCopiesOfTextAndBytes) {
   EXPECT_EQ(BlobOf(record.get(), KFIELD_ATTACHMENTIDS), (std::vector<BYTE>{1, 2}));
 }
 
+// A text read from a record stays readable while other fields are written,
+// fields are kept in any order they arrive, and a record's own text can be
+// copied into another of its fields.
+TEST(Record, TextsStayReadableAsTheRecordGrows) {
+  auto record = NewRecord();
+  record->SetString(KFIELD_TITLE, u"kept");
+  const char16_t* title = nullptr;
+  ASSERT_EQ(record->GetString(KFIELD_TITLE, &title), S_OK);
+  const std::u16string longText(1000, u'l');
+  for (FieldId id = KFIELD_PLOT; id > KFIELD_TITLE; --id) record->SetString(id, longText.c_str());
+  EXPECT_EQ(std::u16string(title), u"kept");
+  record->SetString(KFIELD_AUTHORS, title);
+  EXPECT_EQ(StringOf(record.get(), KFIELD_AUTHORS), u"kept");
+  EXPECT_EQ(StringOf(record.get(), KFIELD_PLOT), longText);
+  record->SetString(KFIELD_TITLE, u"changed");
+  EXPECT_EQ(StringOf(record.get(), KFIELD_TITLE), u"changed");
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "KestruneAttachments.h"
 #include "sqlite_support.h"
+#include "worker_core_cases.h"
 
 namespace sqlitetest {
 namespace {
@@ -293,6 +294,10 @@ TEST_F(SQLiteQueryTest, HelperResultsAndSetsBelongToTheWorker) {
   foreign->Release();
   EXPECT_EQ(Worker()->Reserved(), E_NOTIMPL);
 }
+
+TEST_F(SQLiteQueryTest, RefreshMergeCases) { storecases::CheckRefreshMerge(Worker(), 40); }
+
+TEST_F(SQLiteQueryTest, ListsStayWholeUnderTwoThreads) { storecases::CheckTwoThreads(Worker(), 50); }
 
 TEST_F(SQLiteQueryTest, RefreshKeepsSurvivingRecordsInPlace) {
   IKestruneRecordSet* books = Acquire(QUERY_CATEGORY_ITEMS, nullptr, Parameters({1}));

@@ -194,4 +194,20 @@ std::vector<std::int32_t> IntListOf(IKestruneRecord* record, FieldId field) {
   return values;
 }
 
+// Gives the item `contents.size()` attachments with ids 100, 101, ...
+void SetAttachments(IKestruneRecord* item, const std::vector<std::vector<BYTE>>& contents, std::int32_t type) {
+  kestrune::AttachmentLists lists;
+  lists.count = static_cast<std::int32_t>(contents.size());
+  for (std::size_t i = 0; i < contents.size(); ++i) {
+    lists.ids.push_back(100 + static_cast<std::int32_t>(i));
+    lists.types.push_back(type);
+    lists.sizes.push_back(static_cast<std::int32_t>(contents[i].size()));
+    lists.checksums.insert(lists.checksums.end(), 16, static_cast<BYTE>(i + 1));
+    item->SetBlob(kestrune::AttachmentContentField(static_cast<int>(i)), contents[i].data(),
+                  static_cast<int>(contents[i].size()));
+  }
+  kestrune::WriteAttachmentLists(item, lists);
+  item->SetInt(KFIELD_ATTACHMENTCOUNT, lists.count);
+}
+
 }  // namespace sqlitetest

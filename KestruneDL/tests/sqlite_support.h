@@ -71,5 +71,7 @@ std::u16string StringOf(IKestruneRecord* record, FieldId field);  // u"<absent>"
 std::vector<std::uint8_t> BlobOf(IKestruneRecord* record, FieldId field);
 bool HasBlob(IKestruneRecord* record, FieldId field);
 std::vector<std::int32_t> IntListOf(IKestruneRecord* record, FieldId field);
+// Gives the item `contents.size()` attachments with ids 100, 101, ...
+void SetAttachments(IKestruneRecord* item, const std::vector<std::vector<BYTE>>& contents, std::int32_t type = 1);
 
 }  // namespace sqlitetest

@@ -119,22 +119,6 @@ void ExpectSameFields(IKestruneRecord* expected, IKestruneRecord* actual) {
   }
 }
 
-// Gives the item `contents.size()` attachments with ids 100, 101, ...
-void SetAttachments(IKestruneRecord* item, const std::vector<std::vector<BYTE>>& contents, std::int32_t type = 1) {
-  kestrune::AttachmentLists lists;
-  lists.count = static_cast<std::int32_t>(contents.size());
-  for (std::size_t i = 0; i < contents.size(); ++i) {
-    lists.ids.push_back(100 + static_cast<std::int32_t>(i));
-    lists.types.push_back(type);
-    lists.sizes.push_back(static_cast<std::int32_t>(contents[i].size()));
-    lists.checksums.insert(lists.checksums.end(), 16, static_cast<BYTE>(i + 1));
-    item->SetBlob(kestrune::AttachmentContentField(static_cast<int>(i)), contents[i].data(),
-                  static_cast<int>(contents[i].size()));
-  }
-  kestrune::WriteAttachmentLists(item, lists);
-  item->SetInt(KFIELD_ATTACHMENTCOUNT, lists.count);
-}
-
 TEST_F(SQLiteWriteTest, EveryItemColumnAndAttachmentRoundTrips) {
   IKestruneRecord* item = NewRecord(RECORD_TYPE_ITEM);
   FillEveryField(item, 0);
@@ -269,6 +253,9 @@ TEST_F(SQLiteWriteTest, FailedWritesAreRolledBackAndReported) {
   ASSERT_EQ(Worker()->BeginManagedTransaction(), S_OK);
   EXPECT_EQ(Worker()->InsertRecords(&good, 1), S_OK);
   EXPECT_EQ(Worker()->InsertRecords(&bad, 1), E_FAIL);
+  TakeDebugLines();
+  EXPECT_EQ(Worker()->ModifyRecords(&good, 1), E_FAIL) << "a failed managed transaction takes no more writes";
+  EXPECT_TRUE(DebugContains(u"ModifyRecords refused: the managed transaction has already failed"));
   EXPECT_EQ(Worker()->EndManagedTransaction(), E_FAIL);
   EXPECT_EQ(Scalar("SELECT count(*) FROM KESTRUNE_RECORDS;"), "4");
 

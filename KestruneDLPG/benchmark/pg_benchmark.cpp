@@ -1,11 +1,15 @@
 // Reading and writing items through the PostgreSQL store: the item list
-// (query 2) and the full items with attachments (query 5) of 10,000 and
-// 100,000 generated items, and 10,000 inserts in one managed transaction.
-// Needs a server: run through scripts/with-postgres.sh.
+// (query 2), the items of a WHERE text (query 12) and the full items with
+// attachments (query 5) of 10,000 and 100,000 generated items, and 10,000
+// inserts in one managed transaction. The list queries also run their very
+// statement through bare libpq in the same iterations (single-row mode,
+// binary results, every value read) and report the store's rate as a ratio
+// of that. Needs a server: run through scripts/with-postgres.sh.
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,6 +19,8 @@
 #include "IKestruneDataWorker.h"
 #include "IKestruneRecordSet.h"
 #include "KestruneQueryIds.h"
+#include "PgQueries.h"
+#include "PgSupport.h"
 #include "SingleParameter.h"
 #include "platform/diag.h"
 
@@ -49,11 +55,76 @@ std::string GenerateItems(int category, int count) {
          "'\\x00112233445566778899aabbccddeeff', '\\x89504e470d0a1a0a' FROM " + items + " i;";
 }
 
-void Query(benchmark::State& state, int queryId) {
-  const int category = state.range(0) == 10000 ? 1 : 2;
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
+
+int CategoryOf(const benchmark::State& state) { return state.range(0) == 10000 ? 1 : 2; }
+
+// Runs `sql` (with the category bound when the statement takes it) as the
+// store does, a row at a time with binary results, reading every value.
+// Answers the number of rows.
+int RunBare(PGconn* connection, const std::string& sql, int category, bool bindCategory) {
+  kestrunedlpg::PgParams params;
+  if (bindCategory) params.AddInt4(category);
+  const std::vector<const char*> values = params.Values();
+  PQsendQueryParams(connection, sql.c_str(), params.Count(), params.Types(), values.empty() ? nullptr : values.data(),
+                    params.Lengths(), params.Formats(), 1);
+  PQsetSingleRowMode(connection);
+  int rows = 0;
+  std::size_t bytes = 0;
+  while (PGresult* result = PQgetResult(connection)) {
+    if (PQresultStatus(result) == PGRES_SINGLE_TUPLE) {
+      ++rows;
+      for (int column = 0; column < PQnfields(result); ++column) {
+        bytes += static_cast<std::size_t>(PQgetlength(result, 0, column)) + (PQgetvalue(result, 0, column)[0] != 0);
+      }
+    }
+    PQclear(result);
+  }
+  benchmark::DoNotOptimize(bytes);
+  return rows;
+}
+
+// Reads every item of the category through the store and, in the same
+// iteration, through bare libpq; reports both rates and their ratio.
+void ReadItems(benchmark::State& state, int queryId, bool byCategory) {
+  const int category = CategoryOf(state);
+  const std::string where = " WHERE KESTRUNE_RECORDS.SUBID = " + std::to_string(category) + " GROUP BY KESTRUNE_RECORDS.ID;";
+  const kestrunedlpg::QueryDefinition* query = kestrunedlpg::FindPgQuery(queryId);
+  const std::string sql = query->sql + (query->takesWhere ? where : "");
+  // A session set up as the store's own (JIT off).
+  PGconn* bare = kestrunedlpg::Connect("dbname=" + kDatabase);
+  Clock::duration store{}, engine{};
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    IKestruneRecordSet* set = nullptr;
+    worker->AcquireRecordSet(&set, queryId, byCategory ? nullptr : where.c_str(),
+                             byCategory ? kstorecore::SingleParameter(VT_INT, category) : nullptr);
+    int count = 0;
+    set->GetCount(&count);
+    worker->ReleaseRecordSet(&set);
+    const Clock::time_point middle = Clock::now();
+    const int rows = RunBare(bare, sql, category, byCategory);
+    engine += Clock::now() - middle;
+    store += middle - start;
+    if (count != state.range(0) || rows != state.range(0)) state.SkipWithError("wrong number of items");
+  }
+  PQfinish(bare);
+  const double read = static_cast<double>(state.range(0)) * static_cast<double>(state.iterations());
+  state.counters["items_per_second"] = read / Seconds(store);
+  state.counters["engine_rows_per_second"] = read / Seconds(engine);
+  state.counters["ratio_to_engine"] = Seconds(engine) / Seconds(store);
+}
+
+void BM_ItemList(benchmark::State& state) { ReadItems(state, QUERY_CATEGORY_ITEMS, true); }
+void BM_ItemsWhere(benchmark::State& state) { ReadItems(state, QUERY_ITEMS_WHERE, false); }
+
+void BM_FullItems(benchmark::State& state) {
   for (auto _ : state) {
     IKestruneRecordSet* set = nullptr;
-    worker->AcquireRecordSet(&set, queryId, nullptr, kestrunedlpg::SingleParameter(VT_INT, category));
+    worker->AcquireRecordSet(&set, QUERY_CATEGORY_ITEMS_ATTACHMENTS, nullptr,
+                             kstorecore::SingleParameter(VT_INT, CategoryOf(state)));
     int count = 0;
     set->GetCount(&count);
     if (count != state.range(0)) state.SkipWithError("wrong number of items");
@@ -61,9 +132,6 @@ void Query(benchmark::State& state, int queryId) {
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-
-void BM_ItemList(benchmark::State& state) { Query(state, QUERY_CATEGORY_ITEMS); }
-void BM_FullItems(benchmark::State& state) { Query(state, QUERY_CATEGORY_ITEMS_ATTACHMENTS); }
 
 void BM_InsertInOneTransaction(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
@@ -93,9 +161,10 @@ void BM_InsertInOneTransaction(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 
-BENCHMARK(BM_ItemList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FullItems)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InsertInOneTransaction)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ItemList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ItemsWhere)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullItems)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_InsertInOneTransaction)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void Quiet(void*, const char16_t*) {}
 

@@ -2,6 +2,7 @@
 // binding, helper results and refreshing a set.
 #include "KestruneAttachments.h"
 #include "pg_support.h"
+#include "worker_core_cases.h"
 
 namespace pgtest {
 namespace {
@@ -196,6 +197,13 @@ TEST_F(PgQueryTest, RefreshKeepsSurvivorsAndReadsNewItems) {
   EXPECT_EQ(StringOf(At(set, 0), KFIELD_TITLE), u"Beta 2");
   worker->ReleaseRecordSet(&set);
 }
+
+// The store core's cases, on a library that holds no items yet.
+using PgCoreTest = PgLibraryTest;
+
+TEST_F(PgCoreTest, RefreshMergeCases) { storecases::CheckRefreshMerge(worker, 40); }
+
+TEST_F(PgCoreTest, ListsStayWholeUnderTwoThreads) { storecases::CheckTwoThreads(worker, 50); }
 
 }  // namespace
 }  // namespace pgtest

@@ -167,7 +167,8 @@ TEST_F(DsServer, PeerOfAnotherUserIsNotServed) {
   const int result = kestrune::testing::RunUnprivileged([] {
     Client client;
     if (!client.Connected()) return 3;
-    if (!client.Send(kCssRequest)) return 4;
+    // A refused peer may be closed before its request is written: not served either.
+    if (!client.Send(kCssRequest)) return 0;
     return client.ReadAll().empty() ? 0 : 1;
   });
   chmod(plat::RuntimeFolder().c_str(), 0700);

@@ -1,0 +1,31 @@
+#pragma once
+#include <mutex>
+#include <vector>
+
+#include "IKestruneRecordSet.h"
+
+namespace kestrunedl {
+
+class CKestruneRecordSet : public IKestruneRecordSet, public CQuorObjectRoot {
+public:
+  ~CKestruneRecordSet();
+
+  HRESULT SetType(int type) override;
+  HRESULT GetType(int* type) override;
+  HRESULT AppendRecord(IKestruneRecord* record, int copy) override;
+  HRESULT Clear() override;
+  HRESULT GetCount(int* count) override;
+  HRESULT GetRecord(int index, IKestruneRecord** record) override;
+  HRESULT CopyFrom(IKestruneRecordSet* source) override;
+  HRESULT RemoveRecord(int index) override;
+
+private:
+  int m_type = RECORD_TYPE_NONE;
+  std::recursive_mutex m_lock;  // guards m_records
+  std::vector<IKestruneRecord*> m_records;  // one reference each
+};
+
+// A new record set with one reference for the caller.
+IKestruneRecordSet* NewRecordSet();
+
+}  // namespace kestrunedl
