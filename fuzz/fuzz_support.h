@@ -11,12 +11,9 @@
 
 namespace fuzz {
 
-// Writes the input to a file in a folder of this process's own and answers its path.
+// Writes the input to a file in a temp folder of this process's own (removed
+// at exit) and answers its path.
 std::filesystem::path WriteInputFile(const std::uint8_t* data, std::size_t size);
-
-// The input read as UTF-16 code units (an odd last byte is dropped), so
-// every character, also unpaired surrogates and NUL, can occur.
-std::u16string AsUtf16(const std::uint8_t* data, std::size_t size);
 
 // An object of `module`; ends the process when it cannot be made, since a
 // target without its object would fuzz nothing.
