@@ -10,6 +10,11 @@
 struct WINDOWPLACEMENT;
 
 // Frame messages that components post or send to the frame window.
+constexpr UINT WM_FRAME_REPLACEIMAGE = 0xA403;  // wParam picture number, lParam BSTR from the page (valid during the call)
+constexpr UINT WM_FRAME_IMPORTIMAGE = 0xA404;   // add a picture to the selected item
+constexpr UINT WM_FRAME_REMOVEIMAGE = 0xA405;   // wParam picture number
+constexpr UINT WM_FRAME_SEARCH = 0xA406;        // run the search band's text
+constexpr UINT WM_FRAME_ITEMLINKMENU = 0xA407;  // the selected item's links menu
 constexpr UINT WM_FRAME_DATACHANGED = 0xA40A;  // records changed: reload the views
 
 class IKestruneFrame : public IRoot {

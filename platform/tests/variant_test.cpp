@@ -123,3 +123,78 @@ TEST(SafeArray, VariantHoldingAnArrayCopiesDeeply) {
 }
 
 }  // namespace
+
+namespace {
+
+plat::VariantHolder* Text(plat::VariantHolder* v, const char16_t* text) {
+  v->vt = VT_BSTR;
+  v->bstrVal = SysAllocString(text);
+  return v;
+}
+
+TEST(VariantChangeType, ToI4) {
+  struct Case {
+    const char16_t* text;
+    HRESULT hr;
+    LONG value;
+  };
+  const Case cases[] = {{u"40003", S_OK, 40003}, {u" -7 ", S_OK, -7},     {u"2.5", S_OK, 2},
+                        {u"3.5", S_OK, 4},       {u"abc", DISP_E_TYPEMISMATCH, 0},
+                        {u"", DISP_E_TYPEMISMATCH, 0}, {u"4294967296", DISP_E_OVERFLOW, 0}};
+  for (const Case& c : cases) {
+    plat::VariantHolder source, target;
+    Text(&source, c.text);
+    target.vt = VT_I2;
+    target.iVal = 9;
+    EXPECT_EQ(VariantChangeType(&target, &source, 0, VT_I4), c.hr) << std::u16string(c.text).size();
+    if (c.hr == S_OK) {
+      EXPECT_EQ(target.vt, VT_I4);
+      EXPECT_EQ(target.lVal, c.value);
+    } else {
+      EXPECT_EQ(target.vt, VT_I2);  // untouched on failure
+    }
+  }
+  plat::VariantHolder real;
+  real.vt = VT_R8;
+  real.dblVal = 74565.0;
+  ASSERT_EQ(VariantChangeType(&real, &real, 0, VT_I4), S_OK);  // in place
+  EXPECT_EQ(real.lVal, 74565);
+  plat::VariantHolder truth;
+  truth.vt = VT_BOOL;
+  truth.boolVal = VARIANT_TRUE;
+  ASSERT_EQ(VariantChangeType(&truth, &truth, 0, VT_I4), S_OK);
+  EXPECT_EQ(truth.lVal, -1);
+}
+
+TEST(VariantChangeType, ToBoolAndText) {
+  plat::VariantHolder source, target;
+  ASSERT_EQ(VariantChangeType(&target, Text(&source, u"True"), 0, VT_BOOL), S_OK);
+  EXPECT_EQ(target.boolVal, VARIANT_TRUE);
+  plat::VariantHolder zero;
+  ASSERT_EQ(VariantChangeType(&target, Text(&zero, u"0"), 0, VT_BOOL), S_OK);
+  EXPECT_EQ(target.boolVal, VARIANT_FALSE);
+  plat::VariantHolder word;
+  EXPECT_EQ(VariantChangeType(&target, Text(&word, u"yes"), 0, VT_BOOL), DISP_E_TYPEMISMATCH);
+
+  plat::VariantHolder number;
+  number.vt = VT_I4;
+  number.lVal = -12;
+  ASSERT_EQ(VariantChangeType(&target, &number, 0, VT_BSTR), S_OK);
+  EXPECT_EQ(plat::BstrView(target.bstrVal), u"-12");
+  plat::VariantHolder flag;
+  flag.vt = VT_BOOL;
+  flag.boolVal = VARIANT_TRUE;
+  ASSERT_EQ(VariantChangeType(&target, &flag, VARIANT_ALPHABOOL, VT_BSTR), S_OK);
+  EXPECT_EQ(plat::BstrView(target.bstrVal), u"True");
+
+  // By-reference values are read through.
+  LONG cell = 5;
+  plat::VariantHolder reference;
+  reference.vt = VT_I4 | VT_BYREF;
+  reference.byref = &cell;
+  ASSERT_EQ(VariantChangeType(&target, &reference, 0, VT_BSTR), S_OK);
+  EXPECT_EQ(plat::BstrView(target.bstrVal), u"5");
+  EXPECT_EQ(VariantChangeType(&target, &reference, 0, VT_R8), DISP_E_BADVARTYPE);
+}
+
+}  // namespace
