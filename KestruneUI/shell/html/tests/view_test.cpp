@@ -165,5 +165,41 @@ TEST_F(ViewTest, APopupForAForeignAddressHandsItOnAndCloses) {
   EXPECT_EQ(view->page()->url(), SystemUrl("retrieve/res/error-selempty.htm"));
 }
 
+TEST_F(ViewTest, TheDefaultThemeSwitchesItsEditingHalf) {
+  dstest::SetSelection({dstest::Items()[0].id});
+  ASSERT_TRUE(LoadAndWait(view, kSelected()));
+  int& detailMode = dstest::IntOption(InfoIntOption::DetailMode);
+  const int saved = detailMode;
+  detailMode = 1;
+  SendMessageW(view, UWM_HTML_SETVIEWMODE, 0, 0);
+  EXPECT_TRUE(Js(view->page(), QStringLiteral("document.body.classList.contains('edit')")).toBool());
+  detailMode = 0;
+  SendMessageW(view, UWM_HTML_SETVIEWMODE, 0, 0);
+  EXPECT_FALSE(Js(view->page(), QStringLiteral("document.body.classList.contains('edit')")).toBool());
+  detailMode = saved;
+}
+
+TEST_F(ViewTest, TheStartPageSavesTheNotesUnlessReadOnly) {
+  int& edition = dstest::IntOption(InfoIntOption::Edition);
+  const int savedEdition = edition;
+  edition = 2;
+  QSignalSpy finished(view->page(), &QWebEnginePage::loadFinished);
+  SendMessageW(view, UWM_HTML_SHOWSTARTPAGE, 0, 0);
+  ASSERT_TRUE(WaitUntil([&] { return !finished.isEmpty(); }));
+  EXPECT_EQ(view->page()->url(), QUrl(QString::fromLatin1(kStartPageUrl)));
+  Js(view->page(), QStringLiteral("document.getElementById('notes').value='Shelf <B> & more';"
+                                  "document.getElementById('save-notes').click();"));
+  EXPECT_EQ(Js(view->page(), QStringLiteral("document.getElementById('notes-status').textContent")).toString(),
+            QStringLiteral("Saved."));
+
+  dstest::IntOption(InfoIntOption::ReadOnly) = 1;
+  ASSERT_TRUE(LoadAndWait(view, QUrl(QString::fromLatin1(kStartPageUrl))));
+  dstest::IntOption(InfoIntOption::ReadOnly) = 0;
+  EXPECT_EQ(Js(view->page(), QStringLiteral("document.getElementById('notes')")), QVariant());
+  EXPECT_EQ(Js(view->page(), QStringLiteral("document.querySelector('div.notes').textContent")).toString(),
+            QStringLiteral("Shelf <B> & more"));
+  edition = savedEdition;
+}
+
 }  // namespace
 }  // namespace htmltest
