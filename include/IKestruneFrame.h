@@ -9,13 +9,21 @@
 
 struct WINDOWPLACEMENT;
 
-// Frame messages that components post or send to the frame window.
-constexpr UINT WM_FRAME_REPLACEIMAGE = 0xA403;  // wParam picture number, lParam BSTR from the page (valid during the call)
-constexpr UINT WM_FRAME_IMPORTIMAGE = 0xA404;   // add a picture to the selected item
-constexpr UINT WM_FRAME_REMOVEIMAGE = 0xA405;   // wParam picture number
-constexpr UINT WM_FRAME_SEARCH = 0xA406;        // run the search band's text
-constexpr UINT WM_FRAME_ITEMLINKMENU = 0xA407;  // the selected item's links menu
-constexpr UINT WM_FRAME_DATACHANGED = 0xA40A;  // records changed: reload the views
+// Frame messages that components post or send to the frame window
+// (0xA402 to 0xA40E; 0xA401 and 0xA408 in that range are the location
+// band's, 0xA40B and 0xA40C are unused).
+constexpr UINT WM_FRAME_FIRST = 0xA402;
+constexpr UINT WM_FRAME_DROPONCATEGORY = 0xA402;   // the list's items were dropped on the tree
+constexpr UINT WM_FRAME_REPLACEIMAGE = 0xA403;     // wParam = picture number, lParam = BSTR
+constexpr UINT WM_FRAME_IMPORTIMAGE = 0xA404;      // add a picture to the selected item
+constexpr UINT WM_FRAME_REMOVEIMAGE = 0xA405;      // wParam = picture number
+constexpr UINT WM_FRAME_SEARCH = 0xA406;           // search for the search edit's text
+constexpr UINT WM_FRAME_ITEMLINKMENU = 0xA407;     // menu of the selected item's links
+constexpr UINT WM_FRAME_UPDATENAVBUTTONS = 0xA409; // enable Back and Forward
+constexpr UINT WM_FRAME_DATACHANGED = 0xA40A;      // records changed: reload the views
+constexpr UINT WM_FRAME_HISTORYCHANGED = 0xA40D;   // rebuild the undo and redo menus
+constexpr UINT WM_FRAME_UPDATECOMMANDS = 0xA40E;   // enable the item commands
+constexpr UINT WM_FRAME_LAST = 0xA40E;
 
 class IKestruneFrame : public IRoot {
 public:

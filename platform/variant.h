@@ -81,19 +81,6 @@ HRESULT VariantClear(VARIANT* v);
 // Deep copy: texts and arrays are duplicated. The target is cleared first.
 HRESULT VariantCopy(VARIANT* target, const VARIANT* source);
 
-// Flag of VariantChangeType: booleans become "True" and "False" as text
-// (without it "-1" and "0").
-constexpr WORD VARIANT_ALPHABOOL = 0x02;
-
-// Converts `source` (by-reference values are read through) into `target`,
-// which may be the same variant. Targets VT_I4, VT_BOOL and VT_BSTR, from
-// empty, numbers, booleans and texts (a text is read as a decimal number, or
-// as "true"/"false" for VT_BOOL, surrounding spaces allowed; numbers round
-// half to even). DISP_E_TYPEMISMATCH for a value that does not convert,
-// DISP_E_OVERFLOW for one out of range, DISP_E_BADVARTYPE for another target.
-// The target is left untouched on failure.
-HRESULT VariantChangeType(VARIANT* target, const VARIANT* source, WORD flags, VARTYPE vt);
-
 SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, LONG lowerBound, ULONG count);
 // Frees the array and every element it owns; refused while the data is accessed.
 HRESULT SafeArrayDestroy(SAFEARRAY* array);

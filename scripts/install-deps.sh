@@ -14,7 +14,7 @@ PACKAGES=(
   libcrypto++-dev libpugixml-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-contrib
-  locales python3
+  locales python3 fonts-dejavu-core
 )
 
 SUDO=""

@@ -136,7 +136,8 @@ TEST_F(DsServer, PeerOfAnotherUserIsNotServed) {
     if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
     Client client;
     if (!client.Connected()) _exit(3);
-    if (!client.Send(kCssRequest)) _exit(4);
+    // A refused peer may be closed before its request is written: not served either.
+    if (!client.Send(kCssRequest)) _exit(0);
     _exit(client.ReadAll().empty() ? 0 : 1);
   }
   int status = -1;

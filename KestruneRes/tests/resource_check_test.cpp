@@ -88,6 +88,9 @@ const std::vector<StringRule>& StringRules() {
       {3045, {"ss"}, 1023},
       {3901, {""}, 1023},
       {3903, {""}, 1023},
+      {5006, {"s"}, 1023},
+      {5027, {""}, 1023},
+      {9501, {"", "", "", "", "", ""}, 1023},  // title, instruction, content, three command links
       {9002, {""}, 259},
   };
   return rules;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "IKestruneExternalDispatch.h"
+#include "platform/ui/variant_convert.h"
 
 namespace kestrunesp {
 

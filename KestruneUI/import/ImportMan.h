@@ -27,9 +27,6 @@ namespace kestruneui {
 // Sites 0xF000 + i address data source i.
 constexpr int kDataSourceSiteBase = 0xF000;
 
-constexpr UINT UWM_PANE_REPAINT = 0x1405;
-constexpr UINT UWM_LIST_ITEMSCHANGED = 0x1405;
-
 class CImportMan {
 public:
   explicit CImportMan(WebStoreSettings settings, UtcClock clock = {});

@@ -12,8 +12,12 @@ constexpr char kCommandId[] = "kestruneCommandId";
 constexpr char kMenuData[] = "kestruneMenuData";
 }  // namespace
 
-void BindCommand(QAction* action, WORD commandId, HWND window) {
+void SetCommandId(QAction* action, WORD commandId) {
   action->setProperty(kCommandId, QVariant::fromValue<quint16>(commandId));
+}
+
+void BindCommand(QAction* action, WORD commandId, HWND window) {
+  SetCommandId(action, commandId);
   QObject::connect(action, &QAction::triggered, window,
                    [window, commandId] { SendMessageW(window, WM_COMMAND, MAKEWPARAM(commandId, 0), 0); });
 }

@@ -14,6 +14,9 @@ namespace plat {
 // that id (wParam MAKEWPARAM(id, 0), lParam 0) to the window. The connection
 // ends with the window.
 void BindCommand(QAction* action, WORD commandId, HWND window);
+// Gives the action the command id without binding its trigger (menus that
+// answer the chosen id, as TrackPopupMenu does).
+void SetCommandId(QAction* action, WORD commandId);
 // The action's command id; 0 when it has none.
 WORD CommandId(const QAction* action);
 

@@ -7,6 +7,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace plat {
@@ -17,6 +18,26 @@ namespace {
 // a window's destruction.
 std::mutex registryLock;
 std::unordered_set<QWidget*> registry;
+// Message maps given to widgets that are not message windows themselves.
+std::unordered_map<QWidget*, MessageHandler*> subclassed;
+// Widgets that carry the filter below (installed once, kept for their life).
+std::unordered_set<QWidget*> filtered;
+
+MessageHandler* HandlerOf(QWidget* window) {
+  if (auto* handler = dynamic_cast<MessageHandler*>(window)) return handler;
+  std::lock_guard lock(registryLock);
+  const auto found = subclassed.find(window);
+  return found == subclassed.end() ? nullptr : found->second;
+}
+
+// Delivers posted messages to a subclassed widget.
+class SubclassFilter final : public QObject {
+public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    return watched == parent() && DeliverWindowMessage(static_cast<QWidget*>(watched), event);
+  }
+};
 
 QEvent::Type MessageEventType() {
   static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -65,7 +86,7 @@ bool IsGuiThread() {
 
 LRESULT DispatchWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   for (QWidget* target = window; target; target = target->isWindow() ? nullptr : target->parentWidget()) {
-    if (auto* handler = dynamic_cast<MessageHandler*>(target)) {
+    if (auto* handler = HandlerOf(target)) {
       LRESULT result = 0;
       if (handler->ProcessWindowMessage(message, wParam, lParam, result)) return result;
     }
@@ -82,6 +103,29 @@ void RegisterMessageWindow(QWidget* window) {
 void UnregisterMessageWindow(QWidget* window) {
   std::lock_guard lock(registryLock);
   registry.erase(window);
+}
+
+void SubclassWindow(QWidget* window, MessageHandler* handler) {
+  if (!window || !handler) return;
+  {
+    std::lock_guard lock(registryLock);
+    subclassed[window] = handler;
+    registry.insert(window);
+    if (!filtered.insert(window).second) return;
+  }
+  window->installEventFilter(new SubclassFilter(window));
+  QObject::connect(window, &QObject::destroyed, [window] {
+    UnsubclassWindow(window);
+    std::lock_guard lock(registryLock);
+    filtered.erase(window);
+  });
+}
+
+void UnsubclassWindow(QWidget* window) {
+  std::lock_guard lock(registryLock);
+  if (subclassed.erase(window) == 0) return;
+  registry.erase(window);
+  // The filter stays and finds no handler: undelivered messages are dropped.
 }
 
 bool DeliverWindowMessage(QWidget* window, QEvent* event) {
@@ -103,4 +147,10 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   std::future<LRESULT> answer = reply->get_future();
   if (!plat::Post(window, message, wParam, lParam, std::move(reply))) return 0;
   return answer.get();
+}
+
+void PostQuitMessage(int exitCode) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return;
+  QMetaObject::invokeMethod(app, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
 }

@@ -47,6 +47,13 @@ void UnregisterMessageWindow(QWidget* window);
 // Handles `event` when it carries a message; false for any other event.
 bool DeliverWindowMessage(QWidget* window, QEvent* event);
 
+// Gives a widget that is not a MessageWindow (a dialog's plain tree, say) a
+// message map, as subclassing a window does: messages sent or posted to the
+// widget reach `handler` until UnsubclassWindow or the widget's end. The
+// handler must outlive the subclassing.
+void SubclassWindow(QWidget* window, MessageHandler* handler);
+void UnsubclassWindow(QWidget* window);
+
 // A widget of type Base that takes messages.
 template <class Base = QWidget>
 class MessageWindow : public Base, public MessageHandler {
@@ -70,3 +77,7 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // thread; from another thread the call is queued and the caller waits for it
 // (0 when the window is gone before it handled the message).
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Ends the message loop with `exitCode` as its result. Queued like a message,
+// so a call made before the loop runs ends it as soon as it starts; nested
+// loops (modal dialogs) end with it, as they did on the quit message.
+void PostQuitMessage(int exitCode);

@@ -123,5 +123,35 @@ TEST(MessageLayer, PlainWidgetsTakeNoPosts) {
   EXPECT_EQ(SendMessageW(&plain, WM_USER, 1, 1), 0);
 }
 
+// A message map given to a plain widget, as the pool's controls take over a
+// dialog's tree: sent and posted messages reach it until it is removed.
+TEST(MessageLayer, SubclassedPlainWidgetGetsSentAndPostedMessages) {
+  struct Map final : MessageHandler {
+    std::vector<UINT> got;
+    bool ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result) override {
+      got.push_back(message);
+      result = static_cast<LRESULT>(wParam) * 2;
+      return true;
+    }
+  } map;
+  auto plain = std::make_unique<QWidget>();
+  EXPECT_FALSE(PostMessageW(plain.get(), WM_USER, 0, 0)) << "a plain widget takes no posts";
+
+  SubclassWindow(plain.get(), &map);
+  EXPECT_EQ(SendMessageW(plain.get(), WM_USER, 21, 0), 42);
+  EXPECT_TRUE(PostMessageW(plain.get(), WM_USER + 1, 0, 0));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return map.got.size() == 2; }));
+  EXPECT_EQ(map.got, (std::vector<UINT>{WM_USER, WM_USER + 1}));
+
+  UnsubclassWindow(plain.get());
+  EXPECT_EQ(SendMessageW(plain.get(), WM_USER, 21, 0), 0);
+  EXPECT_FALSE(PostMessageW(plain.get(), WM_USER, 0, 0));
+  SubclassWindow(plain.get(), &map);
+  QWidget* gone = plain.get();
+  plain.reset();
+  EXPECT_FALSE(PostMessageW(gone, WM_USER, 0, 0)) << "the widget's end removes its map";
+  EXPECT_EQ(map.got.size(), 2u);
+}
+
 }  // namespace
 }  // namespace plat::testing

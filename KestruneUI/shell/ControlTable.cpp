@@ -1,0 +1,37 @@
+#include "ControlTable.h"
+
+#include "PoolControl.h"
+
+namespace kestruneui {
+namespace {
+
+// Kinds whose class has not landed make a placeholder.
+constexpr auto kPlaceholder = &MakeControl<CPlaceholderControl>;
+
+const ControlClass kControlClasses[] = {
+    {CTLKIND_TOOLBAR, u"Kestrune_Rebar", 0x56002640, kPlaceholder},
+    {CTLKIND_TOOLBARTREE, u"Kestrune_ToolBarSub", 0x5600995C, kPlaceholder},
+    {CTLKIND_TOOLBARHTML, u"Kestrune_ToolBarSub", 0x5600995C, kPlaceholder},
+    {CTLKIND_TREE, u"Kestrune_Tree", 0x5600022D, kPlaceholder},
+    {CTLKIND_LIST, u"Kestrune_List", 0x56001048, kPlaceholder},
+    {CTLKIND_HTML, u"Kestrune_Browser", 0x50300000, kPlaceholder},
+    {CTLKIND_BOTTOMPANE, u"Kestrune_BottomPane", 0x56000000, kPlaceholder},
+    {CTLKIND_TAG, u"Kestrune_Tag", 0x46000000, kPlaceholder},
+    {CTLKIND_ITEMEXTRA, u"Kestrune_ItemExtra", 0x56000000, kPlaceholder},
+    {CTLKIND_COPYMAN, u"Kestrune_CopyMan", 0x56000000, kPlaceholder},
+    {CTLKIND_SEARCHBAND, u"SearchBand", 0x56000000, kPlaceholder},
+    {CTLKIND_LOCATIONBAND, u"LocationBand", 0x56000000, kPlaceholder},
+    {CTLKIND_NAVBUTTON, u"AlphaButton", 0x56000000, kPlaceholder},
+};
+
+}  // namespace
+
+std::span<const ControlClass> ControlClasses() { return kControlClasses; }
+
+const ControlClass* FindControlClass(std::span<const ControlClass> table, CtlKind kind) {
+  for (const ControlClass& row : table)
+    if (row.kind == kind) return &row;
+  return nullptr;
+}
+
+}  // namespace kestruneui

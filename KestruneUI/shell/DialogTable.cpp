@@ -1,0 +1,50 @@
+#include "DialogTable.h"
+
+namespace kestruneui {
+namespace {
+
+// IDD_FLAG: a status index from -1 (no status) to 7 is applied to the selected
+// items without a window.
+bool IsStatusIndex(INT_PTR param) { return param >= -1 && param <= 7; }
+// IDD_DETAILFIELD: a field id of 1 or more is toggled without a window.
+bool IsFieldId(INT_PTR param) { return param >= 1; }
+
+// Providers by subsystem, null until they land:
+//   item panes and dialogs: 139, 140, 149, 187, 191, 192, 215, 219, 222, 223, 225, 226, 257
+//   import, export and printing: 105, 237, 265
+//   control kit's task dialog: 147
+const DialogRow kDialogs[] = {
+    {IDD_PRINT, nullptr, nullptr, false},
+    {IDD_MOVEITEM, nullptr, nullptr, false},
+    {IDD_MOVECATEGORY, nullptr, nullptr, false},
+    {IDD_NEWCOLLECTION, nullptr, nullptr, false},
+    {IDD_FLAG, &IsStatusIndex, nullptr, true},  // CDlgFlag::ApplyFlag
+    {IDD_FLAG, nullptr, nullptr, false},
+    {IDD_DETAILFIELD, &IsFieldId, nullptr, true},  // CDlgDetailField::ToggleField
+    {IDD_DETAILFIELD, nullptr, nullptr, false},
+    {IDD_CONN, nullptr, nullptr, false},
+    {IDD_LIBINIT, nullptr, nullptr, false},
+    {IDD_ABOUT, nullptr, nullptr, false},
+    {IDD_CONTACTMAN, nullptr, nullptr, false},
+    {IDD_USERADMIN, nullptr, nullptr, false},
+    {IDD_CHANGEPASSWORD, nullptr, nullptr, false},
+    {IDD_BACKUP, nullptr, nullptr, false},  // CDlgBackup::DoModal, silent backup first
+    {IDD_DELETECATEGORY, nullptr, nullptr, false},
+    {IDD_WIZARDEXPORT, nullptr, nullptr, false},
+    {IDD_OPTIONS, nullptr, nullptr, false},
+    {IDD_WIZARDBUY, nullptr, nullptr, false},
+};
+
+}  // namespace
+
+const DialogRow* FindDialogRow(std::span<const DialogRow> table, UINT id, INT_PTR param) {
+  for (const DialogRow& row : table)
+    if (row.id == id && (!row.serves || row.serves(param))) return &row;
+  return nullptr;
+}
+
+std::span<const DialogRow> DialogTable() { return kDialogs; }
+
+ModelessProvider LibInitProcessProvider() { return nullptr; }
+
+}  // namespace kestruneui
