@@ -7,10 +7,6 @@
 
 namespace kestrunesp {
 
-// The import pane's message: wParam the result's index, lParam the address
-// of a 16-bit boolean with the wanted state, which the pane sets.
-constexpr UINT UWM_PANE_IMPORTRESULT = 0x1407;
-
 class CKestruneExternalDispatch : public IKestruneExternalDispatch, public CQuorObjectRoot {
 public:
   CKestruneExternalDispatch() : m_dispatch(this) {}

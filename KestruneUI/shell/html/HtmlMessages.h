@@ -1,25 +1,16 @@
 #pragma once
 // Messages and timers of the HTML item view and its popups, and the pages
 // they ask for.
+#include "IKestruneCtlPool.h"
 #include "KestrunePseudoUrl.h"
 #include "platform/ui/messages.h"
 
 namespace kestruneui {
 
-// Messages of CCtlHtml (numbered for the receiving control).
-constexpr UINT UWM_HTML_INIT = 0x1401;
-constexpr UINT UWM_HTML_REFRESH = 0x1402;
-constexpr UINT UWM_HTML_SHOWIMPORTRESULT = 0x1403;
-constexpr UINT UWM_HTML_UIDEACTIVATE = 0x1404;
-constexpr UINT UWM_HTML_SETVIEWMODE = 0x1405;
-constexpr UINT UWM_HTML_SHOWSTARTPAGE = 0x1406;
-constexpr UINT UWM_HTML_PLAYMUSIC = 0x1407;
-constexpr UINT UWM_HTML_PLAYVIDEO = 0x1408;
-constexpr UINT UWM_HTML_OPENITEMWINDOW = 0x1409;  // lParam: address of a 64-bit record id
+// The view's messages (UWM_HTML_*) and the sheets' UWM_SHEET_REFRESH are
+// in IKestruneCtlPool.h with every private control message.
 // Message of CPopupHtml.
 constexpr UINT UWM_POPUP_INIT = 0x1401;
-// Message of the item sheets, sent after a selection change.
-constexpr UINT UWM_SHEET_REFRESH = 0x1402;
 
 constexpr UINT_PTR TIMERID_HTMLPAGE = 10;
 constexpr UINT_PTR TIMERID_HTMLSHEETS = 11;

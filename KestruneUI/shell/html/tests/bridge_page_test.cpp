@@ -23,7 +23,7 @@ protected:
     view = new CCtlHtml(&shell->frame.window);
     view->resize(640, 480);
     shell->frame.window.show();
-    SendMessageW(view, kestruneui::UWM_HTML_INIT, 0, 0);
+    SendMessageW(view, UWM_HTML_INIT, 0, 0);
     ASSERT_TRUE(LoadAndWait(view, SystemUrl("retrieve/res/error-selempty.htm")));
   }
   void TearDown() override {
