@@ -86,7 +86,8 @@ void ScriptedServer::Serve() {
   }
   if (m_holdOpen) {
     char byte;
-    if (Readable(fd, m_stop) && recv(fd, &byte, 1, 0) == 0) m_clientClosed = true;
+    // A close with unread bytes reads as a reset rather than an end.
+    if (Readable(fd, m_stop) && recv(fd, &byte, 1, 0) <= 0) m_clientClosed = true;
   }
   close(fd);
 }
