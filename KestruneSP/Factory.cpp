@@ -2,6 +2,7 @@
 #include "KestruneTheme.h"
 #include "export/KestruneExport.h"
 #include "PageResources.h"
+#include "bridge/ExternalDispatch.h"
 
 namespace kestrunesp {
 
@@ -9,6 +10,7 @@ const QuorFactoryEntry kFactory[] = {
     {u"IKestruneTheme", &QuorNewObject<CKestruneTheme, IKestruneTheme>},
     {u"IKestruneExport", &QuorNewObject<CKestruneExport, IKestruneExport>},
     {u"IKestruneResUtil", &QuorNewObject<CKestruneResUtil, IKestruneResUtil>},
+    {u"IKestruneExternalDispatch", &QuorNewObject<CKestruneExternalDispatch, IKestruneExternalDispatch>},
 };
 
 }  // namespace kestrunesp

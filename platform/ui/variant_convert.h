@@ -4,8 +4,6 @@
 // default QLocale (decimal separator, short date and time formats).
 #include "platform/variant.h"
 
-constexpr HRESULT DISP_E_OVERFLOW = static_cast<HRESULT>(0x8002000Au);
-
 // Converts `source` to type `vt` into `target` (which may be `source`); on
 // failure `target` is left as it was and the error is answered
 // (DISP_E_TYPEMISMATCH, DISP_E_OVERFLOW, DISP_E_BADVARTYPE).

@@ -70,8 +70,41 @@ function showStartPage(figures) {
   showPeople(target, "Artists", figures.artists);
   showPeople(target, "Publishers", figures.producers);
   showDue(target, figures.dueIds, figures.dueTitles, figures.dueFlags);
-  if (figures.notes.length) {
-    target.appendChild(element("h2", "Notes"));
-    target.appendChild(element("div", figures.notes, "notes"));
+  if (figures.readOnly) {
+    if (figures.notes.length) {
+      target.appendChild(element("h2", "Notes"));
+      target.appendChild(element("div", figures.notes, "notes"));
+    }
+  } else {
+    showNotesEditor(target, figures.notes);
   }
+}
+
+function xmlText(text) {
+  return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
+}
+
+// The library's notes, edited in place and saved through the data service.
+function showNotesEditor(target, notes) {
+  target.appendChild(element("h2", "Notes"));
+  var editor = element("textarea", undefined, "notes");
+  editor.id = "notes";
+  editor.rows = 6;
+  editor.value = notes;
+  var save = element("button", "Save notes");
+  save.id = "save-notes";
+  var status = element("span", "", "count");
+  status.id = "notes-status";
+  save.addEventListener("click", function () {
+    var request = new XMLHttpRequest();
+    request.open("POST", "/update/?recordtype=collectionnotes", false);
+    request.send("<notes>" + xmlText(editor.value) + "</notes>");
+    var saved = request.status === 200 && request.responseText.indexOf("Successful") >= 0;
+    status.textContent = saved ? "Saved." : "The notes could not be saved.";
+  });
+  target.appendChild(editor);
+  var row = element("p");
+  row.appendChild(save);
+  row.appendChild(status);
+  target.appendChild(row);
 }

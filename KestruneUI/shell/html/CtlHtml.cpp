@@ -1,0 +1,213 @@
+#include "CtlHtml.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QImage>
+#include <QScreen>
+#include <QStyle>
+#include <QWindow>
+
+#include <algorithm>
+
+#include "HtmlMessages.h"
+#include "IKestruneCtlPool.h"
+#include "IKestruneFrame.h"
+#include "IKestruneInfo.h"
+#include "QuorPtr.h"
+#include "SystemPage.h"
+#include "platform/resource.h"
+#include "platform/ui/timers.h"
+
+namespace kestruneui {
+namespace {
+
+int* IntOption(InfoIntOption id) {
+  int* cell = nullptr;
+  if (auto* info = quor::FindReference<IKestruneInfo>(u"IKestruneInfo")) info->GetIntPtr(id, &cell);
+  return cell;
+}
+
+QWidget* FrameWindow() {
+  HWND window = nullptr;
+  if (auto* frame = quor::FindReference<IKestruneFrame>(u"IKestruneFrame")) frame->GetWindowHandle(&window);
+  return window;
+}
+
+// The caption height of a top-level window.
+int CaptionHeight() { return QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight); }
+
+QRect ScreenArea(const QWidget* near) {
+  const QScreen* screen = near && near->screen() ? near->screen() : QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect();
+}
+
+// `rect` moved and cut so that it lies on the screen's available area.
+QRect Clamped(QRect rect, const QRect& area) {
+  if (area.isEmpty()) return rect;
+  rect.setWidth(std::min(rect.width(), area.width()));
+  rect.setHeight(std::min(rect.height(), area.height()));
+  rect.moveLeft(std::clamp(rect.left(), area.left(), area.right() - rect.width() + 1));
+  rect.moveTop(std::clamp(rect.top(), area.top(), area.bottom() - rect.height() + 1));
+  return rect;
+}
+
+// The script that switches the page to a DetailMode, and whether the view
+// takes the focus afterwards.
+struct ViewSwitch {
+  const char* script;
+  bool focus;
+};
+constexpr ViewSwitch kViewSwitches[] = {
+    {"if(typeof(_SwitchDetail)=='function')_SwitchDetail(false);", false},
+    {"if(typeof(_SwitchDetail)=='function')_SwitchDetail(true);", true},
+    {"if(typeof(_SwitchGallery)=='function')_SwitchGallery(false);", false},
+    {"if(typeof(_SwitchGallery)=='function')_SwitchGallery(true);", true},
+};
+
+void SendToSheets(UINT message) {
+  auto* pool = quor::FindReference<IKestruneCtlPool>(u"IKestruneCtlPool");
+  if (!pool) return;
+  pool->SendControlMessage(CTLKIND_ITEMEXTRA, IDC_ITEMEXTRA, message, 0, 0);
+  pool->SendControlMessage(CTLKIND_COPYMAN, IDC_COPYMAN, message, 0, 0);
+}
+
+void Load(QWebEngineView* view, const char* url) { view->load(QUrl(QString::fromLatin1(url))); }
+
+QString ItemUrl(std::int64_t recordId) {
+  return QString::fromLatin1(kItemUrlPrefix) + QString::number(recordId) + QString::fromLatin1(kItemUrlSuffix);
+}
+
+}  // namespace
+
+CCtlHtml::CCtlHtml(QWidget* parent) : plat::MessageWindow<QWebEngineView>(parent) {
+  setPage(new CSystemPage(false, this));
+  m_detailMode = IntOption(InfoIntOption::DetailMode);
+  m_edition = IntOption(InfoIntOption::Edition);
+  Load(this, kEmptyPageUrl);
+}
+
+bool CCtlHtml::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  result = 0;
+  switch (message) {
+    case UWM_HTML_INIT: m_frameWindow = FrameWindow(); return true;
+    case UWM_HTML_REFRESH:
+      // A burst of selection changes ends in one refresh after the last.
+      KillTimer(this, TIMERID_HTMLPAGE);
+      KillTimer(this, TIMERID_HTMLSHEETS);
+      SetTimer(this, TIMERID_HTMLPAGE, kHtmlPageDelayMs);
+      SetTimer(this, TIMERID_HTMLSHEETS, kHtmlSheetsDelayMs);
+      return true;
+    case WM_TIMER: OnTimer(wParam); return true;
+    case UWM_HTML_SHOWIMPORTRESULT: Load(this, kImportResultsUrl); return true;
+    case UWM_HTML_UIDEACTIVATE:
+      // The page gives up the keyboard focus.
+      if (QWidget* focus = QApplication::focusWidget(); focus && (focus == this || isAncestorOf(focus)))
+        focus->clearFocus();
+      return true;
+    case UWM_HTML_SETVIEWMODE: SetViewMode(); return true;
+    case UWM_HTML_SHOWSTARTPAGE:
+      if (m_edition && *m_edition == 2) Load(this, kStartPageUrl);
+      return true;
+    case UWM_HTML_PLAYMUSIC: Load(this, kMusicPageUrl); return true;
+    case UWM_HTML_PLAYVIDEO: Load(this, kVideoPageUrl); return true;
+    case UWM_HTML_OPENITEMWINDOW:
+      if (lParam) OpenItemWindow(*reinterpret_cast<const std::int64_t*>(lParam));
+      return true;
+    default: return false;
+  }
+}
+
+void CCtlHtml::OnTimer(UINT_PTR id) {
+  // Hidden or collapsed: the timer keeps running, so the refresh waits.
+  if (width() <= 0 || !isVisible()) return;
+  if (id == TIMERID_HTMLPAGE) {
+    KillTimer(this, TIMERID_HTMLPAGE);
+    const QUrl selected(QString::fromLatin1(kSelectedItemsUrl));
+    if (url().toString().compare(selected.toString(), Qt::CaseInsensitive) != 0) {
+      load(selected);
+    } else {
+      reload();
+      SendMessageW(this, UWM_HTML_UIDEACTIVATE, 0, 0);  // the focus stays with the item list
+    }
+  } else if (id == TIMERID_HTMLSHEETS) {
+    KillTimer(this, TIMERID_HTMLSHEETS);
+    SendToSheets(UWM_SHEET_REFRESH);
+  }
+}
+
+void CCtlHtml::SetViewMode() {
+  if (!m_detailMode || *m_detailMode < 0 || *m_detailMode >= static_cast<int>(std::size(kViewSwitches))) return;
+  const ViewSwitch& change = kViewSwitches[*m_detailMode];
+  page()->runJavaScript(QString::fromLatin1(change.script));
+  if (change.focus) setFocus();
+}
+
+void CCtlHtml::OpenItemWindow(std::int64_t recordId) {
+  // Made directly at its size: the view's width plus two caption heights on
+  // each side (at least 500), its height (at least 200).
+  QRect rect(QPoint(), QSize(std::max(width() + 4 * CaptionHeight(), 500), std::max(height(), 200)));
+  if (m_frameWindow) rect.moveTopLeft(m_frameWindow->geometry().topLeft());
+  auto* popup = new CPopupHtml(rect);
+  SendMessageW(popup, UWM_POPUP_INIT, 0, 0);
+  popup->load(QUrl(ItemUrl(recordId)));
+}
+
+QRect CCtlHtml::PopupRect() const {
+  QRect rect(QPoint(), QSize(std::max(2 * width(), 500), std::max(height(), 400)));
+  if (m_frameWindow) rect.moveTopLeft(m_frameWindow->geometry().topLeft());
+  return rect;
+}
+
+CPopupHtml::CPopupHtml(const QRect& rect) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  auto* systemPage = new CSystemPage(true, this);
+  setPage(systemPage);
+  connect(systemPage, &CSystemPage::closeRequested, this, &QWidget::close, Qt::QueuedConnection);
+  connect(systemPage, &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
+  connect(systemPage, &QWebEnginePage::geometryChangeRequested, this, &CPopupHtml::MoveTo);
+  connect(systemPage, &QWebEnginePage::titleChanged, this, [this](const QString& title) {
+    setWindowTitle(title + QStringLiteral(" - ") + m_titleSuffix);
+  });
+  setGeometry(Clamped(rect, ScreenArea(nullptr)));
+  show();
+}
+
+bool CPopupHtml::ProcessWindowMessage(UINT message, WPARAM, LPARAM, LRESULT& result) {
+  if (message != UWM_POPUP_INIT) return false;
+  HMODULE resources = nullptr;
+  QuorGetResource(&resources);
+  m_titleSuffix = QString::fromStdU16String(plat::LoadResString(resources, IDS_POPUP_TITLESUFFIX));
+  if (HRSRC found = FindResourceW(resources, MAKEINTRESOURCEW(IDI_POPUP), u"PNG")) {
+    const auto* bytes = static_cast<const uchar*>(LockResource(LoadResource(resources, found)));
+    const QImage icon = QImage::fromData(bytes, static_cast<int>(SizeofResource(resources, found)), "PNG");
+    if (!icon.isNull()) setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+  }
+  setWindowTitle(QStringLiteral("Kestrune"));
+  result = 0;
+  return true;
+}
+
+void CPopupHtml::MoveTo(const QRect& geometry) {
+  // The page asks for the outer rectangle, frame included.
+  const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+  setGeometry(Clamped(geometry, ScreenArea(this)).marginsRemoved(frame));
+}
+
+QRect CPopupHtml::PopupRect() const {
+  return QRect(QPoint(-1, -1), QSize(std::max(width(), 500), std::max(height(), 400)));
+}
+
+CPopupHtml* OpenPopupFor(QWidget* requester) {
+  QRect rect;
+  if (auto* view = dynamic_cast<CCtlHtml*>(requester)) rect = view->PopupRect();
+  else if (auto* popup = dynamic_cast<CPopupHtml*>(requester)) rect = popup->PopupRect();
+  else return nullptr;
+  auto* popup = new CPopupHtml(rect);
+  SendMessageW(popup, UWM_POPUP_INIT, 0, 0);
+  return popup;
+}
+
+QWidget* MakeCtlHtml(QWidget* parent) { return new CCtlHtml(parent); }
+
+}  // namespace kestruneui

@@ -1,0 +1,62 @@
+#pragma once
+// CCtlHtml: the content view of the library window, showing the pages the
+// data service renders (selected items, import results, start and play
+// pages). CPopupHtml: a top-level browser window for an item's page and for
+// the windows pages open.
+#include <QWebEngineView>
+
+#include <cstdint>
+
+#include "platform/ui/message.h"
+
+namespace kestruneui {
+
+class CPopupHtml;
+
+class CCtlHtml : public plat::MessageWindow<QWebEngineView> {
+public:
+  // Shows the empty page first.
+  explicit CCtlHtml(QWidget* parent = nullptr);
+
+  bool ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+  // The rectangle of a popup that the view's page opens.
+  QRect PopupRect() const;
+
+private:
+  void OnTimer(UINT_PTR id);
+  void SetViewMode();
+  void OpenItemWindow(std::int64_t recordId);
+  // The main frame window (taken at UWM_HTML_INIT); null before.
+  QWidget* m_frameWindow = nullptr;
+  int* m_detailMode = nullptr;
+  int* m_edition = nullptr;
+};
+
+class CPopupHtml : public plat::MessageWindow<QWebEngineView> {
+public:
+  // A top-level window at `rect` (clamped to the screen), shown without
+  // activation; it deletes itself when closed. Its first page comes from its
+  // opener (the item's page, or the address a page opened).
+  explicit CPopupHtml(const QRect& rect);
+
+  // UWM_POPUP_INIT: the title "Kestrune" and the window icon.
+  bool ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+  // The rectangle of a popup that this popup's page opens.
+  QRect PopupRect() const;
+
+private:
+  // Applies a page's move or resize: clamped to the screen, not activated.
+  void MoveTo(const QRect& geometry);
+  QString m_titleSuffix;
+};
+
+// The window for a popup that the page of `requester` (the view or a popup)
+// opens, made and initialised; null for any other requester.
+CPopupHtml* OpenPopupFor(QWidget* requester);
+
+// Made by the control pool for kind CTLKIND_HTML, id IDC_HTML.
+QWidget* MakeCtlHtml(QWidget* parent);
+
+}  // namespace kestruneui
