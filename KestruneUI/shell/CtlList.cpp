@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListView>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -44,6 +46,41 @@ QItemSelection RowRanges(const QAbstractItemModel& model, const std::vector<int>
   return selection;
 }
 
+// Draws the rows of the thumbnail, row and shelf modes: the item's
+// thumbnail, looked up for the rows being painted only, and its title.
+class CListItemDelegate final : public QStyledItemDelegate {
+public:
+  explicit CListItemDelegate(CCtlList* list) : QStyledItemDelegate(list), m_list(list) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const int mode = m_list->ViewMode();
+    if (mode != 0 && mode != 2 && mode != 3) return QStyledItemDelegate::paint(painter, option, index);
+    const bool selected = option.state & QStyle::State_Selected;
+    const QRect cell = option.rect.adjusted(2, 2, -2, -2);
+    const int box = mode == 2 ? cell.height() : std::min(cell.width(), mode == 0 ? cell.height() - 2 * 16 : cell.height());
+    const QRect picture = mode == 2 ? QRect(cell.topLeft(), QSize(box, box))
+                                    : QRect(cell.x() + (cell.width() - box) / 2, cell.y(), box, box);
+    if (selected && mode != 3) painter->fillRect(option.rect, option.palette.highlight());
+    QPixmap thumbnail = m_list->Thumbnail(index.row(), picture.size());
+    if (thumbnail.isNull() && mode == 3) thumbnail = m_list->Pictures().Cell();
+    if (!thumbnail.isNull()) {
+      const QSize drawn = thumbnail.size().scaled(picture.size(), Qt::KeepAspectRatio);
+      const QRect target(picture.x() + (picture.width() - drawn.width()) / 2,
+                         picture.y() + (picture.height() - drawn.height()) / 2, drawn.width(), drawn.height());
+      painter->drawPixmap(target, thumbnail);
+      if (selected && mode == 3) painter->fillRect(target, QColor(255, 255, 0, 80));
+    }
+    if (mode == 3) return;
+    const QRect text = mode == 2 ? cell.adjusted(box + 6, 0, 0, 0) : QRect(cell.x(), picture.bottom() + 2, cell.width(), cell.bottom() - picture.bottom() - 2);
+    painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    const QString title = option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, text.width());
+    painter->drawText(text, mode == 2 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignHCenter | Qt::AlignTop, title);
+  }
+
+private:
+  CCtlList* m_list;
+};
+
 }  // namespace
 
 CCtlList::CCtlList(QWidget* parent)
@@ -84,6 +121,12 @@ CCtlList::CCtlList(QWidget* parent)
     m_stack->addWidget(view);
     connect(view, &QAbstractItemView::doubleClicked, this, &CCtlList::DoubleClicked);
   }
+  auto* delegate = new CListItemDelegate(this);
+  m_grid->setItemDelegate(delegate);
+  m_rows->setItemDelegate(delegate);
+  m_grid->SetBackgroundPainter([this](QPainter& painter, const QRect& dirty, int sy) {
+    if (ViewMode() == 3) m_pictures.PaintShelf(painter, dirty, 0, sy);
+  });
   connect(m_details->header(), &QHeaderView::sectionClicked, this, &CCtlList::ColumnClicked);
   connect(m_selection, &QItemSelectionModel::selectionChanged, this, [this] {
     if (!m_selecting) PublishSelection();
@@ -165,12 +208,26 @@ bool CCtlList::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, 
     case UWM_LIST_CLEAR:
       Clear();
       return true;
+    case UWM_THEMECHANGE:
+      ThemeChanged();
+      return true;
     case UWM_DROPPEDONTREE:
       SendToFrame(WM_FRAME_DROPONCATEGORY);
       return true;
     default:
       return false;
   }
+}
+
+void CCtlList::ThemeChanged() {
+  plat::DebugPrint(u"CCtlList::OnKestruneThemeChange\n");
+  m_pictures.ThemeChanged(quor::FindReference<IKestruneTheme>(u"IKestruneTheme"));
+  if (ViewMode() == 3 && !m_pictures.Cell().isNull()) m_grid->SetCellSize(m_pictures.Cell().size() + QSize(8, 8));
+  CurrentView()->viewport()->update();
+}
+
+QPixmap CCtlList::Thumbnail(int row, QSize size) {
+  return m_pictures.Thumbnail(quor::FindReference<IKestruneTheme>(u"IKestruneTheme"), m_model->RecordAt(row), size);
 }
 
 void CCtlList::SetViewMode(int mode) {
@@ -207,6 +264,7 @@ void CCtlList::SetViewMode(int mode) {
       m_stack->setCurrentWidget(m_details);
       break;
   }
+  if (mode == 0 || mode == 2 || mode == 3) ThemeChanged();
   if (mode == 4)
     RebuildColumns();
   else

@@ -15,6 +15,7 @@
 #include "IKestruneInfo.h"
 #include "IKestruneItemListController.h"
 #include "ListModel.h"
+#include "ListPictures.h"
 #include "PoolControl.h"
 #include "QuorPtr.h"
 #include "platform/ui/message.h"
@@ -48,12 +49,16 @@ public:
   QItemSelectionModel& Selection() { return *m_selection; }
   // The selected display rows, ascending (the drag source reads them).
   const std::vector<int>& SelectedRows() const { return m_selectedRows; }
+  CListPictures& Pictures() { return m_pictures; }
+  // The thumbnail of a row at the mode's size; null when its icon is not made yet.
+  QPixmap Thumbnail(int row, QSize size);
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void SetViewMode(int mode);
+  void ThemeChanged();
   void Reload(int count, const std::int64_t* ids, bool search);
   void AcquireTick();
   void RefreshTick();
@@ -76,6 +81,7 @@ private:
   IKestruneInfo* m_info = nullptr;
   quor::RootPtr<IKestruneDataLayerInfo> m_fields;
   CListModel* m_model = nullptr;
+  CListPictures m_pictures;
   QItemSelectionModel* m_selection = nullptr;
   QStackedWidget* m_stack = nullptr;
   CListGridView* m_grid = nullptr;

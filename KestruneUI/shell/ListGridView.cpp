@@ -125,6 +125,7 @@ void CListGridView::resizeEvent(QResizeEvent* event) {
 void CListGridView::paintEvent(QPaintEvent* event) {
   if (!model()) return;
   QPainter painter(viewport());
+  if (m_background) m_background(painter, event->rect(), verticalOffset());
   const QRect dirty = event->rect().translated(0, verticalOffset());
   const int columns = Columns();
   const int count = RowCount();

@@ -4,6 +4,8 @@
 // row number, none is stored, so 100,000 items lay out in no time.
 #include <QAbstractItemView>
 
+#include <functional>
+
 namespace kestruneui {
 
 class CListGridView final : public QAbstractItemView {
@@ -13,6 +15,9 @@ public:
   void SetCellSize(QSize size);
   QSize CellSize() const { return m_cell; }
   int Columns() const;
+  // Paints behind the cells: the dirty rectangle and the vertical scroll offset.
+  using BackgroundPainter = std::function<void(QPainter&, const QRect&, int)>;
+  void SetBackgroundPainter(BackgroundPainter painter) { m_background = std::move(painter); }
 
   QRect visualRect(const QModelIndex& index) const override;
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
@@ -35,6 +40,7 @@ private:
   int RowCount() const;
 
   QSize m_cell{96, 112};
+  BackgroundPainter m_background;
 };
 
 }  // namespace kestruneui

@@ -24,6 +24,7 @@
 #include "ListColumns.h"
 #include "ListGridView.h"
 #include "QuorPtr.h"
+#include "KestruneSP/tests/theme_fixture.h"
 
 namespace kestruneui {
 namespace {
@@ -90,6 +91,8 @@ struct World {
   quor::RootPtr<IKestruneTagController> tags;
   quor::RootPtr<IKestruneItemListController> items;
   IKestruneDataWorker* writer = nullptr;
+  sptest::PackageFolder themes;
+  std::unique_ptr<CQuorObject<kestrunesp::CKestruneTheme>> theme;
 };
 World* world = nullptr;
 
@@ -124,6 +127,11 @@ protected:
     QuorRegisterReference(u"IKestruneItemListController", world->items.get());
     QuorRegisterReference(u"IKestruneCtlPool", static_cast<IKestruneCtlPool*>(&world->pool));
     QuorRegisterReference(u"IKestruneFrame", static_cast<IKestruneFrame*>(&world->frame));
+    world->themes.Write("test.ktp", sptest::TestPackage());
+    world->theme = std::make_unique<CQuorObject<kestrunesp::CKestruneTheme>>(world->themes.Path(""));
+    ASSERT_EQ(world->theme->LoadThemes(), S_OK);
+    ASSERT_EQ(world->theme->SelectTheme(u"test.ktp", 0), S_OK);
+    QuorRegisterReference(u"IKestruneTheme", static_cast<IKestruneTheme*>(world->theme.get()));
   }
   static void TearDownTestSuite() {
     world->items->Reset();
@@ -131,7 +139,7 @@ protected:
     world->layer->Close();
     for (const char16_t* name : {u"IKestruneInfo", u"IKestruneDataLayer", u"IKestruneSQL", u"IKestruneTreeController",
                                  u"IKestruneTagController", u"IKestruneItemListController", u"IKestruneCtlPool",
-                                 u"IKestruneFrame"})
+                                 u"IKestruneFrame", u"IKestruneTheme"})
       QuorRemoveReference(name);
     delete world;
   }
@@ -316,6 +324,29 @@ TEST_F(ListTest, DeleteKeyAndDoubleClickGoToTheFrame) {
   sent.clear();
   emit list->CurrentView()->doubleClicked(list->Model().index(0, 0));
   EXPECT_EQ(sent, (std::vector<Sent>{{0, WM_COMMAND, ID_LIST_OPENITEM}}));
+}
+
+TEST_F(ListTest, APaintLooksUpIconsForVisibleRowsOnlyAndTheShelfShowsTheTile) {
+  for (int i = 0; i < 300; ++i) AddItem(u"Item " + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)));
+  LoadAndWait();
+  IntOption(InfoIntOption::ViewType) = 0;
+  SendMessageW(list, UWM_LIST_SETVIEWMODE, 0, 0);
+  auto* grid = dynamic_cast<CListGridView*>(list->CurrentView());
+  ASSERT_NE(grid, nullptr);
+  const int before = list->Pictures().Lookups();
+  QImage image(grid->viewport()->size(), QImage::Format_ARGB32);
+  grid->viewport()->render(&image);
+  const int visible = grid->Columns() * (grid->viewport()->height() / grid->CellSize().height() + 1);
+  const int asked = list->Pictures().Lookups() - before;
+  EXPECT_GT(asked, 0);
+  EXPECT_LE(asked, visible);
+
+  SendMessageW(list, UWM_LIST_SETVIEWMODE, 3, 0);
+  ASSERT_FALSE(list->Pictures().Tile().isNull());
+  QImage shelf(grid->viewport()->size(), QImage::Format_ARGB32);
+  grid->viewport()->render(&shelf);
+  EXPECT_EQ(shelf.pixel(1, 1), qRgb(200, 150, 100));  // the background between the cells
+  EXPECT_EQ(shelf.pixel(grid->visualRect(list->Model().index(0, 0)).center()), qRgb(9, 9, 9));  // the empty cell
 }
 
 TEST(ListColumns, DisplayOrderFromTheStoredSet) {
