@@ -13,6 +13,8 @@ function(kestrune_component name)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
   endif()
   target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  # Listed for the installed program folder (ProgramFolder.cmake).
+  set_property(GLOBAL APPEND PROPERTY KESTRUNE_COMPONENTS ${name})
   kestrune_add_tests_folder()
 endfunction()
 
