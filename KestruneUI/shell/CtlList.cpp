@@ -23,6 +23,9 @@ namespace {
 
 constexpr int kAcquireMs = 100;
 constexpr int kRefreshMs = 150;
+constexpr int kDimStepMs = 20;
+constexpr int kDimStep = 50;
+constexpr int kDimmedAlpha = 25;
 constexpr int kIconSize = 32;  // the system's icon size the thumbnail sizes derive from
 
 QString ResourceString(UINT id) {
@@ -67,7 +70,10 @@ public:
       const QSize drawn = thumbnail.size().scaled(picture.size(), Qt::KeepAspectRatio);
       const QRect target(picture.x() + (picture.width() - drawn.width()) / 2,
                          picture.y() + (picture.height() - drawn.height()) / 2, drawn.width(), drawn.height());
+      const bool dimmed = mode == 3 && !selected && m_list->DimAlpha() < 255;
+      if (dimmed) painter->setOpacity(m_list->DimAlpha() / 255.0);
       painter->drawPixmap(target, thumbnail);
+      if (dimmed) painter->setOpacity(1.0);
       if (selected && mode == 3) painter->fillRect(target, QColor(255, 255, 0, 80));
     }
     if (mode == 3) return;
@@ -135,6 +141,8 @@ CCtlList::CCtlList(QWidget* parent)
   m_refresh.setInterval(kRefreshMs);
   connect(&m_acquire, &QTimer::timeout, this, &CCtlList::AcquireTick);
   connect(&m_refresh, &QTimer::timeout, this, &CCtlList::RefreshTick);
+  m_dim.setInterval(kDimStepMs);
+  connect(&m_dim, &QTimer::timeout, this, &CCtlList::DimTick);
 }
 
 CCtlList::~CCtlList() {
@@ -207,6 +215,12 @@ bool CCtlList::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, 
       return true;
     case UWM_LIST_CLEAR:
       Clear();
+      return true;
+    case UWM_LIST_DIMITEMS:
+      StartDim(-kDimStep);
+      return true;
+    case UWM_LIST_UNDIMITEMS:
+      StartDim(kDimStep);
       return true;
     case UWM_THEMECHANGE:
       ThemeChanged();
@@ -283,7 +297,25 @@ void CCtlList::StopTimers() {
   m_refresh.stop();
 }
 
+void CCtlList::StartDim(int step) {
+  m_dimStep = step;
+  m_dim.start();
+}
+
+// Steps the alpha until it reaches the dimmed or the resting value.
+void CCtlList::DimTick() {
+  m_dimAlpha = std::clamp(m_dimAlpha + m_dimStep, kDimmedAlpha, 255);
+  if (m_dimAlpha == kDimmedAlpha || m_dimAlpha == 255) m_dim.stop();
+  CurrentView()->viewport()->update();
+}
+
+void CCtlList::EndDim() {
+  m_dim.stop();
+  m_dimAlpha = 255;
+}
+
 void CCtlList::Reload(int count, const std::int64_t* ids, bool search) {
+  EndDim();
   m_keepSelected.clear();
   if (count > 0 && ids) {
     m_keepSelected.assign(ids, ids + count);
@@ -342,6 +374,7 @@ void CCtlList::RefreshTick() {
 }
 
 void CCtlList::ItemsChanged(int count, const std::int64_t* ids) {
+  EndDim();
   if (m_model->rowCount() == 0) {
     Reload(0, nullptr, false);
     return;

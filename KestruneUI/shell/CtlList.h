@@ -50,6 +50,8 @@ public:
   // The selected display rows, ascending (the drag source reads them).
   const std::vector<int>& SelectedRows() const { return m_selectedRows; }
   CListPictures& Pictures() { return m_pictures; }
+  // The alpha of unselected shelf thumbnails: 255 at rest, down to 25 while dimmed.
+  int DimAlpha() const { return m_dimAlpha; }
   // The thumbnail of a row at the mode's size; null when its icon is not made yet.
   QPixmap Thumbnail(int row, QSize size);
 
@@ -70,6 +72,9 @@ private:
   void RebuildColumns();
   void PublishSelection();
   void StopTimers();
+  void StartDim(int step);
+  void DimTick();
+  void EndDim();
   void DoubleClicked(const QModelIndex& index);
   void ColumnClicked(int section);
 
@@ -89,6 +94,9 @@ private:
   QTreeView* m_details = nullptr;
   QTimer m_acquire;
   QTimer m_refresh;
+  QTimer m_dim;
+  int m_dimAlpha = 255;
+  int m_dimStep = 0;
   std::vector<std::int64_t> m_keepSelected;
   std::vector<int> m_selectedRows;
   std::u16string m_searchText;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -347,6 +348,26 @@ TEST_F(ListTest, APaintLooksUpIconsForVisibleRowsOnlyAndTheShelfShowsTheTile) {
   grid->viewport()->render(&shelf);
   EXPECT_EQ(shelf.pixel(1, 1), qRgb(200, 150, 100));  // the background between the cells
   EXPECT_EQ(shelf.pixel(grid->visualRect(list->Model().index(0, 0)).center()), qRgb(9, 9, 9));  // the empty cell
+}
+
+TEST_F(ListTest, DimmingStepsDownToTwentyFiveAndBackAndAReloadRestoresIt) {
+  std::vector<int> steps;
+  auto record = [&] {
+    steps.push_back(list->DimAlpha());
+    return list->DimAlpha() == 25;
+  };
+  SendMessageW(list, UWM_LIST_DIMITEMS, 0, 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return record(); }, 5000));
+  // Steps of 50 from 255, clamped at 25 (a slow machine may see fewer of them).
+  steps.erase(std::unique(steps.begin(), steps.end()), steps.end());
+  const std::vector<int> all{255, 205, 155, 105, 55, 25};
+  EXPECT_TRUE(std::includes(all.rbegin(), all.rend(), steps.rbegin(), steps.rend())) << ::testing::PrintToString(steps);
+  SendMessageW(list, UWM_LIST_UNDIMITEMS, 0, 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->DimAlpha() == 255; }, 5000));
+  SendMessageW(list, UWM_LIST_DIMITEMS, 0, 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->DimAlpha() < 255; }, 5000));
+  LoadAndWait();
+  EXPECT_EQ(list->DimAlpha(), 255);
 }
 
 TEST(ListColumns, DisplayOrderFromTheStoredSet) {
