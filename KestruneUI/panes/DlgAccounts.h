@@ -23,7 +23,7 @@ constexpr UINT IDS_USERCOUNT = 3041;          // %d: users and the administrator
 constexpr UINT IDS_CHANGEPASSWORDFOR = 3042;  // %s: the logged-in user
 constexpr UINT IDS_ACCOUNTNOTSAVED = 3043;
 constexpr UINT IDS_ACCOUNTNOTLISTED = 3044;
-constexpr UINT IDS_ADMINONLY = 3050;
+constexpr UINT IDS_ADMINONLY = 3051;
 // The longest user name and password of the user administration.
 constexpr int kAccountTextLimit = 64;
 

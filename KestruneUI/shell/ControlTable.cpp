@@ -1,6 +1,7 @@
 #include "ControlTable.h"
 
 #include "CtlHtml.h"
+#include "CtlList.h"
 #include "CtlTree.h"
 #include "PoolControl.h"
 
@@ -15,7 +16,7 @@ const ControlClass kControlClasses[] = {
     {CTLKIND_TOOLBARTREE, u"Kestrune_ToolBarSub", 0x5600995C, kPlaceholder},
     {CTLKIND_TOOLBARHTML, u"Kestrune_ToolBarSub", 0x5600995C, kPlaceholder},
     {CTLKIND_TREE, u"Kestrune_Tree", 0x5600022D, &MakeControl<CCtlTree>},
-    {CTLKIND_LIST, u"Kestrune_List", 0x56001048, kPlaceholder},
+    {CTLKIND_LIST, u"Kestrune_List", 0x56001048, &MakeControl<CListControl>},
     {CTLKIND_HTML, u"Kestrune_Browser", 0x50300000, &MakeControl<CMadeWindowControl<&MakeCtlHtml>>},
     {CTLKIND_BOTTOMPANE, u"Kestrune_BottomPane", 0x56000000, kPlaceholder},
     {CTLKIND_TAG, u"Kestrune_Tag", 0x46000000, kPlaceholder},
