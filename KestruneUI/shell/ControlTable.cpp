@@ -1,6 +1,7 @@
 #include "ControlTable.h"
 
 #include "CtlCopyMan.h"
+#include "CtlTree.h"
 #include "PoolControl.h"
 
 namespace kestruneui {
@@ -21,7 +22,7 @@ const ControlClass kControlClasses[] = {
     {CTLKIND_TOOLBAR, u"Kestrune_Rebar", 0x56002640, kPlaceholder},
     {CTLKIND_TOOLBARTREE, u"Kestrune_ToolBarSub", 0x5600995C, kPlaceholder},
     {CTLKIND_TOOLBARHTML, u"Kestrune_ToolBarSub", 0x5600995C, kPlaceholder},
-    {CTLKIND_TREE, u"Kestrune_Tree", 0x5600022D, kPlaceholder},
+    {CTLKIND_TREE, u"Kestrune_Tree", 0x5600022D, &MakeControl<CCtlTree>},
     {CTLKIND_LIST, u"Kestrune_List", 0x56001048, kPlaceholder},
     {CTLKIND_HTML, u"Kestrune_Browser", 0x50300000, kPlaceholder},
     {CTLKIND_BOTTOMPANE, u"Kestrune_BottomPane", 0x56000000, kPlaceholder},
