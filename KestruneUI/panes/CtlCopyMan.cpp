@@ -34,9 +34,6 @@ namespace {
 
 constexpr int kRowRole = Qt::UserRole;  // index into the shown rows
 
-QStringList Parts(UINT id) { return ResString(id).split(u'|', Qt::SkipEmptyParts); }
-QString Part(const QStringList& parts, int index) { return index < parts.size() ? parts[index] : QString(); }
-
 // A printf format of the resources filled with texts; empty when it fails.
 template <class... Args>
 QString FormatText(const QString& format, const Args&... args) {
@@ -65,7 +62,7 @@ CCtlCopyMan::CCtlCopyMan(QWidget* parent, IKestruneCtlPool* const* pool)
   m_loader.m_target = this;
   auto* layout = new QVBoxLayout(this);
   m_list = Named(new QTreeWidget(this), IDC_COPYMAN_LIST);
-  m_list->setHeaderLabels(Parts(IDS_COPYCOLUMNS));
+  m_list->setHeaderLabels(ResParts(IDS_COPYCOLUMNS));
   m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
   m_list->setRootIsDecorated(false);
   m_list->setItemsExpandable(false);
@@ -102,7 +99,7 @@ CCtlCopyMan::CCtlCopyMan(QWidget* parent, IKestruneCtlPool* const* pool)
   m_period->setRange(1, 999);
   m_period->setValue(5);
   m_unit = Named(new QComboBox(m_checkOutArea), IDC_COPYMAN_UNIT);
-  const QStringList units = Parts(IDS_DEFAULTDAYWEEKMONTH);
+  const QStringList units = ResParts(IDS_DEFAULTDAYWEEKMONTH);
   if (units.size() != 3) plat::DebugPrint(u"Warning: IDS_DEFAULTDAYWEEKMONTH split count is not 3.\n");
   m_unit->addItems(units);
   m_unit->setCurrentIndex(0);
@@ -200,8 +197,8 @@ void CCtlCopyMan::FillContactCombo() {
 void CCtlCopyMan::FillCopyList() {
   m_list->clear();
   FillContactCombo();
-  const QStringList checkTexts = Parts(IDS_COPYCHECKTEXTS);
-  const QStringList statusTexts = Parts(IDS_COPYSTATUSTEXTS);
+  const QStringList checkTexts = ResParts(IDS_COPYCHECKTEXTS);
+  const QStringList statusTexts = ResParts(IDS_COPYSTATUSTEXTS);
   auto collation = quor::CreateObject<IStringCollation>(u"QuorRTU", u"IStringCollation");
   struct Group {
     QTreeWidgetItem* item;
@@ -214,11 +211,11 @@ void CCtlCopyMan::FillCopyList() {
     QString header;
     if (row.status.compare(u"Available", Qt::CaseInsensitive) != 0) {
       row.state = COPYSTATE_OTHERSTATUS;
-      header = Part(checkTexts, 2);
+      header = ResPart(checkTexts, 2);
     } else if (row.checkOp.compare(u"CheckOut", Qt::CaseInsensitive) != 0) {
-      header = Part(checkTexts, 1);
+      header = ResPart(checkTexts, 1);
     } else {
-      row.status = row.borrower.isEmpty() ? Part(statusTexts, 1) : FormatText(Part(checkTexts, 0), row.borrower);
+      row.status = row.borrower.isEmpty() ? ResPart(statusTexts, 1) : FormatText(ResPart(checkTexts, 0), row.borrower);
       header = row.status;
     }
     // Lent rows are keyed by their header, the others by their status text.
@@ -234,9 +231,9 @@ void CCtlCopyMan::FillCopyList() {
       found = groups.emplace(key, Group{item, sortKey}).first;
       order.push_back(item);
     }
-    QString statusColumn = Part(statusTexts, 0);
-    if (row.status.compare(u"Reserved", Qt::CaseInsensitive) == 0) statusColumn = Part(statusTexts, 2);
-    else if (row.checkOp.compare(u"CheckOut", Qt::CaseInsensitive) == 0) statusColumn = Part(statusTexts, 1);
+    QString statusColumn = ResPart(statusTexts, 0);
+    if (row.status.compare(u"Reserved", Qt::CaseInsensitive) == 0) statusColumn = ResPart(statusTexts, 2);
+    else if (row.checkOp.compare(u"CheckOut", Qt::CaseInsensitive) == 0) statusColumn = ResPart(statusTexts, 1);
     auto* item = new QTreeWidgetItem(found->second.item,
                                      QStringList{row.title, QStringLiteral("#%1").arg(row.number), statusColumn});
     item->setData(0, kRowRole, static_cast<int>(index));

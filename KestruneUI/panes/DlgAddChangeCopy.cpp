@@ -21,9 +21,6 @@ namespace {
 
 constexpr int kPictureWidth = 500;
 
-QStringList Parts(UINT id) { return ResString(id).split(u'|', Qt::SkipEmptyParts); }
-
-QString Part(const QStringList& parts, int index) { return index < parts.size() ? parts[index] : QString(); }
 
 }  // namespace
 
@@ -73,10 +70,10 @@ CDlgAddChangeCopy::CDlgAddChangeCopy(QWidget* parent, Mode mode, const std::int6
 }
 
 void CDlgAddChangeCopy::OnInitDialog() {
-  const QStringList captions = Parts(IDS_COPYDIALOGCAPTIONS);
-  setWindowTitle(Part(captions, m_mode == MODE_ADD ? 0 : 1));
+  const QStringList captions = ResParts(IDS_COPYDIALOGCAPTIONS);
+  setWindowTitle(ResPart(captions, m_mode == MODE_ADD ? 0 : 1));
   m_number->setEnabled(m_mode == MODE_ADD);
-  m_status->addItems(Parts(IDS_COPYSTATUSENTRIES));
+  m_status->addItems(ResParts(IDS_COPYSTATUSENTRIES));
   m_status->setCurrentIndex(0);
   WorkerLease worker(FindDataLayer());
   if (worker) {

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "KestruneQueryIds.h"
+#include "PaneDialog.h"
 #include "platform/variant.h"
 
 namespace kestruneui::panes {
@@ -72,6 +73,10 @@ bool ReadString(IKestruneRecord* record, FieldId id, std::u16string& value) {
 bool ReadDouble(IKestruneRecord* record, FieldId id, double& value) {
   return record && SUCCEEDED(record->GetDouble(id, &value));
 }
+
+QStringList ResParts(unsigned id) { return ResString(id).split(u'|', Qt::SkipEmptyParts); }
+
+QString ResPart(const QStringList& parts, int index) { return index < parts.size() ? parts[index] : QString(); }
 
 bool SameTextNoCase(std::u16string_view a, std::u16string_view b) {
   return QString::fromUtf16(a.data(), static_cast<qsizetype>(a.size()))

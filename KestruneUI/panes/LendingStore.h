@@ -1,6 +1,8 @@
 #pragma once
 // The store access the lending pane and its dialogs share: a data worker held
 // for one scope, a query over item ids, new records and field reads.
+#include <QStringList>
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -58,6 +60,11 @@ quor::RootPtr<IKestruneRecord> NewRecord(int type);
 bool ReadInt64(IKestruneRecord* record, FieldId id, std::int64_t& value);
 bool ReadString(IKestruneRecord* record, FieldId id, std::u16string& value);
 bool ReadDouble(IKestruneRecord* record, FieldId id, double& value);
+
+// The parts of a resource string split at "|", empty parts dropped; a
+// missing part reads as an empty text.
+QStringList ResParts(unsigned id);
+QString ResPart(const QStringList& parts, int index);
 
 // Case-blind comparison of two texts.
 bool SameTextNoCase(std::u16string_view a, std::u16string_view b);
