@@ -1,5 +1,6 @@
 #include "ControlTable.h"
 
+#include "CtlCopyMan.h"
 #include "CtlHtml.h"
 #include "CtlList.h"
 #include "CtlTree.h"
@@ -11,6 +12,14 @@ namespace {
 // Kinds whose class has not landed make a placeholder.
 constexpr auto kPlaceholder = &MakeControl<CPlaceholderControl>;
 
+// The copy manager learns the pool from the control that made it.
+class CCopyManControl final : public CPoolControl {
+protected:
+  QWidget* CreateControlWindow(HWND parent, UINT, const ControlClass&) override {
+    return new panes::CCtlCopyMan(parent, &m_shared.m_pool);
+  }
+};
+
 const ControlClass kControlClasses[] = {
     {CTLKIND_TOOLBAR, u"Kestrune_Rebar", 0x56002640, kPlaceholder},
     {CTLKIND_TOOLBARTREE, u"Kestrune_ToolBarSub", 0x5600995C, kPlaceholder},
@@ -21,7 +30,7 @@ const ControlClass kControlClasses[] = {
     {CTLKIND_BOTTOMPANE, u"Kestrune_BottomPane", 0x56000000, kPlaceholder},
     {CTLKIND_TAG, u"Kestrune_Tag", 0x46000000, kPlaceholder},
     {CTLKIND_ITEMEXTRA, u"Kestrune_ItemExtra", 0x56000000, kPlaceholder},
-    {CTLKIND_COPYMAN, u"Kestrune_CopyMan", 0x56000000, kPlaceholder},
+    {CTLKIND_COPYMAN, u"Kestrune_CopyMan", 0x56000000, &MakeControl<CCopyManControl>},
     {CTLKIND_SEARCHBAND, u"SearchBand", 0x56000000, kPlaceholder},
     {CTLKIND_LOCATIONBAND, u"LocationBand", 0x56000000, kPlaceholder},
     {CTLKIND_NAVBUTTON, u"AlphaButton", 0x56000000, kPlaceholder},

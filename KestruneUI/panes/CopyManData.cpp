@@ -1,0 +1,93 @@
+#include "CopyManData.h"
+
+#include <QCollator>
+
+#include <algorithm>
+
+#include "IStringCollation.h"
+#include "KestruneQueryIds.h"
+#include "LendingStore.h"
+#include "platform/bstr.h"
+#include "platform/ui/message.h"
+
+namespace kestruneui::panes {
+namespace {
+
+QString Text(IKestruneRecord* record, FieldId id) {
+  std::u16string text;
+  ReadString(record, id, text);
+  return QString::fromStdU16String(text);
+}
+
+}  // namespace
+
+QString PersonSortKey(IStringCollation* collation, const QString& name) {
+  const std::u16string text = name.toStdU16String();
+  BSTR sortName = nullptr;
+  if (!collation || FAILED(collation->GetPersonSortName(text.c_str(), &sortName, COLLATE_PERSONNAME)) || !sortName)
+    return name;
+  QString key = QString::fromUtf16(sortName);
+  SysFreeString(sortName);
+  return key;
+}
+
+std::vector<ContactEntry> LoadContacts(IKestruneDataLayer* layer) {
+  std::vector<ContactEntry> contacts;
+  WorkerLease worker(layer);
+  if (!worker) return contacts;
+  RecordSetLease set(worker.get(), QUERY_CONTACTS, {}, false);
+  auto collation = quor::CreateObject<IStringCollation>(u"QuorRTU", u"IStringCollation");
+  for (int row = 0; row < set.Count(); ++row) {
+    IKestruneRecord* record = set.At(row);
+    ContactEntry entry;
+    std::u16string name;
+    if (!ReadString(record, KFIELD_CONTACT_NAME, name) || !ReadInt64(record, KFIELD_CONTACT_ID, entry.id)) continue;
+    entry.name = QString::fromStdU16String(name);
+    entry.sortKey = PersonSortKey(collation.get(), entry.name);
+    contacts.push_back(std::move(entry));
+  }
+  QCollator collator;
+  collator.setNumericMode(true);
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  std::stable_sort(contacts.begin(), contacts.end(), [&](const ContactEntry& a, const ContactEntry& b) {
+    return collator.compare(a.sortKey, b.sortKey) < 0;
+  });
+  return contacts;
+}
+
+int CCopyManDataThread::Run() {
+  m_contacts = LoadContacts(m_layer);
+  m_rows.clear();
+  {
+    WorkerLease worker(m_layer);
+    if (worker && !m_itemIds.empty()) {
+      RecordSetLease set(worker.get(), QUERY_COPIES, m_itemIds, true);
+      for (int index = 0; index < set.Count(); ++index) {
+        IKestruneRecord* record = set.At(index);
+        CopyRow row;
+        std::u16string title;
+        if (!ReadString(record, KFIELD_TITLE, title) || !ReadInt64(record, KFIELD_COPY_COPYINDEX, row.number) ||
+            !ReadInt64(record, KFIELD_ID, row.itemId))
+          continue;
+        row.title = QString::fromStdU16String(title);
+        row.status = Text(record, KFIELD_COPY_STATUS);
+        if (row.status.isEmpty()) row.status = QStringLiteral("Available");
+        row.checkOp = Text(record, KFIELD_CHECK_CHECKOP);
+        row.borrower = Text(record, KFIELD_CONTACT_NAME);
+        ReadDouble(record, KFIELD_CHECK_CHECKTIME, row.checkTime);
+        ReadDouble(record, KFIELD_CHECK_CHECKDUE, row.checkDue);
+        row.checkNotes = Text(record, KFIELD_CHECK_NOTES);
+        row.notes = Text(record, KFIELD_COPY_NOTES);
+        row.description = Text(record, KFIELD_COPY_DESCRIPTION);
+        row.state = row.checkOp.compare(u"CheckOut", Qt::CaseInsensitive) == 0 ? COPYSTATE_CHECKEDOUT
+                                                                               : COPYSTATE_AVAILABLE;
+        m_rows.push_back(std::move(row));
+      }
+    }
+  }
+  if (!IsStopRequested() && m_target)
+    PostMessageW(m_target, WM_TIMER, TIMERID_COPY_LOADED, static_cast<LPARAM>(m_generation));
+  return 0;
+}
+
+}  // namespace kestruneui::panes

@@ -1,0 +1,86 @@
+#include "LendingStore.h"
+
+#include <QString>
+
+#include "KestruneQueryIds.h"
+#include "PaneDialog.h"
+#include "platform/variant.h"
+
+namespace kestruneui::panes {
+
+IKestruneDataLayer* FindDataLayer() { return quor::FindReference<IKestruneDataLayer>(u"IKestruneDataLayer"); }
+
+WorkerLease::WorkerLease(IKestruneDataLayer* layer) : m_layer(layer) {
+  if (m_layer && FAILED(m_layer->AcquireDataWorker(&m_worker))) m_worker = nullptr;
+}
+
+WorkerLease::~WorkerLease() {
+  if (m_worker) m_layer->ReleaseDataWorker(&m_worker);
+}
+
+RecordSetLease::RecordSetLease(IKestruneDataWorker* worker, int query, std::span<const std::int64_t> ids,
+                               bool withIds)
+    : m_worker(worker) {
+  if (!m_worker) return;
+  SAFEARRAY* parameters = nullptr;
+  if (withIds) {
+    parameters = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(ids.size()));
+    if (!parameters) return;
+    VARIANT* values = nullptr;
+    SafeArrayAccessData(parameters, reinterpret_cast<void**>(&values));
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      values[i].vt = VT_I8;
+      values[i].llVal = ids[i];
+    }
+    SafeArrayUnaccessData(parameters);
+  }
+  if (FAILED(m_worker->AcquireRecordSet(&m_set, query, nullptr, parameters))) m_set = nullptr;
+}
+
+RecordSetLease::~RecordSetLease() {
+  if (m_set) m_worker->ReleaseRecordSet(&m_set);
+}
+
+int RecordSetLease::Count() const {
+  int count = 0;
+  if (!m_set || FAILED(m_set->GetCount(&count))) return 0;
+  return count;
+}
+
+IKestruneRecord* RecordSetLease::At(int index) const {
+  IKestruneRecord* record = nullptr;
+  if (!m_set || FAILED(m_set->GetRecord(index, &record))) return nullptr;
+  return record;
+}
+
+quor::RootPtr<IKestruneRecord> NewRecord(int type) {
+  auto record = quor::CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
+  if (record) record->SetType(type);
+  return record;
+}
+
+bool ReadInt64(IKestruneRecord* record, FieldId id, std::int64_t& value) {
+  return record && SUCCEEDED(record->GetInt64(id, &value));
+}
+
+bool ReadString(IKestruneRecord* record, FieldId id, std::u16string& value) {
+  const char16_t* text = nullptr;
+  if (!record || FAILED(record->GetString(id, &text)) || !text) return false;
+  value = text;
+  return true;
+}
+
+bool ReadDouble(IKestruneRecord* record, FieldId id, double& value) {
+  return record && SUCCEEDED(record->GetDouble(id, &value));
+}
+
+QStringList ResParts(unsigned id) { return ResString(id).split(u'|', Qt::SkipEmptyParts); }
+
+QString ResPart(const QStringList& parts, int index) { return index < parts.size() ? parts[index] : QString(); }
+
+bool SameTextNoCase(std::u16string_view a, std::u16string_view b) {
+  return QString::fromUtf16(a.data(), static_cast<qsizetype>(a.size()))
+             .compare(QString::fromUtf16(b.data(), static_cast<qsizetype>(b.size())), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace kestruneui::panes

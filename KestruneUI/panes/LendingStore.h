@@ -1,0 +1,72 @@
+#pragma once
+// The store access the lending pane and its dialogs share: a data worker held
+// for one scope, a query over item ids, new records and field reads.
+#include <QStringList>
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "IKestruneDataLayer.h"
+#include "IKestruneDataWorker.h"
+#include "IKestruneRecord.h"
+#include "IKestruneRecordSet.h"
+#include "KestruneFields.h"
+#include "QuorPtr.h"
+
+namespace kestruneui::panes {
+
+// The published data layer, or null.
+IKestruneDataLayer* FindDataLayer();
+
+// A data worker of the layer for the life of the object; empty when none.
+class WorkerLease {
+public:
+  explicit WorkerLease(IKestruneDataLayer* layer);
+  ~WorkerLease();
+  WorkerLease(const WorkerLease&) = delete;
+  WorkerLease& operator=(const WorkerLease&) = delete;
+  IKestruneDataWorker* get() const { return m_worker; }
+  explicit operator bool() const { return m_worker != nullptr; }
+  IKestruneDataWorker* operator->() const { return m_worker; }
+
+private:
+  IKestruneDataLayer* m_layer;
+  IKestruneDataWorker* m_worker = nullptr;
+};
+
+// A record set of the worker, given back when the object ends.
+class RecordSetLease {
+public:
+  // Runs `query` with one VT_I8 parameter per id (none when ids is empty and
+  // withIds is false).
+  RecordSetLease(IKestruneDataWorker* worker, int query, std::span<const std::int64_t> ids, bool withIds);
+  ~RecordSetLease();
+  RecordSetLease(const RecordSetLease&) = delete;
+  RecordSetLease& operator=(const RecordSetLease&) = delete;
+  int Count() const;
+  // The record at index, owned by the set; null outside the set.
+  IKestruneRecord* At(int index) const;
+
+private:
+  IKestruneDataWorker* m_worker;
+  IKestruneRecordSet* m_set = nullptr;
+};
+
+// A new empty record of the type, or null.
+quor::RootPtr<IKestruneRecord> NewRecord(int type);
+
+// Field reads that answer whether the field was present.
+bool ReadInt64(IKestruneRecord* record, FieldId id, std::int64_t& value);
+bool ReadString(IKestruneRecord* record, FieldId id, std::u16string& value);
+bool ReadDouble(IKestruneRecord* record, FieldId id, double& value);
+
+// The parts of a resource string split at "|", empty parts dropped; a
+// missing part reads as an empty text.
+QStringList ResParts(unsigned id);
+QString ResPart(const QStringList& parts, int index);
+
+// Case-blind comparison of two texts.
+bool SameTextNoCase(std::u16string_view a, std::u16string_view b);
+
+}  // namespace kestruneui::panes
