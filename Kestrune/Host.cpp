@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <unistd.h>
+
 #include <cstring>
 
 #include "CrashHandler.h"
@@ -145,6 +147,9 @@ int KestruneMain(int argc, char** argv, const HostSettings& settings) {
   if (!crashReportMode) InstallCrashHandler(u"Kestrune", argc, argv);
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   if (!crashReportMode) RegisterWebScheme();
+  // The web engine refuses to start its sandbox as root; its views show only
+  // the program's own pages, so as root it runs without one.
+  if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   QApplication app(argc, argv);
   if (settings.messageBox) {
     QuorSetMessageBoxHook(settings.messageBox, settings.messageBoxContext);
