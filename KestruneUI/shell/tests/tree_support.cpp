@@ -134,6 +134,7 @@ void TreeRig::Click(int id) {
 void TreeRig::ProcessPosted() { QCoreApplication::processEvents(); }
 
 int TreeRig::NewCategory(const QString& name) {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the last label editor
   Send(UWM_TREE_NEWCATEGORY);
   auto* editor = view()->findChild<QLineEdit*>();
   EXPECT_NE(editor, nullptr) << "the new category's label is open for editing";
