@@ -11,19 +11,6 @@ std::atomic<HMODULE> resourceModule{nullptr};
 
 }  // namespace
 
-std::vector<std::u16string> SplitText(std::u16string_view text, std::u16string_view separator) {
-  if (separator.empty() || text.find(separator) == std::u16string_view::npos) return {std::u16string(text)};
-  std::vector<std::u16string> parts;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find(separator, start);
-    if (end == std::u16string_view::npos) end = text.size();
-    if (end > start) parts.emplace_back(text.substr(start, end - start));
-    start = end + separator.size();
-  }
-  return parts;
-}
-
 std::u16string JoinLines(std::u16string_view text) {
   std::u16string out;
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -1,6 +1,6 @@
 #pragma once
-// Text helpers of the view controllers: splitting and joining of line lists
-// and the component's resource strings. Texts compare with StrCmpIW and
+// Text helpers of the view controllers: joining of line lists and the
+// component's resource strings. Texts compare with StrCmpIW and
 // StrCmpLogicalW of the compatibility layer.
 #include <string>
 #include <string_view>
@@ -11,8 +11,6 @@
 
 namespace kestruneuic {
 
-// The non-empty parts of `text` between separators.
-std::vector<std::u16string> SplitText(std::u16string_view text, std::u16string_view separator);
 // Every CR LF, then every remaining LF, replaced by " / ".
 std::u16string JoinLines(std::u16string_view text);
 
