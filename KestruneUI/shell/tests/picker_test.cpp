@@ -59,26 +59,8 @@ TEST(PickerPlacement, OffEveryScreenTakesTheOwnersScreen) {
   EXPECT_EQ(kestruneui::PickerWorkArea(screen->geometry().center(), nullptr), screen->availableGeometry());
 }
 
-class Pickers : public ::testing::Test {
+class Pickers : public TreeOnSQLiteLibrary {
 protected:
-  void SetUp() override {
-    uictest::ResetOptions();
-    layer = kestruneuic::CreateObject<IKestruneDataLayer>(u"KestruneDL", u"IKestruneDataLayer");
-    builder = kestruneuic::CreateObject<IKestruneSQL>(u"KestruneDL", u"IKestruneSQL");
-    ASSERT_TRUE(layer && builder);
-    int result = -1;
-    const std::u16string connection = u"N|" + plat::Utf8ToUtf16((folder.path() / "library.kdb").string());
-    ASSERT_EQ(layer->Open(connection.c_str(), &result), S_OK);
-    rig.emplace(layer.get(), builder.get());
-  }
-  void TearDown() override {
-    rig.reset();
-    layer->Close();
-  }
-  int Make(int parent, const char* name) {
-    rig->Send(UWM_TREE_SELECTNODE, static_cast<WPARAM>(parent));
-    return rig->NewCategory(QString::fromLatin1(name));
-  }
   // Opens the popup under the tree and lets `act` work on it once it has
   // slid open; answers what the picker answers.
   int Track(CPopupListBox& picker, int currentId, const std::function<void(QWidget*, QListWidget*)>& act) {
@@ -128,11 +110,6 @@ protected:
     for (const PickerEntry& entry : picker.Entries()) ids.push_back(entry.id);
     return ids;
   }
-
-  uictest::TempFolder folder;
-  uictest::RootPtr<IKestruneDataLayer> layer;
-  uictest::RootPtr<IKestruneSQL> builder;
-  std::optional<TreeRig> rig;
 };
 
 TEST_F(Pickers, CategoryPickerListsFixedNodesThenCategoriesInTreeOrder) {
