@@ -74,20 +74,24 @@ private:
 
 }  // namespace
 
-std::vector<CategoryRow> ReadCategoryRows(IKestruneTreeController* controller) {
+std::vector<CategoryRow> ReadNodeRows(IKestruneTreeController* controller, int kind) {
   std::vector<CategoryRow> rows;
   int count = 0;
-  if (!controller || FAILED(controller->GetNodeCount(TREEKIND_CATEGORY, &count))) return rows;
+  if (!controller || FAILED(controller->GetNodeCount(kind, &count))) return rows;
   for (int index = 0; index < count; ++index) {
     int id = 0;
     const char16_t* name = nullptr;
     TREENODEINFO* info = nullptr;
-    if (FAILED(controller->GetNodeIdAt(TREEKIND_CATEGORY, index, &id)) ||
-        FAILED(controller->GetNode(TREEKIND_CATEGORY, id, &name, &info)) || !info)
+    if (FAILED(controller->GetNodeIdAt(kind, index, &id)) || FAILED(controller->GetNode(kind, id, &name, &info)) ||
+        !info)
       continue;
     rows.push_back({id, info->parent, name ? name : u"", info->icon});
   }
   return rows;
+}
+
+std::vector<CategoryRow> ReadCategoryRows(IKestruneTreeController* controller) {
+  return ReadNodeRows(controller, TREEKIND_CATEGORY);
 }
 
 std::optional<CategoryTreeNode> BuildCategoryForest(std::span<const CategoryRow> rows, std::optional<int> excluded) {

@@ -15,7 +15,7 @@ class IKestruneTreeController;
 
 namespace kestruneui {
 
-// One category node as the controller holds it.
+// One node as the controller holds it.
 struct CategoryRow {
   int id = 0;
   int parent = -1;
@@ -29,8 +29,10 @@ struct CategoryTreeNode {
   std::vector<CategoryTreeNode> children;
 };
 
-// The controller's category nodes in its order; nodes it cannot answer for
-// are left out.
+// The controller's nodes of a kind (TREEKIND_*) in its order; nodes it
+// cannot answer for are left out.
+std::vector<CategoryRow> ReadNodeRows(IKestruneTreeController* controller, int kind);
+// Its category nodes.
 std::vector<CategoryRow> ReadCategoryRows(IKestruneTreeController* controller);
 
 // The forest under the category root; nothing when no row is the root (id 0).

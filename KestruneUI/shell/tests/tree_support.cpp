@@ -17,6 +17,8 @@
 #include "PoolControl.h"
 #include "TreeController.h"
 #include "controllers.h"
+#include "platform/text.h"
+#include "platform/ui/modal.h"
 #include "store_scenarios.h"
 
 namespace treetest {
@@ -134,6 +136,7 @@ void TreeRig::Click(int id) {
 void TreeRig::ProcessPosted() { QCoreApplication::processEvents(); }
 
 int TreeRig::NewCategory(const QString& name) {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the last label editor
   Send(UWM_TREE_NEWCATEGORY);
   auto* editor = view()->findChild<QLineEdit*>();
   EXPECT_NE(editor, nullptr) << "the new category's label is open for editing";
@@ -165,6 +168,30 @@ void TreeRig::DragOnto(int dragged, int target) {
   QApplication::sendEvent(viewport, &move);
   QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
   SetCtlDragExec({});
+}
+
+void TreeOnSQLiteLibrary::SetUp() {
+  uictest::ResetOptions();
+  layer = kestruneuic::CreateObject<IKestruneDataLayer>(u"KestruneDL", u"IKestruneDataLayer");
+  builder = kestruneuic::CreateObject<IKestruneSQL>(u"KestruneDL", u"IKestruneSQL");
+  ASSERT_TRUE(layer && builder);
+  int result = -1;
+  const std::u16string connection = u"N|" + plat::Utf8ToUtf16((folder.Path() / "library.kdb").string());
+  ASSERT_EQ(layer->Open(connection.c_str(), &result), S_OK);
+  ASSERT_EQ(layer->AcquireDataWorker(&writer), S_OK);
+  rig.emplace(layer.get(), builder.get());
+}
+
+void TreeOnSQLiteLibrary::TearDown() {
+  rig.reset();
+  plat::SetModalHooks({});
+  layer->ReleaseDataWorker(&writer);
+  layer->Close();
+}
+
+int TreeOnSQLiteLibrary::Make(int parent, const char* name) {
+  rig->Send(UWM_TREE_SELECTNODE, static_cast<WPARAM>(parent));
+  return rig->NewCategory(QString::fromLatin1(name));
 }
 
 bool TreeRig::HasCategory(int id, std::u16string* name, int* parent) {

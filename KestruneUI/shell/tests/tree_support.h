@@ -5,6 +5,9 @@
 // dialog is answered by a published stand-in dialog pool.
 #include <QTreeWidget>
 
+#include <gtest/gtest.h>
+
+#include <optional>
 #include <vector>
 
 #include "CtlTree.h"
@@ -16,6 +19,7 @@
 #include "IKestruneTreeController.h"
 #include "QuorPtr.h"
 #include "platform/ui/message.h"
+#include "support.h"
 
 namespace treetest {
 
@@ -70,6 +74,21 @@ private:
   quor::RootPtr<IKestruneCtlPool> m_pool;
   class Dialogs;
   Dialogs* m_dialogs;
+};
+
+// A rig over a new SQLite library in a temp folder.
+class TreeOnSQLiteLibrary : public ::testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+  // A category under the node, made through the tree; answers its id.
+  int Make(int parent, const char* name);
+
+  uictest::TempFolder folder;
+  uictest::RootPtr<IKestruneDataLayer> layer;
+  uictest::RootPtr<IKestruneSQL> builder;
+  IKestruneDataWorker* writer = nullptr;
+  std::optional<TreeRig> rig;
 };
 
 // Creates, moves, reloads and deletes categories through the tree against

@@ -26,25 +26,8 @@ namespace {
 
 using kestruneui::kNodeIdRole;
 
-class TreeOnSQLite : public ::testing::Test {
+class TreeOnSQLite : public TreeOnSQLiteLibrary {
 protected:
-  void SetUp() override {
-    uictest::ResetOptions();
-    layer = kestruneuic::CreateObject<IKestruneDataLayer>(u"KestruneDL", u"IKestruneDataLayer");
-    builder = kestruneuic::CreateObject<IKestruneSQL>(u"KestruneDL", u"IKestruneSQL");
-    ASSERT_TRUE(layer && builder);
-    int result = -1;
-    const std::u16string connection = u"N|" + plat::Utf8ToUtf16((folder.Path() / "library.kdb").string());
-    ASSERT_EQ(layer->Open(connection.c_str(), &result), S_OK);
-    ASSERT_EQ(layer->AcquireDataWorker(&writer), S_OK);
-    rig.emplace(layer.get(), builder.get());
-  }
-  void TearDown() override {
-    rig.reset();
-    plat::SetModalHooks({});
-    layer->ReleaseDataWorker(&writer);
-    layer->Close();
-  }
   int NodeOf(QTreeWidgetItem* item) { return item ? item->data(0, kNodeIdRole).toInt() : -99; }
   int Current() { return NodeOf(rig->view()->currentItem()); }
   // Node ids of the top-level rows.
@@ -53,17 +36,6 @@ protected:
     for (int i = 0; i < rig->view()->topLevelItemCount(); ++i) ids.push_back(NodeOf(rig->view()->topLevelItem(i)));
     return ids;
   }
-  // A category under the selected node, made through the tree.
-  int Make(int parent, const char* name) {
-    rig->Send(UWM_TREE_SELECTNODE, static_cast<WPARAM>(parent));
-    return rig->NewCategory(QString::fromLatin1(name));
-  }
-
-  uictest::TempFolder folder;
-  uictest::RootPtr<IKestruneDataLayer> layer;
-  uictest::RootPtr<IKestruneSQL> builder;
-  IKestruneDataWorker* writer = nullptr;
-  std::optional<TreeRig> rig;
 };
 
 TEST_F(TreeOnSQLite, CreateMoveReloadDelete) { CheckCategoriesThroughTheTree(*rig, writer); }
