@@ -1,5 +1,7 @@
 #include "ControlTable.h"
 
+#include "CtlToolbar.h"
+#include "CtlToolbarSub.h"
 #include "PoolControl.h"
 
 namespace kestruneui {
@@ -9,9 +11,9 @@ namespace {
 constexpr auto kPlaceholder = &MakeControl<CPlaceholderControl>;
 
 const ControlClass kControlClasses[] = {
-    {CTLKIND_TOOLBAR, u"Kestrune_Rebar", 0x56002640, kPlaceholder},
-    {CTLKIND_TOOLBARTREE, u"Kestrune_ToolBarSub", 0x5600995C, kPlaceholder},
-    {CTLKIND_TOOLBARHTML, u"Kestrune_ToolBarSub", 0x5600995C, kPlaceholder},
+    {CTLKIND_TOOLBAR, u"Kestrune_Rebar", 0x56002640, &MakeControl<CMadeWindowControl<&MakeCtlToolbar>>},
+    {CTLKIND_TOOLBARTREE, u"Kestrune_ToolBarSub", 0x5600995C, &MakeControl<CMadeWindowControl<&MakeCtlToolbarTree>>},
+    {CTLKIND_TOOLBARHTML, u"Kestrune_ToolBarSub", 0x5600995C, &MakeControl<CMadeWindowControl<&MakeCtlToolbarContent>>},
     {CTLKIND_TREE, u"Kestrune_Tree", 0x5600022D, kPlaceholder},
     {CTLKIND_LIST, u"Kestrune_List", 0x56001048, kPlaceholder},
     {CTLKIND_HTML, u"Kestrune_Browser", 0x50300000, kPlaceholder},
