@@ -62,6 +62,7 @@ const std::vector<StringRule>& StringRules() {
       {505, Repeat(4, ""), 2047},  // tree toolbar tooltips
       {506, Repeat(4, ""), 2047},  // content toolbar
       {510, {"", ""}, 1023},
+      {601, {""}, 1023},  // search cue
       {514, {"s", "s", "s", "s", "s", "s", "s", "s", "d", "d", "d"}, 1023},
       {524, {"", ""}, 1023},
       {802, Repeat(3, ""), 2047},
@@ -182,6 +183,13 @@ TEST(ResourceCheck, MenuBarsCarryTheFrameCommands) {
   std::set<UINT> library;
   CollectIds(LoadMenu(MAKEINTRESOURCEW(129)).items, &library);
   EXPECT_TRUE(library.count(40242) && library.count(40243));
+}
+
+TEST(ResourceCheck, SearchMenuHoldsTheFourEnginesInOrder) {
+  const plat::MenuDescription menu = LoadMenu(u"MENU_SEARCH");
+  const plat::MenuItem& engines = PopupAt(menu.items, 0);
+  ASSERT_EQ(engines.children.size(), 4u);
+  for (UINT i = 0; i < 4; ++i) EXPECT_EQ(engines.children[i].id, 40130 + i);
 }
 
 TEST(ResourceCheck, SortMenuHoldsEverySortCommandInOrder) {

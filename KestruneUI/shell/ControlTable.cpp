@@ -1,8 +1,10 @@
 #include "ControlTable.h"
 
+#include "AlphaButton.h"
 #include "CtlToolbar.h"
 #include "CtlToolbarSub.h"
 #include "PoolControl.h"
+#include "SearchBand.h"
 
 namespace kestruneui {
 namespace {
@@ -21,9 +23,9 @@ const ControlClass kControlClasses[] = {
     {CTLKIND_TAG, u"Kestrune_Tag", 0x46000000, kPlaceholder},
     {CTLKIND_ITEMEXTRA, u"Kestrune_ItemExtra", 0x56000000, kPlaceholder},
     {CTLKIND_COPYMAN, u"Kestrune_CopyMan", 0x56000000, kPlaceholder},
-    {CTLKIND_SEARCHBAND, u"SearchBand", 0x56000000, kPlaceholder},
+    {CTLKIND_SEARCHBAND, u"SearchBand", 0x56000000, &MakeControl<CMadeWindowControl<&MakeSearchBand>>},
     {CTLKIND_LOCATIONBAND, u"LocationBand", 0x56000000, kPlaceholder},
-    {CTLKIND_NAVBUTTON, u"AlphaButton", 0x56000000, kPlaceholder},
+    {CTLKIND_NAVBUTTON, u"AlphaButton", 0x56000000, &MakeNavButtonControl},
 };
 
 }  // namespace
