@@ -3,6 +3,7 @@
 #include "AlphaButton.h"
 #include "CtlToolbar.h"
 #include "CtlToolbarSub.h"
+#include "LocationBand.h"
 #include "PoolControl.h"
 #include "SearchBand.h"
 
@@ -24,7 +25,7 @@ const ControlClass kControlClasses[] = {
     {CTLKIND_ITEMEXTRA, u"Kestrune_ItemExtra", 0x56000000, kPlaceholder},
     {CTLKIND_COPYMAN, u"Kestrune_CopyMan", 0x56000000, kPlaceholder},
     {CTLKIND_SEARCHBAND, u"SearchBand", 0x56000000, &MakeControl<CMadeWindowControl<&MakeSearchBand>>},
-    {CTLKIND_LOCATIONBAND, u"LocationBand", 0x56000000, kPlaceholder},
+    {CTLKIND_LOCATIONBAND, u"LocationBand", 0x56000000, &MakeControl<CMadeWindowControl<&MakeLocationBand>>},
     {CTLKIND_NAVBUTTON, u"AlphaButton", 0x56000000, &MakeNavButtonControl},
 };
 
