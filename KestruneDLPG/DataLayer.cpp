@@ -152,8 +152,10 @@ bool CKestruneDataLayer::CheckLogin(PGconn* connection, const std::u16string& us
   std::string list;
   if (!ReadProperty(connection, "AdminUsers", &list)) return false;
   const std::u16string hash16 = plat::Utf8ToUtf16(hash);
-  for (const UserEntry& entry : ParseUserList(plat::Utf8ToUtf16(list))) {
-    if (entry.name == user && entry.hash == hash16) return true;
+  std::vector<std::u16string> names, hashes;
+  kestrune::ParseUserList(plat::Utf8ToUtf16(list), names, hashes);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == user && hashes[i] == hash16) return true;
   }
   return false;
 }

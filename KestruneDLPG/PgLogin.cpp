@@ -1,12 +1,7 @@
 #include "PgLogin.h"
 
-#include <cstdio>
-
-#include "IStringUtil.h"
-#include "KestrunePassword.h"
 #include "platform/format.h"
 #include "platform/resource.h"
-#include "platform/taskmem.h"
 
 namespace kestrunedlpg {
 namespace {
@@ -42,42 +37,6 @@ ConnectionParts SplitConnectionText(const char16_t* text) {
   for (std::size_t i = 0; i < pieces.size() && i < std::size(targets); ++i) *targets[i] = pieces[i];
   parts.any = !pieces.empty();
   return parts;
-}
-
-std::string HashPassword(std::u16string_view password) {
-  IStringUtil* util = nullptr;
-  if (FAILED(QuorCreate(u"QuorRTU", u"IStringUtil", &util))) return {};
-  const std::u16string salted = std::u16string(password) + kestrune::kPasswordSalt;
-  BYTE* digest = nullptr;
-  int length = 0;
-  std::string hex;
-  // The MD5 input is the UTF-16LE bytes of the text.
-  std::string bytes;
-  for (const char16_t unit : salted) {
-    bytes.push_back(static_cast<char>(unit & 0xFF));
-    bytes.push_back(static_cast<char>(unit >> 8));
-  }
-  if (SUCCEEDED(util->MD5(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<int>(bytes.size()), &digest,
-                          &length))) {
-    char pair[3];
-    for (int i = 0; i < length; ++i) {
-      std::snprintf(pair, sizeof pair, "%02x", digest[i]);
-      hex += pair;
-    }
-  }
-  CoTaskMemFree(digest);
-  util->Release();
-  return hex;
-}
-
-std::vector<UserEntry> ParseUserList(std::u16string_view list) {
-  std::vector<UserEntry> users;
-  for (const std::u16string_view line : SplitSkippingEmpty(list, u'\n')) {
-    const std::size_t tab = line.find(u'\t');
-    if (tab == std::u16string_view::npos || tab == 0 || tab + 1 == line.size()) continue;
-    users.push_back({std::u16string(line.substr(0, tab)), std::u16string(line.substr(tab + 1))});
-  }
-  return users;
 }
 
 std::u16string ServerTooOldMessage(int serverVersion, HMODULE resources) {

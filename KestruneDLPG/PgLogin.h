@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "KestrunePassword.h"
 #include "QuorCom.h"
+#include "platform/text.h"
 
 namespace kestrunedlpg {
 
@@ -18,16 +20,10 @@ struct ConnectionParts {
 };
 ConnectionParts SplitConnectionText(const char16_t* text);
 
-// MD5 over the UTF-16LE code units of password + salt, as 32 lowercase hex
-// digits; empty when the digest cannot be made.
-std::string HashPassword(std::u16string_view password);
-
-// The lines of a user list that carry a name and a hash.
-struct UserEntry {
-  std::u16string name;
-  std::u16string hash;
-};
-std::vector<UserEntry> ParseUserList(std::u16string_view list);
+// The administrator's hash as the statements take it (UTF-8).
+inline std::string HashPassword(std::u16string_view password) {
+  return plat::Utf16ToUtf8(kestrune::HashPassword(password));
+}
 
 // The message for a server older than the lowest supported version, or empty
 // when `serverVersion` (as PQserverVersion gives it) is supported.

@@ -7,6 +7,7 @@
 #include "KestrunePseudoUrl.h"
 #include "KestruneQueryIds.h"
 #include "platform/taskmem.h"
+#include "platform/text.h"
 
 namespace kestruneds {
 namespace {
@@ -45,15 +46,6 @@ constexpr std::pair<std::string_view, DsOutput> kOutputs[] = {
 constexpr std::pair<std::string_view, DsVerb> kVerbs[] = {
     {"retrieve", DSVERB_RETRIEVE}, {"insert", DSVERB_INSERT}, {"update", DSVERB_UPDATE}, {"remove", DSVERB_REMOVE}};
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 template <class T>
 std::vector<T> Numbers(const std::vector<std::string>& elements) {
   std::vector<T> numbers;
@@ -75,15 +67,9 @@ std::vector<std::string> ParseBracketList(std::string_view value, std::string_vi
   if (value.size() < name.size() + 2 || value.substr(0, name.size()) != name || value[name.size()] != '[' ||
       value.back() != ']')
     return elements;
-  std::string_view inner = value.substr(name.size() + 1, value.size() - name.size() - 2);
+  const std::string_view inner = value.substr(name.size() + 1, value.size() - name.size() - 2);
   if (inner.empty()) return elements;
-  for (;;) {
-    const std::size_t comma = inner.find(',');
-    elements.emplace_back(inner.substr(0, comma));
-    if (comma == std::string_view::npos) break;
-    inner.remove_prefix(comma + 1);
-  }
-  return elements;
+  return plat::Split(inner, ",", plat::EmptyParts::Keep);
 }
 
 bool CDSRequest::Parse(std::string_view text) {
@@ -97,7 +83,7 @@ bool CDSRequest::Parse(std::string_view text) {
   const std::size_t space = header.find(' ');
   if (space == std::string_view::npos) return false;
   const std::string_view method = header.substr(0, space);
-  if (!EqualsNoCase(method, "GET") && !EqualsNoCase(method, "POST")) return false;
+  if (!plat::EqualsNoCaseAscii(method, "GET") && !plat::EqualsNoCaseAscii(method, "POST")) return false;
   const std::string_view path = header.substr(space + 1, header.find('\n', space) - space - 1);
   if (path.empty() || path.substr(0, kPathPrefix.size()) != kPathPrefix) return false;
 
@@ -180,7 +166,7 @@ bool CDSRequest::ParseRecords(std::string_view records) {
 }
 
 void CDSRequest::ParseUpdate(std::string_view rest, std::string_view body) {
-  if (EqualsNoCase(ParameterValue(rest, "recordtype"), "collectionnotes")) {
+  if (plat::EqualsNoCaseAscii(ParameterValue(rest, "recordtype"), "collectionnotes")) {
     m_parsed.source = DSSOURCE_COLLECTIONNOTES;
     ParseNotesXml(body);
     return;

@@ -46,16 +46,10 @@ FieldId FieldIdOf(std::string_view text) {
 
 std::vector<std::int64_t> IdList(std::string_view text) {
   std::vector<std::int64_t> ids;
-  while (!text.empty()) {
-    const std::size_t comma = text.find(',');
-    const std::string_view part = text.substr(0, comma);
-    if (!part.empty()) {
-      std::int64_t id = 0;
-      std::from_chars(part.data(), part.data() + part.size(), id);
-      ids.push_back(id);
-    }
-    if (comma == std::string_view::npos) break;
-    text.remove_prefix(comma + 1);
+  for (const std::string& part : plat::Split(text, ",", plat::EmptyParts::Drop)) {
+    std::int64_t id = 0;
+    std::from_chars(part.data(), part.data() + part.size(), id);
+    ids.push_back(id);
   }
   return ids;
 }

@@ -1,7 +1,8 @@
 #include "Reply.h"
 
-#include <algorithm>
 #include <utility>
+
+#include "platform/text.h"
 
 namespace kestruneds {
 namespace {
@@ -11,11 +12,6 @@ constexpr std::pair<std::string_view, std::string_view> kMimeTypes[] = {
     {"png", "image/png"}, {"css", "text/css"},       {"htm", "text/html"},
     {"html", "text/html"}, {"bmp", "image/bmp"},      {"xml", "text/xml"},
     {"swf", "application/x-shockwave-flash"}};
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
-}
 
 }  // namespace
 
@@ -33,7 +29,7 @@ std::string_view MimeTypeOfPath(std::string_view path) {
   if (dot == std::string_view::npos) return {};
   const std::string_view extension = path.substr(dot + 1);
   for (const auto& [name, type] : kMimeTypes)
-    if (EqualsNoCase(extension, name)) return type;
+    if (plat::EqualsNoCaseAscii(extension, name)) return type;
   return {};
 }
 

@@ -10,6 +10,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/text.h"
+
 namespace kestruneds {
 namespace {
 
@@ -27,21 +29,12 @@ bool WaitFor(int fd, short events, int stopEvent) {
   }
 }
 
-bool StartsWithNoCase(std::string_view text, std::string_view lowerPrefix) {
-  if (text.size() < lowerPrefix.size()) return false;
-  for (std::size_t i = 0; i < lowerPrefix.size(); ++i) {
-    const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] + 32) : text[i];
-    if (c != lowerPrefix[i]) return false;
-  }
-  return true;
-}
-
 // The Content-Length of a header (0 when it names none; SIZE_MAX when unreadable).
 std::size_t ContentLength(std::string_view header) {
   while (!header.empty()) {
     const std::size_t end = header.find('\n');
     std::string_view line = header.substr(0, end);
-    if (StartsWithNoCase(line, kContentLength)) {
+    if (plat::StartsWithNoCaseAscii(line, kContentLength)) {
       line.remove_prefix(kContentLength.size());
       while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
       std::size_t length = 0;
@@ -97,10 +90,12 @@ std::optional<std::string> ReadRequest(int fd, int stopEvent) {
     if (got <= 0) break;
     request.append(buffer, static_cast<std::size_t>(got));
     if (wanted != SIZE_MAX) continue;
+    // The limit counts the bytes before the header's end, wherever the read that brought it ended.
     const std::size_t headerEnd = request.find("\n\n");
-    if (headerEnd == std::string::npos) {
-      if (request.size() > kMaxHeader) return request;  // cannot parse: answered with the error page
-      continue;
+    if (headerEnd == std::string::npos || headerEnd > kMaxHeader) {
+      if (request.size() <= kMaxHeader + 1) continue;  // the end may still come within the limit
+      request.resize(kMaxHeader);  // cut before any end, so it cannot parse: answered with the error page
+      return request;
     }
     const std::size_t body = ContentLength(std::string_view(request).substr(0, headerEnd + 1));
     if (body > kMaxBody) return std::nullopt;

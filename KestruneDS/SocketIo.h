@@ -26,8 +26,9 @@ bool PeerIsSameUser(int fd);
 
 // Reads one request: the header up to its blank line and, when it names a
 // Content-Length, that many body bytes. What came before the peer closed is
-// handed over when the header never ended (it will not parse); nothing is
-// handed over for a body that is cut short or too long, or when stopped.
+// handed over when the header never ended, and its first kMaxHeader bytes
+// when it does not end within them (neither will parse); nothing is handed
+// over for a body that is cut short or too long, or when stopped.
 std::optional<std::string> ReadRequest(int fd, int stopEvent);
 
 // Writes all of `data`; false when the peer is gone or the server stops.

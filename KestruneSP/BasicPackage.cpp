@@ -47,6 +47,7 @@ void CBasicPackage::ReadEntries(bool flag) {
   if (!file.read(reinterpret_cast<char*>(&header), sizeof header)) return;
   if (header.Magic != kPackageMagic || header.Version != kPackageVersion) return;
 
+  std::size_t budget = kMaxInflatedSize;  // what the rest of the package may inflate to
   for (;;) {
     PACKAGEENTRY entry{};
     if (!file.read(reinterpret_cast<char*>(&entry), sizeof entry)) break;
@@ -58,7 +59,10 @@ void CBasicPackage::ReadEntries(bool flag) {
     file.read(reinterpret_cast<char*>(stored.data()), static_cast<std::streamsize>(wanted));
     if (file.gcount() <= 0) break;
     stored.resize(static_cast<std::size_t>(file.gcount()));
-    std::vector<std::uint8_t> inflated = InflateBounded(stored, kMaxInflatedSize);
+    bool overBudget = false;
+    std::vector<std::uint8_t> inflated = InflateBounded(stored, budget, &overBudget);
+    if (overBudget) break;  // a package this large is hostile: nothing more is read
+    budget -= inflated.size();
     if (entry.FileId == kFileTableId)
       LoadXml(m_fileTable, AsText(inflated));
     else

@@ -6,17 +6,19 @@
 
 namespace kestrunesp {
 
-std::vector<std::uint8_t> InflateBounded(std::span<const std::uint8_t> stored, std::size_t ceiling) {
+std::vector<std::uint8_t> InflateBounded(std::span<const std::uint8_t> stored, std::size_t ceiling, bool* overCeiling) {
   constexpr std::size_t kStep = 64 * 1024;
   std::vector<std::uint8_t> out;
   z_stream s{};
+  if (overCeiling) *overCeiling = false;
   if (inflateInit(&s) != Z_OK) return out;
   s.next_in = const_cast<Bytef*>(stored.data());
   s.avail_in = static_cast<uInt>(std::min<std::size_t>(stored.size(), UINT32_MAX));
   int rc = Z_OK;
+  bool over = false;
   while (rc == Z_OK) {
     if (out.size() >= ceiling) {  // more output would pass the ceiling
-      out.clear();
+      over = true;
       break;
     }
     const std::size_t before = out.size();
@@ -27,7 +29,9 @@ std::vector<std::uint8_t> InflateBounded(std::span<const std::uint8_t> stored, s
     out.resize(out.size() - s.avail_out);
     if (rc == Z_BUF_ERROR && s.avail_in == 0) break;  // cut short: keep what inflated
   }
-  if (out.size() > ceiling) out.clear();
+  over = over || out.size() > ceiling;
+  if (over) out.clear();
+  if (overCeiling) *overCeiling = over;
   inflateEnd(&s);
   return out;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Inflates one zlib stream with a ceiling on its output: a damaged stream
 // gives the bytes that inflate before the damage, and a stream that would
-// exceed the ceiling gives nothing, so a hostile package cannot exhaust memory.
+// exceed the ceiling gives nothing (and sets *overCeiling when given), so a
+// hostile package cannot exhaust memory.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -9,6 +10,7 @@
 
 namespace kestrunesp {
 
-std::vector<std::uint8_t> InflateBounded(std::span<const std::uint8_t> stored, std::size_t ceiling);
+std::vector<std::uint8_t> InflateBounded(std::span<const std::uint8_t> stored, std::size_t ceiling,
+                                         bool* overCeiling = nullptr);
 
 }  // namespace kestrunesp

@@ -11,7 +11,7 @@ namespace kestrunesp {
 constexpr std::uint16_t kPackageMagic = 0x544B;  // "KT"
 constexpr std::uint16_t kPackageVersion = 2;
 constexpr std::uint32_t kFileTableId = 0;
-// Largest member (or file table) a package may inflate to.
+// Most bytes a whole package (file table and members together) may inflate to.
 constexpr std::size_t kMaxInflatedSize = 256u * 1024 * 1024;
 
 struct PACKAGEHEADER {

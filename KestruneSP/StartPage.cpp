@@ -66,12 +66,6 @@ std::string WithoutQuotes(std::string text) {
   return text;
 }
 
-std::string Trimmed(std::string_view text, std::string_view blanks) {
-  const std::size_t first = text.find_first_not_of(blanks);
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(blanks) - first + 1));
-}
-
 SAFEARRAY* TextParameter(const std::u16string& text) {
   SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, 1);
   VARIANT* value = nullptr;
@@ -124,7 +118,7 @@ std::string PeopleList(IKestruneDataWorker* worker, int query, FieldId field, co
       std::string_view rest = text;
       while (!rest.empty()) {
         const std::size_t end = rest.find('\n');
-        const std::string name = WithoutQuotes(Trimmed(rest.substr(0, end), " \t\r\n"));
+        const std::string name = WithoutQuotes(std::string(plat::Trim(rest.substr(0, end))));
         if (!name.empty()) totals[name] += count;
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
       }
@@ -133,7 +127,7 @@ std::string PeopleList(IKestruneDataWorker* worker, int query, FieldId field, co
     lines += Counts(plat::Utf16ToUtf8(medium) + "\t", named, unnamed) +
              RankedList({totals.begin(), totals.end()}) + "\n";
   }
-  return Trimmed(lines, "\t");
+  return std::string(plat::Trim(lines, "\t"));
 }
 
 struct DueLists {

@@ -49,17 +49,6 @@ std::u16string TakeBstr(BSTR text) {
   return owned;
 }
 
-std::vector<std::u16string> SplitAtBars(std::u16string_view text) {
-  std::vector<std::u16string> parts;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t bar = std::min(text.find(u'|', start), text.size());
-    if (bar > start) parts.emplace_back(text.substr(start, bar - start));
-    start = bar + 1;
-  }
-  return parts;
-}
-
 // The picture of the item with this id (or the import result at this position), as the data service serves it.
 std::u16string PictureTag(const char* records, long long value) {
   return plat::Utf8ToUtf16(std::string("<img src=\"" DATA_SERVER_ADDRESS
@@ -79,7 +68,7 @@ CTemplateHtml::CTemplateHtml() {
   QuorCreate(u"KestruneDL", u"IKestruneDataLayerInfo", &m_catalogue);
   QuorCreate(u"KestruneDL", u"IKestruneRecordHelper", &m_helper);
   QuorGetResource(&m_resources);
-  m_pictureNames = SplitAtBars(plat::LoadResString(m_resources, kPictureNamesString));
+  m_pictureNames = plat::Split(plat::LoadResString(m_resources, kPictureNamesString), u"|", plat::EmptyParts::Drop);
   if (m_pictureNames.size() != 6) OutputDebugStringW(u"Warning: Image Name string list count invalid\n");
 }
 

@@ -22,10 +22,10 @@ bool TextBefore(IKestruneRecord* a, IKestruneRecord* b, FieldId field) {
   if (!textA) return false;
   if (!textB) return true;
   // Texts that are equal in the logical order fall back to the titles.
-  if (const int c = CompareLogical(textA, textB); c != 0) return c < 0;
+  if (const int c = StrCmpLogicalW(textA, textB); c != 0) return c < 0;
   const char16_t* titleA = TextField(a, KFIELD_TITLE);
   const char16_t* titleB = TextField(b, KFIELD_TITLE);
-  return CompareLogical(titleA ? titleA : u"", titleB ? titleB : u"") < 0;
+  return StrCmpLogicalW(titleA ? titleA : u"", titleB ? titleB : u"") < 0;
 }
 }  // namespace
 

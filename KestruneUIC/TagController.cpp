@@ -18,11 +18,8 @@ constexpr int kUntaggedBuffer = 259;  // read into a 260-character buffer
 // The lines of a tag text, trimmed of spaces and CR.
 std::vector<std::u16string> TagLines(std::u16string_view text) {
   std::vector<std::u16string> lines;
-  for (std::u16string line : SplitText(text, u"\n")) {
-    const auto first = line.find_first_not_of(u" \r");
-    const auto last = line.find_last_not_of(u" \r");
-    lines.push_back(first == std::u16string::npos ? std::u16string() : line.substr(first, last - first + 1));
-  }
+  for (const std::u16string& line : plat::Split(text, u"\n", plat::EmptyParts::DropUnlessUnsplit))
+    lines.emplace_back(plat::Trim(line, u" \r"));
   return lines;
 }
 
@@ -97,7 +94,8 @@ void CKestruneTagController::CountTags(IKestruneDataWorker* worker) {
     sums[text ? text : u""] += *count;
   }
   for (const auto& [text, count] : sums) {
-    for (const std::u16string& piece : SplitText(text, kLineBreak)) m_tags[piece] += count;
+    for (const std::u16string& piece : plat::Split(text, kLineBreak, plat::EmptyParts::DropUnlessUnsplit))
+      m_tags[piece] += count;
   }
   m_tags[kUntaggedKey] = m_tags[u""];
 }
@@ -127,7 +125,8 @@ HRESULT CKestruneTagController::GetTags(int kind, const char16_t* const** names,
           ++sums[u""];
           continue;
         }
-        for (const std::u16string& piece : SplitText(text, kLineBreak)) ++sums[piece];
+        for (const std::u16string& piece : plat::Split(text, kLineBreak, plat::EmptyParts::DropUnlessUnsplit))
+          ++sums[piece];
       }
       m_selectionTags.Assign(sums);
       list = &m_selectionTags;
@@ -192,7 +191,8 @@ void CKestruneTagController::FindCooccurring() {
       for (int row = 0; row < set.Count(); ++row) {
         const char16_t* text = TextField(set.At(row), KFIELD_TAG);
         if (!text || !*text) continue;
-        for (const std::u16string& piece : SplitText(text, kLineBreak)) found.emplace(piece, 0);
+        for (const std::u16string& piece : plat::Split(text, kLineBreak, plat::EmptyParts::DropUnlessUnsplit))
+          found.emplace(piece, 0);
       }
     }
   }
@@ -245,7 +245,7 @@ HRESULT CKestruneTagController::AddTagToSelectedItems(int index) {
       return;
     }
     for (const std::u16string& line : TagLines(text)) {
-      if (CompareNoCase(line, tag) == 0) return;
+      if (StrCmpIW(line, tag) == 0) return;
     }
     record->SetString(KFIELD_TAG, (std::u16string(text) + u"\r\n" + tag).c_str());
   });

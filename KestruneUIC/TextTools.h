@@ -1,22 +1,16 @@
 #pragma once
-// Text helpers of the view controllers: comparisons that ignore case (by
-// simple case folding) and compare digit runs by value, splitting and joining
-// of line lists, and the component's resource strings.
+// Text helpers of the view controllers: joining of line lists and the
+// component's resource strings. Texts compare with StrCmpIW and
+// StrCmpLogicalW of the compatibility layer.
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "QuorCom.h"
+#include "platform/strcmp.h"
 
 namespace kestruneuic {
 
-// <0, 0, >0 ignoring case.
-int CompareNoCase(std::u16string_view a, std::u16string_view b);
-// Like CompareNoCase, but runs of digits compare by their numeric value.
-int CompareLogical(std::u16string_view a, std::u16string_view b);
-
-// The non-empty parts of `text` between separators.
-std::vector<std::u16string> SplitText(std::u16string_view text, std::u16string_view separator);
 // Every CR LF, then every remaining LF, replaced by " / ".
 std::u16string JoinLines(std::u16string_view text);
 

@@ -3,6 +3,7 @@
 #include "KestruneQueryIds.h"
 #include "StoreCalls.h"
 #include "TextTools.h"
+#include "platform/text.h"
 
 namespace kestruneuic {
 
@@ -21,7 +22,9 @@ int* OptionCell(IKestruneInfo* info, InfoIntOption id) {
   return cell;
 }
 
-std::vector<std::u16string> StringList(UINT id) { return SplitText(LoadModuleString(id, kListBufferLength), u"|"); }
+std::vector<std::u16string> StringList(UINT id) {
+  return plat::Split(LoadModuleString(id, kListBufferLength), u"|", plat::EmptyParts::DropUnlessUnsplit);
+}
 }  // namespace
 
 CKestruneTreeController::CKestruneTreeController()
@@ -44,7 +47,7 @@ CKestruneTreeController::CKestruneTreeController(IKestruneInfo* info, LocalClock
 void CKestruneTreeController::MakeFixedNodes() {
   const std::u16string text = LoadModuleString(502, kListBufferLength);
   if (text.empty()) return;
-  const std::vector<std::u16string> parts = SplitText(text, u"|");
+  const std::vector<std::u16string> parts = plat::Split(text, u"|", plat::EmptyParts::DropUnlessUnsplit);
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const int id = NODE_LIBRARY + static_cast<int>(i);
     m_fixed.Add({parts[i], {static_cast<int>(i), id, i == 0 ? -1 : NODE_LIBRARY, 0, -1, -1, 0}, {}, {}});

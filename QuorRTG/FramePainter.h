@@ -1,4 +1,7 @@
 #pragma once
+// The frame painter of the drawing component: keeps each named skin picture
+// decoded once and paints its frames. Made by the component's factory; the
+// caller holds the one reference. Used on the GUI thread that paints.
 #include <QImage>
 
 #include <map>

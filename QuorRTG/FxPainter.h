@@ -1,4 +1,7 @@
 #pragma once
+// Text effects of the drawing component: a caption on a translucent box with
+// a shadow. Holds no state; made by the factory, the caller holds the one
+// reference. Used on the GUI thread that paints.
 #include "IFxPainter.h"
 
 namespace QuorRTG {

@@ -1,4 +1,7 @@
 #pragma once
+// Glowing images of an attached image list, which stays its owner's (no
+// copy is taken). Made by the factory; the caller holds the one reference.
+// Used on the GUI thread that paints.
 #include "IImageListEx.h"
 
 namespace QuorRTG {

@@ -1,4 +1,7 @@
 #pragma once
+// Rating stars painted from the frames of a frame painter that the caller
+// keeps alive. Made by the factory; the caller holds the one reference. Used
+// on the GUI thread that paints.
 #include <string>
 
 #include "IStarPainter.h"

@@ -1,4 +1,6 @@
 #pragma once
+// System fonts and measures, read once when the object is made by the
+// factory; the caller holds the one reference. Made and used on the GUI thread.
 #include <QFont>
 
 #include <array>

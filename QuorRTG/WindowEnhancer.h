@@ -1,4 +1,7 @@
 #pragma once
+// Drawing changes to chosen child controls of one attached parent window,
+// applied from the parent's message handling. Made by the factory; the caller
+// holds the one reference. Used on the GUI thread of the parent window.
 #include <map>
 #include <vector>
 

@@ -1,4 +1,7 @@
 #pragma once
+// Copies resources out of loaded modules into CoTaskMemAlloc blocks the
+// caller frees. Holds no state; made by the factory, the caller holds the one
+// reference. Any thread.
 #include "IResUtil.h"
 
 namespace quorrtu {

@@ -1,4 +1,7 @@
 #pragma once
+// Sort names of people and titles, with the article rules of the user's
+// language, decided when the object is made. Made by the factory; the caller
+// holds the one reference. Used on one thread at a time.
 #include <QString>
 
 #include "IStringCollation.h"

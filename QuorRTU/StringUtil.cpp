@@ -7,6 +7,7 @@
 
 #include "platform/diag.h"
 #include "platform/taskmem.h"
+#include "platform/text.h"
 
 namespace quorrtu {
 
@@ -18,7 +19,7 @@ void* TaskMemCopy(const void* bytes, std::size_t size) {
 
 namespace {
 
-SAFEARRAY* MakeBstrArray(const std::vector<std::u16string_view>& parts) {
+SAFEARRAY* MakeBstrArray(const std::vector<std::u16string>& parts) {
   if (parts.empty()) return nullptr;
   SAFEARRAY* array = SafeArrayCreateVector(VT_BSTR, 0, static_cast<ULONG>(parts.size()));
   if (!array) return nullptr;
@@ -35,25 +36,9 @@ HRESULT CStringUtil::Split(const char16_t* text, const char16_t* separator, SAFE
   if (!parts) return E_POINTER;
   *parts = nullptr;
   if (!text || !separator) return S_OK;
-  std::u16string_view rest(text);
-  const std::u16string_view sep(separator);
-  std::vector<std::u16string_view> found;
-  if (sep.empty() || rest.find(sep) == std::u16string_view::npos) {
-    // An empty separator never splits: the whole text is the one part.
-    found.push_back(rest);
-  } else {
-    // Empty parts (leading, doubled or trailing separators) are not stored.
-    for (;;) {
-      const std::size_t at = rest.find(sep);
-      if (at == std::u16string_view::npos) {
-        if (!rest.empty()) found.push_back(rest);
-        break;
-      }
-      if (at > 0) found.push_back(rest.substr(0, at));
-      rest.remove_prefix(at + sep.size());
-    }
-  }
-  *parts = MakeBstrArray(found);
+  // A text the separator does not split (also an empty one) is the one part;
+  // empty parts (leading, doubled or trailing separators) are not stored.
+  *parts = MakeBstrArray(plat::Split(text, separator, plat::EmptyParts::DropUnlessUnsplit));
   return S_OK;
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+// The utilities component's text toolbox. Holds no state; made by the
+// factory, the caller holds the one reference. Any thread.
 #include <string_view>
 
 #include "IStringUtil.h"

@@ -1,4 +1,6 @@
 #pragma once
+// Calendar dates moved by whole months. Holds no state; made by the factory,
+// the caller holds the one reference. Any thread.
 #include "ITimeUtil.h"
 
 namespace quorrtu {

@@ -1,4 +1,6 @@
 #pragma once
+// zlib compression into CoTaskMemAlloc blocks the caller frees. Holds no
+// state; made by the factory, the caller holds the one reference. Any thread.
 #include "IZlib.h"
 
 namespace quorrtu {

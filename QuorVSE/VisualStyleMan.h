@@ -1,4 +1,7 @@
 #pragma once
+// Installs the skinned menu style as the application's style and takes it
+// out again. Made by the factory; the caller holds the one reference and the
+// object its frame painter. Used on the GUI thread.
 #include <QPointer>
 #include <QString>
 

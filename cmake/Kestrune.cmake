@@ -1,5 +1,14 @@
 # Helpers that give every deliverable the same shape.
 
+# Link option of every shared library: all its symbols resolve at link time.
+# Not in the fuzz build, where the sanitizer and coverage runtime that the
+# libraries call lives in the fuzzer program.
+if(KESTRUNE_FUZZ)
+  set(KESTRUNE_NO_UNDEFINED "")
+else()
+  set(KESTRUNE_NO_UNDEFINED -Wl,--no-undefined)
+endif()
+
 # kestrune_component(NAME SOURCES ... [LINKS ...] [QT])
 # A component library: NAME.so without "lib" prefix, hidden visibility,
 # in the shared output folder; its tests/ folder is added when present.
@@ -12,7 +21,9 @@ function(kestrune_component name)
   if(ARG_QT)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
   endif()
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  target_link_options(${name} PRIVATE ${KESTRUNE_NO_UNDEFINED})
+  # Listed for the installed program folder (ProgramFolder.cmake).
+  set_property(GLOBAL APPEND PROPERTY KESTRUNE_COMPONENTS ${name})
   kestrune_add_tests_folder()
 endfunction()
 
@@ -23,8 +34,12 @@ macro(kestrune_add_tests_folder)
   endif()
 endmacro()
 
+# Longest a single test case may run before CTest stops it as hung.
+set(KESTRUNE_TEST_TIMEOUT 120)
+
 # kestrune_test(NAME SOURCES ... [LINKS ...] [QT] [ENVIRONMENT ...] [DEPENDS ...])
-# A GoogleTest program; every test case becomes one CTest test.
+# A GoogleTest program; every test case becomes one CTest test, stopped
+# after KESTRUNE_TEST_TIMEOUT seconds.
 function(kestrune_test name)
   cmake_parse_arguments(ARG "QT" "" "SOURCES;LINKS;ENVIRONMENT;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -44,22 +59,28 @@ function(kestrune_test name)
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/testdata/lsan.supp" ${ARG_ENVIRONMENT})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
-  # The environment is set by a file CTest reads after the discovered tests:
-  # passed through gtest_discover_tests, a list value loses all but its first item.
+  # The environment and the timeout are set by a file CTest reads after the
+  # discovered tests: passed through gtest_discover_tests, a list value loses
+  # all but its first item.
   set(environment_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
   file(WRITE ${environment_file}
-    "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${environment}]==])\nendif()\n")
+    "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${environment}]==] TIMEOUT ${KESTRUNE_TEST_TIMEOUT})\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment_file})
 endfunction()
 
 # kestrune_benchmark(NAME SOURCES ... [LINKS ...])
 # A Google Benchmark program: built with the project, never run by CTest.
+# The target "benchmarks" builds every benchmark with what it loads.
+if(KESTRUNE_BENCHMARKS)
+  add_custom_target(benchmarks)
+endif()
 function(kestrune_benchmark name)
   if(NOT KESTRUNE_BENCHMARKS)
     return()
   endif()
   cmake_parse_arguments(ARG "QT" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  add_dependencies(benchmarks ${name})
   target_link_libraries(${name} PRIVATE kplatform benchmark::benchmark ${ARG_LINKS})
   if(ARG_QT)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)

@@ -96,7 +96,8 @@ constexpr UINT UWM_TREE_DELETECATEGORY = 0x1409;   // confirm and delete the sel
 constexpr UINT UWM_TREE_SELECTNODE = 0x140A;       // wParam = node id to select
 // In place of poking the tree view's items from outside:
 constexpr UINT UWM_TREE_EDITCARETLABEL = 0x140B;   // start label editing on the selected node
-constexpr UINT UWM_TREE_SETDROPNODE = 0x140C;      // wParam = node id to drop-highlight, 0 clears
+constexpr UINT UWM_TREE_SETDROPNODE = 0x140C;      // wParam = node id to drop-highlight (0 the category
+                                                   // root), lParam 1; lParam 0 clears the highlight
 constexpr UINT UWM_TREE_GETDROPNODE = 0x140D;      // lParam = int* receiving the drop-highlighted node id
                                                    // (left untouched when none is highlighted)
 

@@ -7,7 +7,17 @@
 #include "platform/geometry.h"
 #include "platform/ui/handles.h"
 
-struct WINDOWPLACEMENT;
+// The window's placement: show command and normal-position rectangle
+// (length 44 bytes, as the platform fills it).
+struct WINDOWPLACEMENT {
+  UINT length = sizeof(WINDOWPLACEMENT);
+  UINT flags = 0;
+  UINT showCmd = 0;
+  POINT ptMinPosition{};
+  POINT ptMaxPosition{};
+  RECT rcNormalPosition{};
+};
+static_assert(sizeof(WINDOWPLACEMENT) == 44);
 
 // Frame messages that components post or send to the frame window
 // (0xA402 to 0xA40E; 0xA401 and 0xA408 in that range are the location

@@ -130,13 +130,87 @@ std::string Utf16ToCp1252(std::u16string_view text) {
   return out;
 }
 
-char16_t AsciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
+namespace {
 
-bool EqualsNoCaseAscii(std::u16string_view a, std::u16string_view b) {
+template <class Char>
+Char LowerAscii(Char c) {
+  return (c >= Char('A') && c <= Char('Z')) ? static_cast<Char>(c + 32) : c;
+}
+
+template <class Char>
+bool SameNoCase(std::basic_string_view<Char> a, std::basic_string_view<Char> b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
   return true;
 }
+
+template <class Char>
+std::vector<std::basic_string<Char>> SplitAt(std::basic_string_view<Char> text, std::basic_string_view<Char> separator,
+                                             EmptyParts empty) {
+  std::vector<std::basic_string<Char>> parts;
+  if (empty == EmptyParts::DropUnlessUnsplit && (separator.empty() || text.find(separator) == text.npos)) {
+    parts.emplace_back(text);
+    return parts;
+  }
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = separator.empty() ? text.npos : text.find(separator, start);
+    const auto part = text.substr(start, end == text.npos ? text.npos : end - start);
+    if (!part.empty() || empty == EmptyParts::Keep) parts.emplace_back(part);
+    if (end == text.npos) return parts;
+    start = end + separator.size();
+  }
+}
+
+template <class Char>
+std::basic_string<Char> JoinWith(const std::vector<std::basic_string<Char>>& parts,
+                                 std::basic_string_view<Char> separator) {
+  std::basic_string<Char> joined;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i) joined += separator;
+    joined += parts[i];
+  }
+  return joined;
+}
+
+template <class Char>
+std::basic_string_view<Char> TrimOf(std::basic_string_view<Char> text, std::basic_string_view<Char> blanks) {
+  const std::size_t first = text.find_first_not_of(blanks);
+  if (first == text.npos) return {};
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+}  // namespace
+
+char AsciiLower(char c) { return LowerAscii(c); }
+char16_t AsciiLower(char16_t c) { return LowerAscii(c); }
+
+bool EqualsNoCaseAscii(std::string_view a, std::string_view b) { return SameNoCase(a, b); }
+bool EqualsNoCaseAscii(std::u16string_view a, std::u16string_view b) { return SameNoCase(a, b); }
+
+bool StartsWithNoCaseAscii(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && SameNoCase(text.substr(0, prefix.size()), prefix);
+}
+bool StartsWithNoCaseAscii(std::u16string_view text, std::u16string_view prefix) {
+  return text.size() >= prefix.size() && SameNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+std::vector<std::string> Split(std::string_view text, std::string_view separator, EmptyParts empty) {
+  return SplitAt(text, separator, empty);
+}
+std::vector<std::u16string> Split(std::u16string_view text, std::u16string_view separator, EmptyParts empty) {
+  return SplitAt(text, separator, empty);
+}
+
+std::string Join(const std::vector<std::string>& parts, std::string_view separator) {
+  return JoinWith(parts, separator);
+}
+std::u16string Join(const std::vector<std::u16string>& parts, std::u16string_view separator) {
+  return JoinWith(parts, separator);
+}
+
+std::string_view Trim(std::string_view text, std::string_view blanks) { return TrimOf(text, blanks); }
+std::u16string_view Trim(std::u16string_view text, std::u16string_view blanks) { return TrimOf(text, blanks); }
 
 }  // namespace plat

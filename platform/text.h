@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using WCHAR = char16_t;
 using OLECHAR = char16_t;
@@ -24,9 +25,31 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 std::u16string Cp1252ToUtf16(std::string_view bytes);
 std::string Utf16ToCp1252(std::u16string_view text);
 
-// Simple case folding for ASCII letters only, as the resource tools and
-// case-insensitive name comparisons need.
+// Simple case folding for ASCII letters only, as protocol keywords, file
+// extensions and names read from files need; other characters compare as they are.
+char AsciiLower(char c);
 char16_t AsciiLower(char16_t c);
+bool EqualsNoCaseAscii(std::string_view a, std::string_view b);
 bool EqualsNoCaseAscii(std::u16string_view a, std::u16string_view b);
+bool StartsWithNoCaseAscii(std::string_view text, std::string_view prefix);
+bool StartsWithNoCaseAscii(std::u16string_view text, std::u16string_view prefix);
+
+// Whether Split keeps the empty parts between adjacent separators and at
+// either end of the text. DropUnlessUnsplit drops them too, but a text
+// without the separator stays one part even when it is empty.
+enum class EmptyParts { Keep, Drop, DropUnlessUnsplit };
+
+// The parts of `text` between occurrences of `separator`. An empty separator
+// leaves the text whole.
+std::vector<std::string> Split(std::string_view text, std::string_view separator, EmptyParts empty);
+std::vector<std::u16string> Split(std::u16string_view text, std::u16string_view separator, EmptyParts empty);
+
+// The parts with `separator` between each two.
+std::string Join(const std::vector<std::string>& parts, std::string_view separator);
+std::u16string Join(const std::vector<std::u16string>& parts, std::u16string_view separator);
+
+// `text` without the characters of `blanks` at either end.
+std::string_view Trim(std::string_view text, std::string_view blanks = " \t\r\n");
+std::u16string_view Trim(std::u16string_view text, std::u16string_view blanks = u" \t\r\n");
 
 }  // namespace plat

@@ -8,13 +8,15 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-multimedia-dev libqt6svg6
   qt6-l10n-tools libgl1-mesa-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  libsqlite3-dev libpq-dev zlib1g
+  libsqlite3-dev libpq-dev zlib1g zlib1g-dev
   libfreeimage-dev libfreeimageplus-dev
   libboost-regex-dev libicu-dev
   libcrypto++-dev libpugixml-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
   postgresql postgresql-contrib
   locales python3 fonts-dejavu-core
+  xvfb xauth x11-utils imagemagick
 )
 
 SUDO=""

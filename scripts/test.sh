@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need, builds everything (tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors, the
-# benchmarks built but not run) and runs every test with CTest.
+# Installs what the build and the tests need, builds everything with the
+# tests under AddressSanitizer and UndefinedBehaviorSanitizer (warnings as
+# errors; the benchmarks are built too, never run), fuzzes the parsers for a
+# bounded time and runs every test with CTest against a throwaway PostgreSQL
+# server. Benchmarks meant for measuring are built without sanitizers:
+# cmake -B build-bench -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_TESTS=ON && cmake --build build-bench --target benchmarks
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -10,10 +13,8 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKESTRUNE_SANITIZE=ON -DKESTRUNE_WERROR=ON -DKESTRUNE_TESTS=ON -DKESTRUNE_BENCHMARKS=ON
 cmake --build build-test
-jobs=$(nproc)
-run_ctest() { ctest --test-dir build-test --output-on-failure -j "$jobs" "$@"; }
-if [ -f scripts/with-postgres.sh ]; then
-  bash scripts/with-postgres.sh ctest --test-dir build-test --output-on-failure -j "$jobs" "$@"
-else
-  run_ctest "$@"
-fi
+fuzz_status=0
+bash scripts/fuzz.sh || fuzz_status=$?
+# Each test case is stopped after the timeout kestrune_test gives it.
+bash scripts/with-postgres.sh ctest --test-dir build-test --output-on-failure -j "$(nproc)" "$@"
+exit "$fuzz_status"

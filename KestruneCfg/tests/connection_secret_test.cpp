@@ -16,7 +16,7 @@ const std::u16string kConnection = u"host=db.example;port=5432;dbname=lib;passwo
 class ConnectionSecret : public UserFoldersTest {
 protected:
   void SaveConnection(std::u16string_view text) {
-    StorePtr store = NewStore();
+    RootPtr<IKestruneInfo> store = NewStore();
     SetText(store.get(), LastConnectionString, text);
   }
   QByteArray StoredBlob() const { return Settings()->value("Options/LastConnectionString").toByteArray(); }
@@ -74,7 +74,7 @@ TEST_F(ConnectionSecret, AValueThatCannotBeOpenedLeavesTheOptionEmpty) {
 TEST_F(ConnectionSecret, APlainTextValueIsReadThenSavedProtected) {
   Store({{"Options/LastConnectionString", QString::fromStdU16String(kConnection)}});
   {
-    StorePtr store = NewStore();
+    RootPtr<IKestruneInfo> store = NewStore();
     EXPECT_EQ(Text(store.get(), LastConnectionString), kConnection);
   }
   EXPECT_EQ(SettingsBytes().find("Sesame42"), std::string::npos);

@@ -142,7 +142,7 @@ protected:
   std::unique_ptr<FakePool> pool;
   std::unique_ptr<FakeTree> tree;
   FakeTags tags;
-  StorePtr store;
+  RootPtr<IKestruneInfo> store;
   int* organizeMode = nullptr;
   quor::RootPtr<IKestruneFrameNav> nav;
 };

@@ -72,7 +72,7 @@ class OptionsStore : public UserFoldersTest {};
 
 TEST_F(OptionsStore, FirstRunHasDefaultsAndSavesEveryStoredOption) {
   {
-    StorePtr store = NewStore();
+    RootPtr<IKestruneInfo> store = NewStore();
     for (const auto& row : kIntRows) EXPECT_EQ(Cell(store.get(), row.id), row.defaultValue) << row.storedName;
     for (const auto& row : kFieldSetRows) EXPECT_EQ(Ints(store.get(), row.id), *row.defaultValue) << row.storedName;
     EXPECT_EQ(Ints(store.get(), WindowRect), kWindowRect);
@@ -107,7 +107,7 @@ TEST_F(OptionsStore, FirstRunHasDefaultsAndSavesEveryStoredOption) {
 }
 
 TEST_F(OptionsStore, IdsOutsideTheTablesFailAndLeaveOutputsUntouched) {
-  StorePtr store = NewStore();
+  RootPtr<IKestruneInfo> store = NewStore();
   int* cell = nullptr;
   EXPECT_EQ(store->GetIntPtr(static_cast<InfoIntOption>(0x1000100B), &cell), E_FAIL);
   EXPECT_EQ(store->GetIntPtr(static_cast<InfoIntOption>(0x1000100C), &cell), E_FAIL);
@@ -136,7 +136,7 @@ TEST_F(OptionsStore, IdsOutsideTheTablesFailAndLeaveOutputsUntouched) {
 }
 
 TEST_F(OptionsStore, AddressesStayValidAndTheLockIsReentrant) {
-  StorePtr store = NewStore();
+  RootPtr<IKestruneInfo> store = NewStore();
   int* cell = &Cell(store.get(), ViewType);
   void** slot = nullptr;
   ASSERT_EQ(store->GetSharedPtr(ImportResultSetPointer, &slot), S_OK);
@@ -156,7 +156,7 @@ TEST_F(OptionsStore, AddressesStayValidAndTheLockIsReentrant) {
 
 TEST_F(OptionsStore, StoredOptionsComeBackAndRunOptionsStartOver) {
   {
-    StorePtr store = NewStore();
+    RootPtr<IKestruneInfo> store = NewStore();
     Cell(store.get(), PaneWidth1) = 12345;
     Cell(store.get(), LastBackupDate) = -7;
     Cell(store.get(), Edition) = 2;
@@ -178,7 +178,7 @@ TEST_F(OptionsStore, StoredOptionsComeBackAndRunOptionsStartOver) {
   }
   EXPECT_EQ(Settings()->value("Options/ExportFieldSet").toByteArray(), QByteArray());
 
-  StorePtr store = NewStore();
+  RootPtr<IKestruneInfo> store = NewStore();
   EXPECT_EQ(Cell(store.get(), PaneWidth1), 12345);
   EXPECT_EQ(Cell(store.get(), LastBackupDate), -7);
   EXPECT_EQ(Cell(store.get(), Edition), 0);
@@ -240,7 +240,7 @@ TEST_F(OptionsStore, StoredValuesThatBreakTheirRulesAreIgnored) {
   for (const auto& c : textCases) add(c.name, c.stored);
   Store(stored);
 
-  StorePtr store = NewStore();
+  RootPtr<IKestruneInfo> store = NewStore();
   for (const auto& c : intCases) EXPECT_EQ(Cell(store.get(), c.id), c.expected) << c.name;
   for (const auto& c : intsCases) EXPECT_EQ(Ints(store.get(), c.id), c.expected) << c.name;
   for (const auto& c : textCases) EXPECT_EQ(Text(store.get(), c.id), c.expected) << c.name;
@@ -249,7 +249,7 @@ TEST_F(OptionsStore, StoredValuesThatBreakTheirRulesAreIgnored) {
 TEST_F(OptionsStore, TemporaryFolderGoesWithEverythingInIt) {
   const fs::path temp = UserData() / "Temp";
   {
-    StorePtr store = NewStore();
+    RootPtr<IKestruneInfo> store = NewStore();
     fs::create_directories(temp / "export" / "pages");
     std::ofstream(temp / "export" / "pages" / "item.htm") << "x";
     std::ofstream(temp / "download.jpg") << "x";
@@ -262,7 +262,7 @@ TEST_F(OptionsStore, TemporaryFolderGoesWithEverythingInIt) {
 TEST_F(OptionsStore, OnlyTheTemporaryFolderItMadeIsDeleted) {
   const fs::path other = UserData() / "Temq";
   {
-    StorePtr store = NewStore();
+    RootPtr<IKestruneInfo> store = NewStore();
     fs::create_directories(other);
     std::ofstream(other / "keep.txt") << "x";
     // A caller writes over the path in place.
@@ -279,7 +279,7 @@ TEST_F(OptionsStore, WithoutAUserDataFolderTheFoldersAreEmpty) {
   std::ofstream(root / "file") << "x";
   for (const std::string& base : {std::string("relative/data"), (root / "file" / "data").string()}) {
     setenv("XDG_DATA_HOME", base.c_str(), 1);
-    StorePtr store = NewStore();
+    RootPtr<IKestruneInfo> store = NewStore();
     for (auto id : {UserDataFolder, TempFolder}) {
       void* data = nullptr;
       int count = -1;
@@ -292,11 +292,11 @@ TEST_F(OptionsStore, WithoutAUserDataFolderTheFoldersAreEmpty) {
 }
 
 TEST_F(OptionsStore, PublishesItselfOnceAndWithdrawsAtTheEnd) {
-  StorePtr first = NewStore();
+  RootPtr<IKestruneInfo> first = NewStore();
   void* published = nullptr;
   ASSERT_EQ(QuorGetReference(u"IKestruneInfo", &published), S_OK);
   EXPECT_EQ(published, first.get());
-  StorePtr second = NewStore();
+  RootPtr<IKestruneInfo> second = NewStore();
   QuorGetReference(u"IKestruneInfo", &published);
   EXPECT_EQ(published, first.get());
   first.reset();

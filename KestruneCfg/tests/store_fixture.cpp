@@ -8,9 +8,7 @@
 namespace cfgtest {
 
 void UserFoldersTest::SetUp() {
-  char pattern[] = "/tmp/kcfgtestXXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  root = pattern;
+  ASSERT_FALSE(root.empty());
   fs::create_directories(root / "home");
   fs::create_directories(root / "common");
   fs::create_directories(root / "runtime");
@@ -23,12 +21,10 @@ void UserFoldersTest::SetUp() {
   setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
 }
 
-void UserFoldersTest::TearDown() { fs::remove_all(root); }
-
-StorePtr UserFoldersTest::NewStore() {
+RootPtr<IKestruneInfo> UserFoldersTest::NewStore() {
   IKestruneInfo* store = nullptr;
   EXPECT_EQ(QuorCreate(u"KestruneCfg", u"IKestruneInfo", &store), S_OK);
-  return StorePtr(store);
+  return RootPtr<IKestruneInfo>(store);
 }
 
 std::unique_ptr<QSettings> UserFoldersTest::Settings() const {

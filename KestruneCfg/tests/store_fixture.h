@@ -14,19 +14,19 @@
 
 #include "IKestruneInfo.h"
 #include "QuorPtr.h"
+#include "platform/testing/temp_folder.h"
 
 namespace cfgtest {
 namespace fs = std::filesystem;
 
-using StorePtr = quor::RootPtr<IKestruneInfo>;
+using quor::RootPtr;
 
 class UserFoldersTest : public ::testing::Test {
 protected:
   void SetUp() override;
-  void TearDown() override;
 
   // A new store of the component; the test fails when there is none.
-  StorePtr NewStore();
+  RootPtr<IKestruneInfo> NewStore();
 
   fs::path SettingsFile() const { return root / "config" / "Kestrune" / "Kestrune.ini"; }
   fs::path UserData() const { return root / "data" / "Kestrune"; }
@@ -36,7 +36,8 @@ protected:
   // Writes stored values before a store is made.
   void Store(const std::vector<std::pair<QString, QVariant>>& values) const;
 
-  fs::path root;
+  kestrune::testing::TempFolder folder;
+  fs::path root = folder.Path();
 };
 
 // The value of a text option (empty for a null pointer).

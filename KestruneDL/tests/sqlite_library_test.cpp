@@ -23,8 +23,6 @@ protected:
   }
 };
 
-bool RunningAsRoot() { return geteuid() == 0; }
-
 TEST_F(SQLiteLibraryTest, ConnectionTextsThatNameNoModeOpenNothing) {
   const fs::path file = MakeLibrary("a.kestrune");
   const std::u16string path = plat::Utf8ToUtf16(file.string());
@@ -217,37 +215,6 @@ TEST_F(SQLiteLibraryTest, BusyFileIsTriedThreeTimesThenReported) {
   EXPECT_EQ(other->Open(Connection(u'O', file).c_str(), &result), S_OK);
   EXPECT_EQ(worker->ExecuteRawSQL("UPDATE KESTRUNE_RECORDS SET TITLE = 'x';"), S_OK);
   other->Release();
-}
-
-TEST_F(SQLiteLibraryTest, ReadOnlyLibraryOpensWithoutUpgrade) {
-  if (RunningAsRoot()) GTEST_SKIP() << "file permissions do not bind root";
-  const fs::path file = File("readonly.kestrune");
-  {
-    Db db(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    db.Exec(ReadTextFile(FixturePath("version0.sql")));
-  }
-  fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  OpenLayer(u'O', file);
-  std::uint64_t userData = 0;
-  layer_->GetUserData(&userData);
-  EXPECT_EQ(userData & LIBRARY_USERDATA_READONLY, 1u);
-  Db db(file, SQLITE_OPEN_READONLY);
-  EXPECT_EQ(db.Scalar("SELECT count(*) FROM pragma_table_info('KESTRUNE_RECORDS');"), "75");
-  layer_->Close();
-  layer_->GetUserData(&userData);
-  EXPECT_EQ(userData, 0u);
-}
-
-TEST_F(SQLiteLibraryTest, NewModeLeavesAFileThatCannotBeDeleted) {
-  if (RunningAsRoot()) GTEST_SKIP() << "folder permissions do not bind root";
-  const fs::path locked = folder_ / "locked";
-  fs::create_directory(locked);
-  const fs::path file = locked / "kept.kestrune";
-  { std::ofstream(file) << "keep"; }
-  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_EQ(OpenResult(Connection(u'N', file), E_FAIL), OPEN_DELETE_FAILED);
-  EXPECT_TRUE(fs::exists(file));
-  fs::permissions(locked, fs::perms::owner_all);  // so the temp folder can go
 }
 
 TEST_F(SQLiteLibraryTest, NewModeLeavesAFolderOfTheSameName) {

@@ -4,7 +4,6 @@
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +21,7 @@
 #include "IKestruneSQL.h"
 #include "IKestruneTheme.h"
 #include "KestrunePseudoUrl.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/text.h"
 #include "socket_client.h"
 
@@ -50,7 +50,7 @@ std::string CoverPng() {
 struct World {
   World() {
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
-      qputenv(name, home.path().toUtf8());
+      qputenv(name, QByteArray::fromStdString(home.Path().string()));
     QuorLoadResource(u"KestruneRes");
     options = Create<IKestruneInfo>(u"KestruneCfg", u"IKestruneInfo");
     theme = Create<IKestruneTheme>(u"KestruneSP", u"IKestruneTheme");
@@ -58,7 +58,7 @@ struct World {
     layer = Create<IKestruneDataLayer>(u"KestruneDL", u"IKestruneDataLayer");
     theme->LoadThemes();
     theme->SelectTheme(u"Brisal3.ktp", 0);
-    const std::u16string connection = u"N|" + home.filePath("library.kdb").toStdU16String();
+    const std::u16string connection = u"N|" + (home / "library.kdb").u16string();
     int result = 0;
     layer->Open(connection.c_str(), &result);
     QuorRegisterReference(u"IKestruneTheme", theme);
@@ -99,7 +99,7 @@ struct World {
     return inserted;
   }
 
-  QTemporaryDir home;
+  kestrune::testing::TempFolder home;
   IKestruneInfo* options = nullptr;
   IKestruneTheme* theme = nullptr;
   IKestruneSQL* sql = nullptr;

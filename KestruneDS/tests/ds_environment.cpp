@@ -4,7 +4,6 @@
 #include <QBuffer>
 #include <QImage>
 #include <QLocale>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -17,6 +16,7 @@
 #include "IKestruneSQL.h"
 #include "IKestruneTheme.h"
 #include "KestruneQueryIds.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/ui/message.h"
 #include "platform/variant.h"
 
@@ -64,16 +64,16 @@ std::string Encoded(const QImage& image, const char* format) {
 }
 
 struct World {
-  QTemporaryDir home;
+  kestrune::testing::TempFolder home;
   int argc = 1;
   char name[8] = "tests";
   char* argv[2] = {name, nullptr};
   std::unique_ptr<QApplication> app;
-  Ptr<IKestruneInfo> options;
-  Ptr<IKestruneTheme> theme;
-  Ptr<IKestruneSQL> sql;
-  Ptr<IKestruneDataLayer> layer;
-  Ptr<IKestruneItemListController> itemList;
+  RootPtr<IKestruneInfo> options;
+  RootPtr<IKestruneTheme> theme;
+  RootPtr<IKestruneSQL> sql;
+  RootPtr<IKestruneDataLayer> layer;
+  RootPtr<IKestruneItemListController> itemList;
   std::unique_ptr<FrameWindow> window;
   std::unique_ptr<Frame> frame;
   std::vector<LibraryItem> items;
@@ -90,7 +90,7 @@ public:
     g_world = new World;
     World& w = *g_world;
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
-      qputenv(name, w.home.path().toUtf8());
+      qputenv(name, QByteArray::fromStdString(w.home.Path().string()));
     w.app = std::make_unique<QApplication>(w.argc, w.argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     ASSERT_EQ(QuorLoadResource(u"KestruneRes"), S_OK);
@@ -102,7 +102,7 @@ public:
     ASSERT_TRUE(w.options && w.theme && w.sql && w.layer && w.itemList);
     ASSERT_EQ(w.theme->LoadThemes(), S_OK);
     ASSERT_EQ(w.theme->SelectTheme(u"Brisal3.ktp", 0), S_OK);
-    const std::u16string connection = u"N|" + w.home.filePath("library.kdb").toStdU16String();
+    const std::u16string connection = u"N|" + (w.home / "library.kdb").u16string();
     int result = -1;
     ASSERT_EQ(w.layer->Open(connection.c_str(), &result), S_OK);
     w.window = std::make_unique<FrameWindow>();
@@ -180,7 +180,7 @@ void RemoveExtraItems() {
   g_world->layer->ReleaseDataWorker(&worker);
 }
 
-Ptr<IKestruneRecord> ReadItem(std::int64_t id) {
+RootPtr<IKestruneRecord> ReadItem(std::int64_t id) {
   SAFEARRAY* parameters = SafeArrayCreateVector(VT_VARIANT, 0, 1);
   VARIANT* value = nullptr;
   SafeArrayAccessData(parameters, reinterpret_cast<void**>(&value));

@@ -15,9 +15,8 @@
 
 namespace dstest {
 
-template <class T>
-using Ptr = kestruneds::RootPtr<T>;
 using kestruneds::CreateObject;
+using kestruneds::RootPtr;
 
 // The items of the test library, in insertion order: three books with a
 // cover (a PNG picture) and a back cover (a JPEG) each.
@@ -45,6 +44,6 @@ std::int64_t AddItem(const std::vector<std::pair<FieldId, std::u16string>>& text
 void RemoveExtraItems();
 
 // The full item record as the store reads it back.
-Ptr<IKestruneRecord> ReadItem(std::int64_t id);
+RootPtr<IKestruneRecord> ReadItem(std::int64_t id);
 
 }  // namespace dstest

@@ -2,7 +2,6 @@
 // limits, concurrent clients and the peer check.
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,7 +13,9 @@
 #include "ds_client.h"
 #include "ds_environment.h"
 #include "server_fixture.h"
+#include "SocketIo.h"
 #include "platform/folders.h"
+#include "platform/testing/unprivileged.h"
 
 namespace kestruneds {
 namespace {
@@ -79,7 +80,6 @@ TEST_F(DsServer, CutOrOversizedRequestsAreNotAnswered) {
     std::string bytes;
   } cases[] = {
       {"body cut short", "POST /" DATA_SERVER_HOST "/update/?recordtype=collectionnotes\nContent-Length: 100\n\n<notes>"},
-      {"body over the cap", "POST /" DATA_SERVER_HOST "/update/?recordtype=item\nContent-Length: 2000000\n\n<a/>"},
       {"nothing at all", ""},
   };
   for (const auto& c : cases) {
@@ -88,6 +88,39 @@ TEST_F(DsServer, CutOrOversizedRequestsAreNotAnswered) {
     client.CloseWrites();
     EXPECT_EQ(client.ReadAll(), "") << c.name;
   }
+}
+
+// A request whose body is `size` bytes, all of them sent.
+std::string CssRequestWithBody(std::size_t size) {
+  return "GET /" DATA_SERVER_HOST "/retrieve/res/start.css\nContent-Length: " + std::to_string(size) + "\n\n" +
+         std::string(size, 'b');
+}
+
+TEST_F(DsServer, BodyOfExactlyTheCapIsServedAndOneByteMoreIsRefused) {
+  {
+    Client client;
+    EXPECT_TRUE(client.Send(CssRequestWithBody(kMaxBody)));
+    EXPECT_EQ(dstest::SplitReply(client.ReadAll()).type, "text/css");
+  }
+  Client client;
+  client.Send(CssRequestWithBody(kMaxBody + 1));  // the server may close before all is sent
+  client.CloseWrites();
+  EXPECT_EQ(client.ReadAll(), "");
+}
+
+// A request for the style sheet whose header ends after `headerBytes` bytes.
+std::string CssRequestWithHeaderOf(std::size_t headerBytes) {
+  std::string header = "GET /" DATA_SERVER_HOST "/retrieve/res/start.css\nX-Padding: ";
+  header.resize(headerBytes, 'p');
+  return header + "\n\n";
+}
+
+TEST_F(DsServer, HeaderLimitCountsTheBytesBeforeItsEnd) {
+  // Sent at once, the end of the longer header arrives in the server's second read.
+  EXPECT_EQ(dstest::Exchange(CssRequestWithHeaderOf(kMaxHeader)).type, "text/css");
+  const auto reply = dstest::Exchange(CssRequestWithHeaderOf(kMaxHeader + 1));
+  EXPECT_EQ(reply.type, "text/html");
+  EXPECT_NE(reply.body.find("could not be made"), std::string::npos);
 }
 
 TEST_F(DsServer, HeaderWithoutItsEndGetsTheErrorPage) {
@@ -131,20 +164,15 @@ TEST_F(DsServer, PeerOfAnotherUserIsNotServed) {
   // Opened up here so that only the peer check stands between the other user and the server.
   ASSERT_EQ(chmod(path.c_str(), 0666), 0);
   ASSERT_EQ(chmod(plat::RuntimeFolder().c_str(), 0755), 0);
-  const pid_t child = fork();
-  if (child == 0) {
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+  const int result = kestrune::testing::RunUnprivileged([] {
     Client client;
-    if (!client.Connected()) _exit(3);
+    if (!client.Connected()) return 3;
     // A refused peer may be closed before its request is written: not served either.
-    if (!client.Send(kCssRequest)) _exit(0);
-    _exit(client.ReadAll().empty() ? 0 : 1);
-  }
-  int status = -1;
-  waitpid(child, &status, 0);
+    if (!client.Send(kCssRequest)) return 0;
+    return client.ReadAll().empty() ? 0 : 1;
+  });
   chmod(plat::RuntimeFolder().c_str(), 0700);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(result, 0);
 }
 
 }  // namespace

@@ -14,12 +14,6 @@ std::u16string_view TextOf(IKestruneRecord* record, FieldId id, bool* present = 
   return found ? std::u16string_view(text) : std::u16string_view();
 }
 
-std::u16string_view Trim(std::u16string_view text) {
-  const std::size_t first = text.find_first_not_of(u" \r");
-  if (first == std::u16string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(u" \r") - first + 1);
-}
-
 bool IsMultiValue(FieldId id) {
   switch (id) {
     case KFIELD_ACTORS: case KFIELD_DIRECTORS: case KFIELD_FORMAT: case KFIELD_LANGUAGE: case KFIELD_AUTHORS:
@@ -50,7 +44,8 @@ bool IsNeverWritten(FieldId id) {
 
 TextList SplitTrimmedLines(std::u16string_view text) {
   TextList lines;
-  for (const std::u16string& part : SplitDropEmpty(text, u"\n")) lines.emplace_back(Trim(part));
+  for (const std::u16string& part : plat::Split(text, u"\n", plat::EmptyParts::Drop))
+    lines.emplace_back(plat::Trim(part, u" \r"));
   return lines;
 }
 
@@ -93,7 +88,7 @@ void CExportFieldWriter::Write(IKestruneRecord* record, const std::vector<FieldI
         break;
       case KFIELD_TRACKS: {
         const std::u16string_view tracks = TextOf(record, id, &present);
-        if (present) writer.WriteTracks(SplitDropEmpty(tracks, u"\r\n\r\n"));
+        if (present) writer.WriteTracks(plat::Split(tracks, u"\r\n\r\n", plat::EmptyParts::Drop));
         break;
       }
       case KFIELD_CRCOMMENT: WriteReviews(record, writer); break;

@@ -31,8 +31,8 @@ private:
   void WriteDate(IKestruneRecord* record, FieldId id, CExporterBase& writer);
   void WriteReviews(IKestruneRecord* record, CExporterBase& writer);
 
-  ObjectPtr<IStringUtil> m_strings;
-  ObjectPtr<IKestruneRecordHelper> m_helper;
+  RootPtr<IStringUtil> m_strings;
+  RootPtr<IKestruneRecordHelper> m_helper;
   std::map<std::int32_t, std::u16string> m_categories;
 };
 

@@ -1,11 +1,11 @@
 #include "ExportSort.h"
 
-#include <QCollator>
-#include <QString>
 #include <algorithm>
 #include <optional>
+#include <string>
 
 #include "KestruneSortKind.h"
+#include "platform/strcmp.h"
 
 namespace kestrunesp {
 
@@ -14,7 +14,7 @@ namespace {
 // One record's sort key; a record without a value has none.
 struct Keyed {
   IKestruneRecord* record;
-  std::optional<QCollatorSortKey> text;
+  std::optional<std::u16string> text;
   std::optional<double> number;
 };
 
@@ -33,7 +33,7 @@ std::optional<double> NumberOf(IKestruneRecord* record, FieldId id, SortKind kin
 bool Before(const Keyed& a, const Keyed& b) {
   if (a.text || b.text) {
     if (!a.text || !b.text) return a.text.has_value();
-    return a.text->compare(*b.text) < 0;
+    return StrCmpLogicalW(*a.text, *b.text) < 0;  // as the item list sorts
   }
   if (!a.number || !b.number) return a.number.has_value() && !b.number.has_value();
   return *a.number < *b.number;
@@ -44,9 +44,6 @@ bool Before(const Keyed& a, const Keyed& b) {
 void SortRecords(std::vector<IKestruneRecord*>& records, FieldId sortField, bool descending) {
   const SortKind kind = SortKindOf(sortField);
   if (kind == SortKind::None) return;
-  QCollator collator;
-  collator.setNumericMode(true);
-  collator.setCaseSensitivity(Qt::CaseInsensitive);
   std::vector<Keyed> keyed;
   keyed.reserve(records.size());
   for (IKestruneRecord* record : records) {
@@ -54,7 +51,7 @@ void SortRecords(std::vector<IKestruneRecord*>& records, FieldId sortField, bool
     if (kind == SortKind::Text) {
       const char16_t* text = nullptr;
       if (SUCCEEDED(record->GetString(sortField, &text)) && text)
-        entry.text = collator.sortKey(QString::fromUtf16(text));
+        entry.text = std::u16string(text);
     } else {
       entry.number = NumberOf(record, sortField, kind);
     }

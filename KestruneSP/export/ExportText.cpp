@@ -6,29 +6,9 @@
 
 namespace kestrunesp {
 
-TextList SplitDropEmpty(std::u16string_view text, std::u16string_view separator) {
-  TextList parts;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t end = separator.empty() ? std::u16string_view::npos : text.find(separator, start);
-    const std::u16string_view part = text.substr(start, end == std::u16string_view::npos ? end : end - start);
-    if (!part.empty()) parts.emplace_back(part);
-    if (end == std::u16string_view::npos) break;
-    start = end + separator.size();
-  }
-  return parts;
+std::u16string JoinMultiValue(std::u16string_view text) {
+  return plat::Join(plat::Split(text, u"\r\n", plat::EmptyParts::Drop), u" / ");
 }
-
-std::u16string Join(const TextList& parts, std::u16string_view separator) {
-  std::u16string joined;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i) joined += separator;
-    joined += parts[i];
-  }
-  return joined;
-}
-
-std::u16string JoinMultiValue(std::u16string_view text) { return Join(SplitDropEmpty(text, u"\r\n"), u" / "); }
 
 std::u16string NumberText(long long value) {
   char digits[24];

@@ -5,13 +5,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text.h"
+
 namespace kestrunesp {
 
 using TextList = std::vector<std::u16string>;
-
-// The parts between the separators, empty parts dropped.
-TextList SplitDropEmpty(std::u16string_view text, std::u16string_view separator);
-std::u16string Join(const TextList& parts, std::u16string_view separator);
 
 // A multi-value text: its CR LF separated parts joined with " / ".
 std::u16string JoinMultiValue(std::u16string_view text);

@@ -22,7 +22,7 @@ void CExporterCsv::WriteTracks(const TextList& discs) {
   std::u16string text;
   for (std::size_t disc = 0; disc < discs.size(); ++disc) {
     text += u"Disc #" + NumberText(static_cast<long long>(disc) + 1) + u" {";
-    const TextList lines = SplitDropEmpty(discs[disc], u"\r\n");
+    const TextList lines = plat::Split(discs[disc], u"\r\n", plat::EmptyParts::Drop);
     for (std::size_t line = 0; line < lines.size(); ++line)
       text += NumberText(static_cast<long long>(line) + 1) + u". " + lines[line] + u".  ";
     text += u"}  ";

@@ -191,7 +191,7 @@ void CExporterHtml::WriteTracks(const TextList& discs) {
   std::u16string text;
   for (std::size_t disc = 0; disc < discs.size(); ++disc) {
     text += u"<b>Disc #" + NumberText(static_cast<long long>(disc) + 1) + u"</b><br />\r\n<ol class=\"tracks\">\r\n";
-    for (const std::u16string& line : SplitDropEmpty(discs[disc], u"\r\n"))
+    for (const std::u16string& line : plat::Split(discs[disc], u"\r\n", plat::EmptyParts::Drop))
       text += u"<li>" + EscapeHtml(line) + u"</li>\r\n";
     text += u"</ol>\r\n";
   }
@@ -201,7 +201,7 @@ void CExporterHtml::WriteTracks(const TextList& discs) {
 std::u16string CExporterHtml::PictureLabel(int type) const {
   HMODULE module = nullptr;
   QuorGetResource(&module);
-  const TextList parts = SplitDropEmpty(plat::LoadResString(module, IDS_PICTURE_LABELS), u"|");
+  const TextList parts = plat::Split(plat::LoadResString(module, IDS_PICTURE_LABELS), u"|", plat::EmptyParts::Drop);
   if (parts.size() < 6) return {};
   if (type >= 1 && type <= 5) return parts[static_cast<std::size_t>(type - 1)];
   std::u16string label;

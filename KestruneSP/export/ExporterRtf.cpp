@@ -91,7 +91,7 @@ void CExporterRtf::WriteTracks(const TextList& discs) {
   for (std::size_t disc = 0; disc < discs.size(); ++disc) {
     WriteRun(u"Disc #" + NumberText(static_cast<long long>(disc) + 1), true, 1, kFieldSize);
     EndParagraph();
-    const TextList lines = SplitDropEmpty(discs[disc], u"\r\n");
+    const TextList lines = plat::Split(discs[disc], u"\r\n", plat::EmptyParts::Drop);
     for (std::size_t line = 0; line < lines.size(); ++line) {
       WriteRun(NumberText(static_cast<long long>(line) + 1) + u". " + lines[line], false, 1, kFieldSize);
       EndParagraph();

@@ -326,7 +326,7 @@ void CKestruneExport::WriteRecord(IKestruneRecord* record) {
 void CKestruneExport::WriteTotalRow() {
   const bool table = m_format == EXPORTFORMAT_CSV || (m_format == EXPORTFORMAT_HTML && !m_htmlGrid);
   if (!table || m_priceSum <= 0) return;
-  ObjectPtr<IKestruneRecord> total = CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
+  RootPtr<IKestruneRecord> total = CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
   if (!total) return;
   total->SetType(RECORD_TYPE_ITEM);
   total->SetString(KFIELD_LISTPRICE, FormatMoney(m_priceSum).c_str());

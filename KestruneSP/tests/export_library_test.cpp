@@ -20,7 +20,7 @@
 
 namespace {
 
-using sptest::Ptr;
+using sptest::RootPtr;
 
 constexpr std::int32_t kCategory = 50;
 
@@ -44,10 +44,10 @@ HRESULT Record(void* context, std::intptr_t pointer, std::int32_t size) {
 }
 
 template <class T>
-Ptr<T> Create(const char16_t* module, const char16_t* name) {
+RootPtr<T> Create(const char16_t* module, const char16_t* name) {
   T* object = nullptr;
   EXPECT_EQ(QuorCreate(module, name, &object), S_OK);
-  return Ptr<T>(object);
+  return RootPtr<T>(object);
 }
 
 struct Item {
@@ -161,11 +161,11 @@ protected:
   }
 
   QTemporaryDir m_dir;
-  Ptr<IKestruneDataLayer> m_layer = Create<IKestruneDataLayer>(u"KestruneDL", u"IKestruneDataLayer");
-  Ptr<IKestruneSQL> m_sql = Create<IKestruneSQL>(u"KestruneDL", u"IKestruneSQL");
-  Ptr<IKestruneDataLayerInfo> m_catalogue = Create<IKestruneDataLayerInfo>(u"KestruneDL", u"IKestruneDataLayerInfo");
-  Ptr<IKestruneTheme> m_theme = Create<IKestruneTheme>(u"KestruneSP", u"IKestruneTheme");
-  Ptr<IKestruneExport> m_exporter;
+  RootPtr<IKestruneDataLayer> m_layer = Create<IKestruneDataLayer>(u"KestruneDL", u"IKestruneDataLayer");
+  RootPtr<IKestruneSQL> m_sql = Create<IKestruneSQL>(u"KestruneDL", u"IKestruneSQL");
+  RootPtr<IKestruneDataLayerInfo> m_catalogue = Create<IKestruneDataLayerInfo>(u"KestruneDL", u"IKestruneDataLayerInfo");
+  RootPtr<IKestruneTheme> m_theme = Create<IKestruneTheme>(u"KestruneSP", u"IKestruneTheme");
+  RootPtr<IKestruneExport> m_exporter;
   std::unique_ptr<EXPORTOPTIONS> m_options = std::make_unique<EXPORTOPTIONS>();
   int* m_collation = nullptr;
   std::vector<Call> m_calls;

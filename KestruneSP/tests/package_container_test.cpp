@@ -3,7 +3,10 @@
 #include <map>
 #include <random>
 
+#include <zlib.h>
+
 #include "../BoundedInflate.h"
+#include "../PackageFormat.h"
 #include "package_fixture.h"
 
 namespace {
@@ -225,12 +228,41 @@ TEST(ContainerTest, ReloadKeepsUnchangedBuffersAndReplacesChangedOnes) {
   EXPECT_EQ(sptest::AsString(beta), "beta");  // the old holder still reads its bytes
 }
 
+// A zlib stream of `content` at the fastest level, for the large members.
+Bytes FastCompressed(const Bytes& content) {
+  Bytes stored(compressBound(content.size()));
+  uLongf size = stored.size();
+  EXPECT_EQ(compress2(stored.data(), &size, content.data(), content.size(), Z_BEST_SPEED), Z_OK);
+  stored.resize(size);
+  return stored;
+}
+
+TEST(ContainerTest, MembersThatTogetherInflatePastThePackageLimitAreNotAllRead) {
+  // Each member alone is well under the limit; the two together pass it.
+  const std::size_t half = kestrunesp::kMaxInflatedSize / 2 + 1024 * 1024;
+  const Bytes stored = FastCompressed(Bytes(half, 'x'));
+  PackageWriter w;
+  w.AddEntry(0, Table({{2, "a.bin"}, {3, "b.bin"}}));
+  w.AddRaw(2, static_cast<std::int32_t>(stored.size()), 1, stored);
+  w.AddRaw(3, static_cast<std::int32_t>(stored.size()), 1, stored);
+  sptest::PackageFolder folder;
+  auto package = sptest::ReadPackage(folder.Write("large.ktp", w.Finish()));
+  ASSERT_NE(package->Member(u"a.bin"), nullptr);
+  EXPECT_EQ(package->Member(u"a.bin")->size(), half);
+  EXPECT_EQ(package->Member(u"b.bin"), nullptr);
+}
+
 TEST(BoundedInflateTest, OutputPastTheCeilingGivesNothing) {
   const Bytes content(10000, 'x');
   const Bytes stored = PackageWriter::Compress(content);
   EXPECT_EQ(kestrunesp::InflateBounded(stored, 10000), content);
   EXPECT_TRUE(kestrunesp::InflateBounded(stored, 9999).empty());
   EXPECT_TRUE(kestrunesp::InflateBounded({}, 10).empty());
+  bool over = true;
+  EXPECT_EQ(kestrunesp::InflateBounded(stored, 10000, &over), content);
+  EXPECT_FALSE(over);
+  EXPECT_TRUE(kestrunesp::InflateBounded(stored, 9999, &over).empty());
+  EXPECT_TRUE(over);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // read back with the package reader.
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -12,6 +11,7 @@
 
 #include "../ThemePackage.h"
 #include "../tools/PackageWriter.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/text.h"
 
 namespace sptest {
@@ -32,14 +32,14 @@ inline void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
 // A temp folder for package files.
 class PackageFolder {
 public:
-  std::filesystem::path Path(std::string_view name) const { return std::filesystem::path(m_dir.path().toStdString()) / name; }
+  std::filesystem::path Path(std::string_view name) const { return m_dir / name; }
   std::filesystem::path Write(std::string_view name, const Bytes& bytes) const {
     WriteFile(Path(name), bytes);
     return Path(name);
   }
 
 private:
-  QTemporaryDir m_dir;
+  kestrune::testing::TempFolder m_dir;
 };
 
 inline std::unique_ptr<kestrunesp::CThemePackage> ReadPackage(const std::filesystem::path& path, HRESULT* result = nullptr) {

@@ -155,7 +155,7 @@ TEST(StatusRibbon, TextAndColourFromCopiesAndStatus) {
   };
   IKestruneRecordHelper* helper = nullptr;
   QuorCreate(u"KestruneDL", u"IKestruneRecordHelper", &helper);
-  sptest::Ptr<IKestruneRecordHelper> owned(helper);
+  sptest::RootPtr<IKestruneRecordHelper> owned(helper);
   for (const RibbonCase& c : cases) {
     auto item = sptest::NewItem(1, u"A");
     if (c.total) item->SetInt(KFIELD_NUMCOPIESTOTAL, c.total);

@@ -3,12 +3,12 @@
 // English locale and the options store the template engines read.
 #include <QGuiApplication>
 #include <QLocale>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "IKestruneInfo.h"
 #include "sp_environment.h"
+#include "platform/testing/temp_folder.h"
 
 namespace sptest {
 
@@ -20,7 +20,7 @@ class SpEnvironment final : public ::testing::Environment {
 public:
   void SetUp() override {
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
-      qputenv(name, m_home.path().toUtf8());
+      qputenv(name, QByteArray::fromStdString(m_home.Path().string()));
     m_app = new QGuiApplication(m_argc, m_argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     ASSERT_EQ(QuorLoadResource(u"KestruneRes"), S_OK);
@@ -33,7 +33,7 @@ public:
   }
 
 private:
-  QTemporaryDir m_home;
+  kestrune::testing::TempFolder m_home;
   int m_argc = 1;
   char m_name[8] = "tests";
   char* m_argv[2] = {m_name, nullptr};

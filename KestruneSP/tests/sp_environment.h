@@ -18,17 +18,16 @@ namespace sptest {
 // The DetailMode option of the options store, writable.
 int& DetailModeOption();
 
-template <class T>
-using Ptr = quor::RootPtr<T>;
+using quor::RootPtr;
 
-inline Ptr<IKestruneRecord> NewItem() {
+inline RootPtr<IKestruneRecord> NewItem() {
   IKestruneRecord* record = nullptr;
   QuorCreate(u"KestruneDL", u"IKestruneRecord", &record);
   record->SetType(RECORD_TYPE_ITEM);
-  return Ptr<IKestruneRecord>(record);
+  return RootPtr<IKestruneRecord>(record);
 }
 
-inline Ptr<IKestruneRecord> NewItem(std::int64_t id, const char16_t* title) {
+inline RootPtr<IKestruneRecord> NewItem(std::int64_t id, const char16_t* title) {
   auto record = NewItem();
   record->SetInt64(KFIELD_ID, id);
   if (title) record->SetString(KFIELD_TITLE, title);

@@ -16,7 +16,7 @@ namespace {
 using kestrunesp::CTemplateHtml;
 using kestrunesp::RenderMode;
 using sptest::NewItem;
-using sptest::Ptr;
+using sptest::RootPtr;
 
 constexpr const char* kBegin = "<!--Define:ItemBlockBegin-->";
 constexpr const char* kEnd = "<!--Define:ItemBlockEnd-->";

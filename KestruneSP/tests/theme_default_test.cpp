@@ -11,12 +11,12 @@
 
 namespace {
 
-using sptest::Ptr;
+using sptest::RootPtr;
 
-Ptr<IKestruneTheme> CreateTheme() {
+RootPtr<IKestruneTheme> CreateTheme() {
   IKestruneTheme* theme = nullptr;
   EXPECT_EQ(QuorCreate(u"KestruneSP", u"IKestruneTheme", &theme), S_OK);
-  return Ptr<IKestruneTheme>(theme);
+  return RootPtr<IKestruneTheme>(theme);
 }
 
 std::vector<std::u16string> TakeTexts(SAFEARRAY* array) {
@@ -61,7 +61,7 @@ protected:
     ASSERT_EQ(m_theme->LoadThemes(), S_OK);
     ASSERT_EQ(m_theme->SelectTheme(KESTRUNE_DEFAULT_THEME, 0), S_OK);
   }
-  Ptr<IKestruneTheme> m_theme = CreateTheme();
+  RootPtr<IKestruneTheme> m_theme = CreateTheme();
 };
 
 TEST_F(DefaultTheme, EveryTemplateSlotHoldsASafeTemplate) {

@@ -54,22 +54,15 @@ unsigned CDataSource::CodePage() const { return plat::EqualsNoCaseAscii(encoding
 std::vector<std::int32_t> ParseFieldMapping(std::u16string_view mapping) {
   std::vector<std::int32_t> ids;
   const std::string bytes = plat::Utf16ToCp1252(mapping);
-  std::size_t start = 0;
-  while (start <= bytes.size()) {
-    std::size_t end = bytes.find(';', start);
-    if (end == std::string::npos) end = bytes.size();
-    if (end > start) {
-      // A "0" in front turns a leading x into a hexadecimal prefix, while a
-      // written "0x" becomes "00x" and reads as 0.
-      std::string_view piece = std::string_view(bytes).substr(start, end - start);
-      std::string digits = "0" + std::string(piece);
-      std::string_view number = digits;
-      if (number.size() > 1 && (number[1] == 'x' || number[1] == 'X')) number.remove_prefix(2);
-      std::uint32_t id = 0;
-      std::from_chars(number.data(), number.data() + number.size(), id, 16);
-      ids.push_back(static_cast<std::int32_t>(id));
-    }
-    start = end + 1;
+  for (const std::string& piece : plat::Split(bytes, ";", plat::EmptyParts::Drop)) {
+    // A "0" in front turns a leading x into a hexadecimal prefix, while a
+    // written "0x" becomes "00x" and reads as 0.
+    const std::string digits = "0" + piece;
+    std::string_view number = digits;
+    if (number.size() > 1 && (number[1] == 'x' || number[1] == 'X')) number.remove_prefix(2);
+    std::uint32_t id = 0;
+    std::from_chars(number.data(), number.data() + number.size(), id, 16);
+    ids.push_back(static_cast<std::int32_t>(id));
   }
   return ids;
 }

@@ -19,13 +19,6 @@ std::u16string Widen(std::string_view bytes) {
   return text;
 }
 
-std::u16string Trimmed(std::u16string_view text) {
-  const auto isSpace = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
-  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-  return std::u16string(text);
-}
-
 std::u16string CutBefore(std::u16string_view text, char16_t mark) {
   const auto at = text.find(mark);
   return std::u16string(at != std::u16string_view::npos && at > 0 ? text.substr(0, at) : text);
@@ -105,17 +98,11 @@ FilmTitleFields FilmPage::TitleFields() const {
 }
 
 std::u16string FilmSearchText(std::u16string_view title) {
-  const std::u16string cut = Trimmed(CutBefore(CutBefore(title, u'('), u'['));
-  std::u16string text;
-  std::size_t start = 0;
-  while (start <= cut.size()) {
-    std::size_t blank = cut.find(u' ', start);
-    if (blank == std::u16string::npos) blank = cut.size();
-    if (start > 0) text += u'+';
-    AppendEncoded(&text, std::u16string_view(cut).substr(start, blank - start));
-    start = blank + 1;
-  }
-  return text;
+  const std::u16string cut(plat::Trim(CutBefore(CutBefore(title, u'('), u'[')));
+  std::vector<std::u16string> words;
+  for (const std::u16string& word : plat::Split(cut, u" ", plat::EmptyParts::Keep))
+    AppendEncoded(&words.emplace_back(), word);
+  return plat::Join(words, u"+");
 }
 
 std::int32_t FilmRatingTenths(std::u16string_view rating) {

@@ -28,8 +28,8 @@ int CImportTask::ResultCount() const {
   return count;
 }
 
-CImportMan::CImportMan(WebStoreSettings settings, UtcClock clock)
-    : m_monikerMan(CreateObject<IMonikerMan>(u"QuorRTU", u"IMonikerMan")),
+CImportMan::CImportMan(WebStoreSettings settings, UtcClock clock, RootPtr<IMonikerMan> downloadQueue)
+    : m_monikerMan(downloadQueue ? std::move(downloadQueue) : CreateObject<IMonikerMan>(u"QuorRTU", u"IMonikerMan")),
       m_stringUtil(CreateObject<IStringUtil>(u"QuorRTU", u"IStringUtil")),
       m_dataLayer(FindReference<IKestruneDataLayer>(u"IKestruneDataLayer")),
       m_info(FindReference<IKestruneInfo>(u"IKestruneInfo")),

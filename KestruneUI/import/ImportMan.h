@@ -29,7 +29,8 @@ constexpr int kDataSourceSiteBase = 0xF000;
 
 class CImportMan {
 public:
-  explicit CImportMan(WebStoreSettings settings, UtcClock clock = {});
+  // The download queue is QuorRTU's unless one is handed in (the engine owns it then).
+  explicit CImportMan(WebStoreSettings settings, UtcClock clock = {}, RootPtr<IMonikerMan> downloadQueue = {});
   ~CImportMan();
   CImportMan(const CImportMan&) = delete;
   CImportMan& operator=(const CImportMan&) = delete;

@@ -3,6 +3,7 @@
 #include "AlphaButton.h"
 #include "CtlToolbar.h"
 #include "CtlToolbarSub.h"
+#include "CtlTree.h"
 #include "LocationBand.h"
 #include "PoolControl.h"
 #include "SearchBand.h"
@@ -17,7 +18,7 @@ const ControlClass kControlClasses[] = {
     {CTLKIND_TOOLBAR, u"Kestrune_Rebar", 0x56002640, &MakeControl<CMadeWindowControl<&MakeCtlToolbar>>},
     {CTLKIND_TOOLBARTREE, u"Kestrune_ToolBarSub", 0x5600995C, &MakeControl<CMadeWindowControl<&MakeCtlToolbarTree>>},
     {CTLKIND_TOOLBARHTML, u"Kestrune_ToolBarSub", 0x5600995C, &MakeControl<CMadeWindowControl<&MakeCtlToolbarContent>>},
-    {CTLKIND_TREE, u"Kestrune_Tree", 0x5600022D, kPlaceholder},
+    {CTLKIND_TREE, u"Kestrune_Tree", 0x5600022D, &MakeControl<CCtlTree>},
     {CTLKIND_LIST, u"Kestrune_List", 0x56001048, kPlaceholder},
     {CTLKIND_HTML, u"Kestrune_Browser", 0x50300000, kPlaceholder},
     {CTLKIND_BOTTOMPANE, u"Kestrune_BottomPane", 0x56000000, kPlaceholder},

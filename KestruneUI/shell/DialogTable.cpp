@@ -1,5 +1,7 @@
 #include "DialogTable.h"
 
+#include "RunDialog.h"
+
 namespace kestruneui {
 namespace {
 
@@ -22,13 +24,13 @@ const DialogRow kDialogs[] = {
     {IDD_FLAG, nullptr, nullptr, false},
     {IDD_DETAILFIELD, &IsFieldId, nullptr, true},  // CDlgDetailField::ToggleField
     {IDD_DETAILFIELD, nullptr, nullptr, false},
-    {IDD_CONN, nullptr, nullptr, false},
-    {IDD_LIBINIT, nullptr, nullptr, false},
+    {IDD_CONN, nullptr, &panes::RunDialog, false},
+    {IDD_LIBINIT, nullptr, &panes::RunDialog, false},
     {IDD_ABOUT, nullptr, nullptr, false},
     {IDD_CONTACTMAN, nullptr, nullptr, false},
-    {IDD_USERADMIN, nullptr, nullptr, false},
-    {IDD_CHANGEPASSWORD, nullptr, nullptr, false},
-    {IDD_BACKUP, nullptr, nullptr, false},  // CDlgBackup::DoModal, silent backup first
+    {IDD_USERADMIN, nullptr, &panes::RunDialog, false},
+    {IDD_CHANGEPASSWORD, nullptr, &panes::RunDialog, false},
+    {IDD_BACKUP, nullptr, &panes::RunDialog, false},  // CDlgBackup::DoModal, silent backup first
     {IDD_DELETECATEGORY, nullptr, nullptr, false},
     {IDD_WIZARDEXPORT, nullptr, nullptr, false},
     {IDD_OPTIONS, nullptr, nullptr, false},
@@ -45,6 +47,6 @@ const DialogRow* FindDialogRow(std::span<const DialogRow> table, UINT id, INT_PT
 
 std::span<const DialogRow> DialogTable() { return kDialogs; }
 
-ModelessProvider LibInitProcessProvider() { return nullptr; }
+ModelessProvider LibInitProcessProvider() { return &panes::CreateLibInitProcess; }
 
 }  // namespace kestruneui

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QString>
-#include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
 
@@ -12,6 +11,7 @@
 #include "KestruneFields.h"
 #include "RootPtr.h"
 #include "platform/folders.h"
+#include "platform/testing/temp_folder.h"
 
 namespace kestruneui {
 namespace {
@@ -19,13 +19,13 @@ namespace {
 class DataSourceFolder : public ::testing::Test {
 protected:
   std::filesystem::path Write(const char* name, const std::string& text) {
-    const auto file = std::filesystem::path(dir_.path().toStdString()) / name;
+    const auto file = dir_ / name;
     std::ofstream(file, std::ios::binary) << text;
     return file;
   }
-  std::filesystem::path Folder() const { return dir_.path().toStdString(); }
+  std::filesystem::path Folder() const { return dir_.Path(); }
 
-  QTemporaryDir dir_;
+  kestrune::testing::TempFolder dir_;
 };
 
 std::string Definition(const char* name, const std::string& stages = {}) {

@@ -23,7 +23,7 @@ protected:
     QByteArray text = shipped.readAll();
     const QByteArray site = "http://" + server_.Host();
     text.replace("https://openlibrary.org", site).replace("https:[x10000011]-L.jpg", site + "/cover?u=[x10000011]");
-    const auto folder = std::filesystem::path(root_.path().toStdString()) / "DataSource";
+    const auto folder = root_.Path() / "DataSource";
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "local.xml", std::ios::binary) << text.toStdString();
     engine_->LoadDataSourcesFrom(folder);
@@ -98,7 +98,7 @@ TEST_F(DataSourceEngineTest, RecordWithoutAPageKeepsItsOwnDownloadNumber) {
       "<Stage><Type>RecordPage</Type><URL>[x1000000e]</URL>"
       "<RegularExpressionT1><![CDATA[ISBN (\\d+)]]></RegularExpressionT1>"
       "<ResultMappingT1>x10000027</ResultMappingT1></Stage></Definition></KestruneDataSource>";
-  const auto folder = std::filesystem::path(root_.path().toStdString()) / "Links";
+  const auto folder = root_.Path() / "Links";
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "links.xml") << definition;
   server_.SetResponder([site](const QByteArray& target) -> std::optional<QByteArray> {

@@ -115,7 +115,7 @@ QByteArray JpegBytes() {
 }
 
 void ImportEngineTest::SetUp() {
-  const std::string root = root_.path().toStdString();
+  const std::string root = root_.Path().string();
   setenv("HOME", (root + "/home").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
   setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
@@ -136,15 +136,15 @@ void ImportEngineTest::TearDown() {
   boxes = nullptr;
 }
 
-void ImportEngineTest::MakeEngine(bool withKeys) {
+void ImportEngineTest::MakeEngine(bool withKeys, RootPtr<IMonikerMan> queue) {
   WebStoreSettings settings = FixtureSettings();
   const std::u16string host = plat::Utf8ToUtf16(server_.Host().toStdString());
   for (auto& locale : settings.locales) locale.host = host;
   settings.filmSiteHost = host;
   if (!withKeys) settings = WebStoreSettings();
-  engine_ = std::make_unique<CImportMan>(std::move(settings));
+  engine_ = std::make_unique<CImportMan>(std::move(settings), UtcClock{}, std::move(queue));
   engine_->SetPaneWindow(pane_.get());
-  engine_->SetTempFolder(std::filesystem::path(root_.path().toStdString()) / "import");
+  engine_->SetTempFolder(root_.Path() / "import");
 }
 
 int* ImportEngineTest::Option(InfoIntOption id) {
@@ -181,7 +181,7 @@ std::u16string ImportEngineTest::ResultText(int row, int index, FieldId field) c
 }
 
 bool ImportEngineTest::TempFileExists(const char* name) const {
-  return std::filesystem::exists(std::filesystem::path(root_.path().toStdString()) / "import" / name);
+  return std::filesystem::exists(root_.Path() / "import" / name);
 }
 
 }  // namespace kestruneui::test

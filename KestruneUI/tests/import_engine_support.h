@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTcpServer>
-#include <QTemporaryDir>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -17,6 +16,7 @@
 
 #include "IKestruneInfo.h"
 #include "ImportMan.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/ui/message.h"
 
 namespace kestruneui::test {
@@ -60,8 +60,9 @@ protected:
   void SetUp() override;
   void TearDown() override;
 
-  // Makes the engine; settings point every locale and the film site at the server.
-  void MakeEngine(bool withKeys = true);
+  // Makes the engine; settings point every locale and the film site at the
+  // server. The engine uses `queue` as its download queue when one is given.
+  void MakeEngine(bool withKeys = true, RootPtr<IMonikerMan> queue = {});
   int* Option(InfoIntOption id);
   // Runs the event loop until `done` holds; false when it never did.
   bool RunUntil(const std::function<bool()>& done, int milliseconds = 10000);
@@ -70,7 +71,7 @@ protected:
   std::u16string ResultText(int row, int index, FieldId field) const;
   bool TempFileExists(const char* name) const;
 
-  QTemporaryDir root_;
+  kestrune::testing::TempFolder root_;
   ImportHttpServer server_;
   std::unique_ptr<TestPane> pane_;
   IKestruneInfo* info_ = nullptr;

@@ -45,7 +45,7 @@ TEST_F(ImportEngineTest, KeywordSearchTakesFiveOfEachCatalogueInOrder) {
   EXPECT_EQ(first->GetBlob(KFIELD_ATTACHMENTCONTENT_BASE, &picture, &size), S_OK);
   EXPECT_GT(size, 0);
   EXPECT_GT(pane_->repaints, 0);
-  const auto mode = std::filesystem::status(std::filesystem::path(root_.path().toStdString()) / "import").permissions();
+  const auto mode = std::filesystem::status(root_.Path() / "import").permissions();
   EXPECT_EQ(mode & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
             std::filesystem::perms::none);
 }
@@ -190,6 +190,52 @@ TEST_F(ImportEngineTest, PictureIdsThatAreNoPlainWordAreSkipped) {
   EXPECT_EQ(Task(0).urls[URLS_PICTUREIDS], std::vector<std::u16string>({u"ok0", u"local"}));
   for (const QByteArray& target : server_.Targets()) EXPECT_FALSE(target.contains("evil")) << target.data();
   EXPECT_FALSE(TempFileExists("result-local.jpg"));
+}
+
+// The real download queue, with every URL handed to it written down.
+class RecordingQueue : public IMonikerMan, public CQuorObjectRoot {
+public:
+  explicit RecordingQueue(std::vector<std::u16string>* urls)
+      : m_queue(CreateObject<IMonikerMan>(u"QuorRTU", u"IMonikerMan")), m_urls(urls) {}
+  HRESULT SetCallbackName(const char16_t* name) override { return m_queue->SetCallbackName(name); }
+  HRESULT AddTask(const char16_t* title, const char16_t* url, const char16_t* file, const char16_t* verb,
+                  const char16_t* data) override {
+    m_urls->push_back(url ? url : u"");
+    return m_queue->AddTask(title, url, file, verb, data);
+  }
+  HRESULT RemoveTask(int index) override { return m_queue->RemoveTask(index); }
+  HRESULT GetTask(int index, BSTR* title, BSTR* url, BSTR* file, BSTR* verb, BSTR* data) override {
+    return m_queue->GetTask(index, title, url, file, verb, data);
+  }
+  HRESULT IsBinding(int* binding) override { return m_queue->IsBinding(binding); }
+  HRESULT GetTaskCount(int* count) override { return m_queue->GetTaskCount(count); }
+  HRESULT Start() override { return m_queue->Start(); }
+  HRESULT Stop() override { return m_queue->Stop(); }
+
+private:
+  RootPtr<IMonikerMan> m_queue;
+  std::vector<std::u16string>* m_urls;
+};
+
+TEST_F(ImportEngineTest, OnlyWebUrlsAreHandedToTheDownloadQueue) {
+  server_.SetResponder([this](const QByteArray& target) -> std::optional<QByteArray> {
+    if (target.startsWith("/img/")) return JpegBytes();
+    QByteArray xml = ItemResponse("ok", 1, server_.Host());
+    xml.replace("</Items>", "<Item><ASIN>local</ASIN><LargeImage><URL>file:///etc/passwd</URL></LargeImage></Item>"
+                            "<Item><ASIN>other</ASIN><LargeImage><URL>ftp://" + server_.Host() +
+                                "/img/other.jpg</URL></LargeImage></Item></Items>");
+    return xml;
+  });
+  std::vector<std::u16string> urls;
+  auto* queue = new CQuorObject<RecordingQueue>(&urls);
+  queue->AddRef();
+  MakeEngine(true, RootPtr<IMonikerMan>(queue));
+  *Option(InfoIntOption::ImportSearchCatalog) = 4;
+  engine_->Search(u"mixed", 0, u"Keywords", nullptr);
+  ASSERT_TRUE(RunUntilIdle());
+  ASSERT_FALSE(urls.empty());
+  for (const std::u16string& url : urls) EXPECT_TRUE(url.starts_with(u"http://")) << plat::Utf16ToUtf8(url);
+  EXPECT_TRUE(TempFileExists("result-ok0.jpg"));
 }
 
 TEST_F(ImportEngineTest, ImportThatFailsKeepsTheResult) {

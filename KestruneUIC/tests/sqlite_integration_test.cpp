@@ -19,7 +19,7 @@ protected:
     builder = kestruneuic::CreateObject<IKestruneSQL>(u"KestruneDL", u"IKestruneSQL");
     ASSERT_TRUE(layer && builder);
     int result = -1;
-    const std::u16string connection = u"N|" + plat::Utf8ToUtf16((folder.path() / "library.kdb").string());
+    const std::u16string connection = u"N|" + plat::Utf8ToUtf16((folder.Path() / "library.kdb").string());
     ASSERT_EQ(layer->Open(connection.c_str(), &result), S_OK);
     ASSERT_EQ(layer->AcquireDataWorker(&writer), S_OK);
     c.emplace();

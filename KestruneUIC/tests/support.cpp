@@ -15,10 +15,10 @@ struct Environment {
   TempFolder home;
   IKestruneInfo* options = nullptr;
   Environment() {
-    setenv("HOME", (home.path() / "home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home.path() / "data").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", home.path().c_str(), 1);
+    setenv("HOME", (home.Path() / "home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home.Path() / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home.Path() / "data").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
     EXPECT_EQ(QuorLoadResource(u"KestruneRes"), S_OK);
     EXPECT_EQ(QuorCreate(u"KestruneCfg", u"IKestruneInfo", &options), S_OK);
   }
@@ -247,17 +247,6 @@ HRESULT RecordingSQL::BuildWhere(int kind, int tail, const int* ints, int intFla
 HRESULT RecordingSQL::BuildSpecialViewWhere(int kind, int tail, char** where) {
   *where = TaskString(" WHERE view=" + std::to_string(kind) + " tail=" + std::to_string(tail) + ";");
   return S_OK;
-}
-
-TempFolder::TempFolder() {
-  std::string pattern = (fs::temp_directory_path() / "kestrune-uic-XXXXXX").string();
-  EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-  m_path = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ec;
-  fs::remove_all(m_path, ec);
 }
 
 }  // namespace uictest

@@ -21,6 +21,7 @@
 #include "IKestruneRecordSet.h"
 #include "IKestruneSQL.h"
 #include "RootPtr.h"
+#include "platform/testing/temp_folder.h"
 
 namespace uictest {
 
@@ -157,15 +158,6 @@ public:
   HRESULT BuildSpecialViewWhere(int kind, int tail, char** where) override;
 };
 
-// A temp folder removed at scope end.
-class TempFolder {
-public:
-  TempFolder();
-  ~TempFolder();
-  const std::filesystem::path& path() const { return m_path; }
-
-private:
-  std::filesystem::path m_path;
-};
+using kestrune::testing::TempFolder;
 
 }  // namespace uictest

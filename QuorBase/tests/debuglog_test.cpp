@@ -9,18 +9,15 @@
 #include <iterator>
 #include <string>
 
+#include "platform/testing/temp_folder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 class DebugLog : public ::testing::Test {
 protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/quordebugXXXXXX";
-    home = mkdtemp(pattern);
-    fs::create_directories(home / "Documents" / "QuorCOM");
-  }
-  void TearDown() override { fs::remove_all(home); }
+  void SetUp() override { fs::create_directories(home / "Documents" / "QuorCOM"); }
 
   void WriteSettings(const std::string& text) {
     std::ofstream(home / "Documents" / "QuorCOM" / "QuorCOM.ini") << text;
@@ -57,7 +54,8 @@ protected:
     return out;
   }
 
-  fs::path home;
+  kestrune::testing::TempFolder folder;
+  fs::path home = folder.Path();
   const std::string probe = KESTRUNE_OUTPUT_DIR "/debuglog_probe";
 };
 

@@ -1,7 +1,7 @@
 #pragma once
+// The interface of the small fixture modules the object-model tests load.
 #include "QuorCom.h"
 
-// The interface offered by the fixture modules.
 class ITestThing : public IRoot {
 public:
   virtual HRESULT GetValue(int* value) = 0;

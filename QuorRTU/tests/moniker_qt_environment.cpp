@@ -1,38 +1,12 @@
 // The download queue needs a Qt application object and its event loop and
-// takes its texts from the resource library; the tests run under a fixed
-// locale and without the user's proxy settings.
+// takes its texts from the resource library.
 #include <QCoreApplication>
-#include <QLocale>
 
-#include <gtest/gtest.h>
-
-#include "QuorCom.h"
+#include "network_test_environment.h"
 
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override {
-    for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
-      qunsetenv(name);
-    }
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    m_app = new QCoreApplication(m_argc, m_argv);
-    ASSERT_EQ(QuorLoadResource(u"KestruneRes"), S_OK);
-  }
-  void TearDown() override {
-    QuorUnloadResource();
-    delete m_app;
-    m_app = nullptr;
-  }
-
-private:
-  int m_argc = 1;
-  char m_name[16] = "moniker_tests";
-  char* m_argv[2] = {m_name, nullptr};
-  QCoreApplication* m_app = nullptr;
-};
-
-[[maybe_unused]] const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+[[maybe_unused]] const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new moniker_test::NetworkTestEnvironment<QCoreApplication>);
 
 }  // namespace

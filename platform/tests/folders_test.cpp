@@ -6,6 +6,7 @@
 
 #include "platform/folders.h"
 #include "platform/ini.h"
+#include "platform/testing/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -14,17 +15,13 @@ namespace {
 class Folders : public ::testing::Test {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kfoldersXXXXXX";
-    home = mkdtemp(pattern);
     setenv("HOME", home.c_str(), 1);
     for (const char* v : {"XDG_DOCUMENTS_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) unsetenv(v);
     setenv("TMPDIR", home.c_str(), 1);
   }
-  void TearDown() override {
-    fs::remove_all(home);
-    unsetenv("TMPDIR");
-  }
-  fs::path home;
+  void TearDown() override { unsetenv("TMPDIR"); }
+  kestrune::testing::TempFolder folder;
+  fs::path home = folder.Path();
 };
 
 TEST_F(Folders, FollowTheXdgSettings) {

@@ -1,6 +1,7 @@
 // The dialog pool: rows chosen by id and param, params passed, results
 // written or left alone; the program's table answers -1 for every dialog
 // whose provider has not landed.
+#include <QDialog>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 
 #include "DlgPool.h"
 #include "QuorPtr.h"
+#include "platform/diag.h"
+#include "platform/ui/modal.h"
 
 namespace kestruneui {
 namespace {
@@ -85,7 +88,7 @@ TEST(DialogPool, RowsByIdAndParam) {
 TEST(DialogPool, ProgramTableKnowsEveryDialogOfThePool) {
   auto pool = quor::RootPtr<IKestruneDlgPool>(static_cast<IKestruneDlgPool*>(
       QuorNewObject<CKestruneDlgPool, IKestruneDlgPool>()));
-  const UINT ids[] = {105, 139, 140, 147, 149, 187, 191, 192, 215, 219, 222, 223, 225, 226, 237, 257, 265};
+  const UINT ids[] = {105, 139, 140, 147, 149, 187, 215, 219, 226, 237, 257, 265};
   for (UINT id : ids) {
     int result = -99;
     EXPECT_EQ(pool->DoModal(nullptr, id, -2, &result), S_OK) << id;  // -2: a dialog for 149 and 187 too
@@ -109,9 +112,34 @@ TEST(DialogPool, ProgramTableKnowsEveryDialogOfThePool) {
   EXPECT_EQ(result, -99);
   EXPECT_EQ(pool->DoModal(nullptr, IDD_ABOUT, 0, nullptr), S_OK) << "a null result pointer is not written";
 
-  HWND window = reinterpret_cast<HWND>(&result);
+  HWND window = nullptr;
   EXPECT_EQ(pool->CreateModeless(nullptr, IDD_LIBINITPROCESS, 0, &window), S_OK);
-  EXPECT_EQ(window, nullptr) << "the progress window cannot be created yet";
+  EXPECT_NE(window, nullptr) << "the progress window has landed";
+  delete window;
+}
+
+TEST(DialogPool, LandedLibraryDialogsRunThroughTheModalSeam) {
+  auto pool = quor::RootPtr<IKestruneDlgPool>(static_cast<IKestruneDlgPool*>(
+      QuorNewObject<CKestruneDlgPool, IKestruneDlgPool>()));
+  std::vector<UINT> shown;
+  plat::ModalHooks hooks;
+  hooks.runDialog = [&](QDialog* dialog) {
+    shown.push_back(dialog->findChild<QWidget*>("1") ? 1u : 0u);
+    return 2;  // the person cancels
+  };
+  plat::SetModalHooks(hooks);
+  QuorSetMessageBoxHook([](void*, HWND, const char16_t*, const char16_t*, UINT) { return 1; }, nullptr);
+  // 192 without a buffer and 225 without an options store cannot be made;
+  // 222 is refused without the administrator's login.
+  const std::pair<UINT, int> cases[] = {{191, 2}, {192, -1}, {222, 0}, {223, 2}, {225, -1}};
+  for (const auto& [id, expected] : cases) {
+    int result = -99;
+    EXPECT_EQ(pool->DoModal(nullptr, id, 0, &result), S_OK) << id;
+    EXPECT_EQ(result, expected) << id;
+  }
+  EXPECT_EQ(shown.size(), 2u);
+  QuorSetMessageBoxHook(nullptr, nullptr);
+  plat::SetModalHooks({});
 }
 
 TEST(DialogPool, CreateModelessOnlyForTheProgressWindow) {

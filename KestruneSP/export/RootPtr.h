@@ -3,7 +3,6 @@
 #include "QuorPtr.h"
 
 namespace kestrunesp {
-template <class T>
-using ObjectPtr = quor::RootPtr<T>;
 using quor::CreateObject;
+using quor::RootPtr;
 }  // namespace kestrunesp

@@ -1,0 +1,64 @@
+#include "FrameTexts.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "KestruneConnInfo.h"
+
+namespace kestrunefrm {
+namespace {
+
+// libpq's quoted form through the one conninfo reader; an unquoted
+// "host=value" at the start up to the next blank, quotes trimmed.
+std::u16string HostOf(std::u16string_view connection) {
+  if (auto quoted = kestrune::ReadConnInfoValue(connection, u"host")) return *quoted;
+  if (!connection.starts_with(u"host=")) return {};
+  std::u16string_view value = connection.substr(5);
+  value = value.substr(0, std::min(value.find_first_of(u" \t\r\n"), std::size_t{259}));
+  while (!value.empty() && value.front() == u'\'') value.remove_prefix(1);
+  while (!value.empty() && value.back() == u'\'') value.remove_suffix(1);
+  return std::u16string(value);
+}
+
+}  // namespace
+
+std::u16string ProductName(std::u16string_view list, int edition) {
+  std::vector<std::u16string_view> fields;
+  std::size_t start = 0;
+  while (start < list.size()) {
+    const std::size_t end = std::min(list.find(u'|', start), list.size());
+    if (end > start) fields.push_back(list.substr(start, end - start));
+    start = end + 1;
+  }
+  if (fields.size() < 2 || edition < 1 || edition > static_cast<int>(fields.size())) return {};
+  return std::u16string(fields[edition - 1]);
+}
+
+std::u16string LibraryCaption(std::u16string_view connection, std::u16string_view login,
+                              std::u16string_view productName, bool readOnly, std::u16string_view readOnlySuffix) {
+  std::u16string where;
+  if (connection.size() > 2) where = HostOf(connection);
+  const std::size_t tab = login.find(u'\t');
+  const std::u16string_view user = login.substr(0, tab);
+  if (!user.empty()) where = std::u16string(user) + u" @ " + where;
+  std::u16string caption = where + u" - " + std::u16string(productName);
+  if (readOnly) caption += readOnlySuffix;
+  return caption;
+}
+
+unsigned FailureStringId(int code) {
+  switch (code) {
+    case 1: return 3010;
+    case 2: return 3011;
+    case 3: return 3012;
+    case 4: return 3007;
+    case 5: return 3008;
+    case 6: return 3009;
+    case 7: return 3016;
+    case 8: return 3036;
+    case 9: return 3037;
+    default: return 0;
+  }
+}
+
+}  // namespace kestrunefrm

@@ -1,0 +1,510 @@
+#include "FrameWindow.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
+
+#include "FileVersionInfo.h"
+#include "FrameTexts.h"
+#include "QuorZad.h"
+#include "platform/diag.h"
+#include "platform/resource.h"
+#include "platform/ui/commands.h"
+#include "platform/ui/timers.h"
+
+namespace kestrunefrm {
+namespace {
+
+constexpr UINT ID_CONTENT_ITEMPAGE = 40084;
+constexpr UINT ID_ORGANIZE_CATEGORY = 40016;
+constexpr UINT ID_ORGANIZE_TAG = 40017;
+constexpr UINT ID_ORGANIZE_STATUS = 40018;
+constexpr int kShowNormal = 1;
+constexpr int kShowMaximized = 3;
+constexpr int kResizeEdge = 4;
+
+struct FramePart {
+  const char16_t* name;
+  const char16_t* png;
+  FRAMEINFO info;
+};
+constexpr FramePart kFrameParts[] = {
+    {u"WindowFrameEditBackground", u"EDITBKGND.PNG", {6, 3, 3, 3, 3, 2, 0}},
+    {u"WindowFrameToolbarBackground", u"TOOLBARBKGND.PNG", {6, 1, 1, 1, 2, 1, 0}},
+    {u"WindowFrameCloseBox", u"CLOSEBOX.PNG", {6, 0, 0, 0, 0, 4, 0}},
+    {u"WindowFrameMaximizeBox", u"MAXIMIZEBOX.PNG", {6, 0, 0, 0, 0, 4, 0}},
+    {u"WindowFrameMinimizeBox", u"MINIMIZEBOX.PNG", {6, 0, 0, 0, 0, 4, 0}},
+    {u"WindowFrameRestoreBox", u"RESTOREBOX.PNG", {6, 0, 0, 0, 0, 4, 0}},
+    {u"PaneBackground", u"PANEBKGND.PNG", {6, 0, 0, 3, 1, 1, 0}},
+    {u"ToolbarSubBackground", u"TOOLBARSUBBKGND.PNG", {6, 1, 1, 1, 1, 2, 0}},
+    {u"NavigationBar", u"NAVIGATIONBAR.PNG", {6, 0, 0, 0, 0, 8, 0}},
+    {u"ShortcutBackground", u"SCTOOLBARBKGND.PNG", {6, 2, 2, 2, 2, 2, 0}},
+    {u"Star16", u"STAR16.PNG", {6, 0, 0, 0, 0, 3, 0}},
+    {u"ItemExtraBackground", u"ITEMEXTRA-BKGND.PNG", {6, 4, 43, 40, 3, 1, 0}},
+    {u"SearchDrop", u"SEARCHDROP.PNG", {6, 0, 0, 0, 0, 4, 0}},
+    {u"SearchDelete", u"SEARCHDELETE.PNG", {6, 0, 0, 0, 0, 4, 0}},
+    {u"WindowCaption", u"WINDOWCAPTION2.PNG", {6, 5, 5, 5, 0, 1, 0}},
+};
+
+// The popup menus' icons, icon i for command i.
+constexpr UINT kMenuIconCommands[] = {30003, 30004, 30005, 30006, 30007, 30008, 30009, 30010, 30011,
+                                      30002, 30121, 30122, 30123, 30124, 30125, 30126, 40153, 40154,
+                                      40155, 40156, 40157, 40158, 59901, 59902, 59903, 59904, 59905,
+                                      59906, 59907, 59908, 59909, 59910, 59911, 59912, 59913, 59914};
+
+void PaintPart(IFramePainter* painter, QPainter* dc, const char16_t* name, const QRect& rect, int frame) {
+  const FRAMESTATE state{1, frame};
+  if (painter) painter->Paint(name, dc, rect.x(), rect.y(), rect.width(), rect.height(), &state);
+}
+
+}  // namespace
+
+CFrameWindow::CFrameWindow(FrameParts& parts) : m_parts(parts) {
+  setObjectName(QStringLiteral("Kestrune_AppHost"));
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  setMouseTracking(true);
+  if (!m_parts.composition) setWindowFlag(Qt::FramelessWindowHint);
+  m_metrics = ComputeMetrics(m_parts.textHeight, m_parts.composition ? 0 : m_parts.textHeight, m_parts.composition);
+  LibraryOpenContext context;
+  context.window = this;
+  context.resources = m_parts.resources;
+  context.info = m_parts.info.get();
+  context.dialogs = m_parts.dialogs.get();
+  context.layer = m_parts.layer.get();
+  context.makeProbe = [] { return quor::CreateObject<IKestruneDataLayer>(u"KestruneDLPG", u"IKestruneDataLayer"); };
+  context.hooks = this;
+  m_opener = std::make_unique<CLibraryOpener>(std::move(context));
+}
+
+CFrameWindow::~CFrameWindow() = default;
+
+int CFrameWindow::TopOfClient() const { return m_parts.composition ? m_metrics.band : m_metrics.caption + m_metrics.band; }
+
+void CFrameWindow::OnCreate() {
+  ApplyWindowRect();
+  if (m_parts.server) m_parts.server->Start();
+  for (const FramePart& part : kFrameParts) {
+    if (FAILED(m_parts.painter->LoadFromResource(part.name, m_parts.resources, part.png, &part.info))) {
+      plat::DebugPrint(u"KestruneFrm: the frame part %s could not be loaded", part.name);
+    }
+  }
+  IKestruneCtlPool* pool = m_parts.pool;
+  const auto make = [this, pool](CtlKind kind, UINT id) {
+    QWidget* window = nullptr;
+    pool->CreateControl(this, kind, id);
+    pool->GetControlWindow(kind, id, &window);
+    return window;
+  };
+  m_back = make(CTLKIND_NAVBUTTON, ID_NAVIGATE_BACK);
+  m_forward = make(CTLKIND_NAVBUTTON, ID_NAVIGATE_FORWARD);
+  m_searchBand = make(CTLKIND_SEARCHBAND, IDC_SEARCHBAND);
+  if (m_searchBand) SendMessageW(m_searchBand, UWM_SEARCHBAND_GETEDIT, 0, reinterpret_cast<LPARAM>(&m_searchEdit));
+  m_locationBand = make(CTLKIND_LOCATIONBAND, IDC_LOCATIONBAND);
+
+  SetCaption(m_parts.productName);
+  m_parts.client->Create();
+  m_parts.client->GetWindow(&m_client);
+  HWND bars[2] = {nullptr, nullptr};
+  pool->SendControlMessage(CTLKIND_TOOLBAR, IDC_TOOLBAR, UWM_TOOLBAR_GETBARS, 2, reinterpret_cast<LPARAM>(bars));
+  for (HWND bar : bars) AddToolbarCommands(bar);
+
+  m_parts.styles->SetMenuSkin(m_parts.resources, u"SCTOOLBARBKGND.PNG", u"MENUCHECKMARKS.PNG", u"MENUICONS16.PNG",
+                              kMenuIconCommands, static_cast<int>(std::size(kMenuIconCommands)));
+  m_parts.styles->Install();
+  if (m_back) m_back->setEnabled(false);
+  if (m_forward) m_forward->setEnabled(false);
+  LayoutChildren();
+}
+
+void CFrameWindow::AddToolbarCommands(QWidget* toolbar) {
+  if (!toolbar) return;
+  for (QAction* action : toolbar->actions()) {
+    if (const WORD id = plat::CommandId(action)) m_commandActions.emplace(id, action);
+  }
+}
+
+void CFrameWindow::ApplyWindowRect() {
+  void* data = nullptr;
+  int bytes = 0;
+  if (FAILED(m_parts.info->GetBuffer(InfoBufferOption::WindowRect, &data, &bytes)) || !data || bytes < 16) return;
+  const auto* r = static_cast<const int*>(data);
+  const QSize size(std::max(r[2] - r[0], 320), std::max(r[3] - r[1], 240));
+  if (r[0] <= 0 || r[1] <= 0) {
+    resize(size);
+    m_normalGeometry = QRect(QPoint(r[0], r[1]), size);
+    return;
+  }
+  QRect wanted(QPoint(r[0], r[1]), size);
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  const bool onScreen = std::any_of(screens.begin(), screens.end(),
+                                    [&](QScreen* screen) { return screen->availableGeometry().intersects(wanted); });
+  if (!onScreen && QGuiApplication::primaryScreen()) {
+    wanted.moveTopLeft(QGuiApplication::primaryScreen()->availableGeometry().topLeft());
+  }
+  setGeometry(wanted);
+  m_normalGeometry = wanted;
+}
+
+void CFrameWindow::RememberNormalGeometry() {
+  if (isVisible() && !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {
+    m_normalGeometry = geometry();
+  }
+}
+
+void CFrameWindow::ShowFromOptions() {
+  int* show = nullptr;
+  m_parts.info->GetIntPtr(InfoIntOption::WindowCmdShow, &show);
+  // A window saved minimised comes back normal.
+  if (show && *show == kShowMaximized) {
+    showMaximized();
+  } else {
+    show && (*show = kShowNormal);
+    QWidget::show();
+  }
+  if (m_commandActions.count(ID_VIEW_FULLSCREEN) == 0) return;
+  auto range = m_commandActions.equal_range(40201);
+  for (auto it = range.first; it != range.second; ++it) it->second->setChecked(*m_parts.cells.showItemsInSub != 0);
+}
+
+void CFrameWindow::RunConnectionLoop(const std::u16string& scripted) {
+  if (m_opener->ConnectionLoop(scripted) == kConnectCancelled) {
+    SendMessageW(this, WM_CLOSE, 0, 0);
+    return;
+  }
+  SetTimer(this, kUpdateTimerId, kUpdateDelayMs);
+}
+
+void CFrameWindow::CheckForUpdate(bool automatic) {
+  CFileVersionInfo version;
+  version.ReadOwn();
+  QuorZad_SetUIPreference(automatic ? 2 : 3);
+  QuorZad_Check(this, KESTRUNE_UPDATE_FEED, u"Kestrune Library (for x64)", version.ProductVersionText().c_str());
+}
+
+void CFrameWindow::SavePlacement() {
+  int* show = nullptr;
+  if (SUCCEEDED(m_parts.info->GetIntPtr(InfoIntOption::WindowCmdShow, &show))) {
+    *show = isMaximized() ? kShowMaximized : kShowNormal;
+  }
+  void* data = nullptr;
+  int bytes = 0;
+  if (FAILED(m_parts.info->GetBuffer(InfoBufferOption::WindowRect, &data, &bytes)) || !data || bytes < 16) return;
+  const QRect normal = m_normalGeometry.isValid() ? m_normalGeometry : geometry();
+  auto* r = static_cast<int*>(data);
+  r[0] = normal.left();
+  r[1] = normal.top();
+  r[2] = normal.left() + normal.width();
+  r[3] = normal.top() + normal.height();
+}
+
+void CFrameWindow::OnClose() {
+  if (m_closing) return;
+  m_closing = true;
+  SavePlacement();
+  if (m_parts.styles) m_parts.styles->Uninstall();
+  if (m_parts.server) m_parts.server->Stop();
+  hide();
+  PostQuitMessage(0);
+}
+
+void CFrameWindow::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  OnClose();
+}
+
+void CFrameWindow::GetClientPlacement(RECT* client, WINDOWPLACEMENT* placement) const {
+  if (placement) {
+    *placement = WINDOWPLACEMENT{};
+    placement->showCmd = isMaximized() ? kShowMaximized : kShowNormal;
+    const QRect normal = m_normalGeometry.isValid() ? m_normalGeometry : geometry();
+    placement->rcNormalPosition = {normal.left(), normal.top(), normal.left() + normal.width(),
+                                   normal.top() + normal.height()};
+  }
+  if (client) *client = {0, TopOfClient(), width(), height()};
+}
+
+void CFrameWindow::SetCaption(const std::u16string& caption) {
+  m_caption = caption;
+  setWindowTitle(QString::fromStdU16String(caption));
+  update();
+}
+
+void CFrameWindow::LayoutChildren() {
+  const int bandTop = m_parts.composition ? 0 : m_metrics.caption;
+  const BandLayout band = LayoutBand(m_metrics, width(), LineHeight());
+  const auto place = [bandTop](QWidget* window, QRect rect) {
+    if (window) window->setGeometry(rect.translated(0, bandTop));
+  };
+  place(m_back, band.back);
+  place(m_forward, band.forward);
+  place(m_searchBand, band.search);
+  place(m_locationBand, band.location);
+  if (m_client && !isMinimized()) m_client->setGeometry(0, TopOfClient(), width(), std::max(0, height() - TopOfClient()));
+  UpdateMask();
+}
+
+int CFrameWindow::LineHeight() const {
+  return QFontMetrics(m_parts.frameFont, m_searchEdit ? m_searchEdit : const_cast<CFrameWindow*>(this)).height();
+}
+
+void CFrameWindow::UpdateMask() {
+  if (m_parts.composition || isMaximized() || isFullScreen() || *m_parts.cells.fullScreen == 1) {
+    clearMask();
+    return;
+  }
+  QPainterPath path;
+  path.addRoundedRect(QRectF(rect()), 4.5, 4.5);
+  setMask(QRegion(path.toFillPolygon().toPolygon()));
+}
+
+void CFrameWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  RememberNormalGeometry();
+  LayoutChildren();
+}
+
+void CFrameWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  RememberNormalGeometry();
+}
+
+void CFrameWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange) {
+    m_buttons = {};
+    LayoutChildren();
+  }
+}
+
+QRect CFrameWindow::FrameRectangle() const { return FrameRect(rect(), 1, 1); }
+
+void CFrameWindow::paintEvent(QPaintEvent*) {
+  QPainter dc(this);
+  dc.fillRect(rect(), palette().window());
+  IFramePainter* painter = m_parts.painter.get();
+  if (m_parts.composition) {
+    // No glass to show through: the band carries the caption's picture.
+    PaintPart(painter, &dc, u"WindowCaption", QRect(0, 0, width(), m_metrics.band), 0);
+    return;
+  }
+  const QRect r = FrameRectangle();
+  const int h = m_metrics.textHeight;
+  const int top = m_metrics.caption + m_metrics.band;
+  PaintPart(painter, &dc, u"WindowCaption", QRect(0, 0, width(), top + 1), 0);
+  // Caption text, vertically centred in the upper half.
+  const int g = dc.fontMetrics().height();
+  const int half = top / 2;
+  dc.setPen(QColor(0x20, 0x20, 0x20));
+  const QRect textRect(r.left() + (half - g) / 2 + 18, r.top() + (half - g) / 2, r.width() - 130 - h, g);
+  dc.drawText(textRect, Qt::AlignVCenter | Qt::TextSingleLine,
+              dc.fontMetrics().elidedText(QString::fromStdU16String(m_caption), Qt::ElideRight, textRect.width()));
+  PaintPart(painter, &dc, u"WindowFrameCloseBox", CaptionButtonRect(kCloseButton, r, h), m_buttons[kCloseButton]);
+  PaintPart(painter, &dc, isMaximized() ? u"WindowFrameRestoreBox" : u"WindowFrameMaximizeBox",
+            CaptionButtonRect(kMaximizeButton, r, h), m_buttons[kMaximizeButton]);
+  PaintPart(painter, &dc, u"WindowFrameMinimizeBox", CaptionButtonRect(kMinimizeButton, r, h),
+            m_buttons[kMinimizeButton]);
+  if (!isMaximized() && !isFullScreen()) {
+    dc.setRenderHint(QPainter::Antialiasing);
+    dc.setPen(QColor(0x40, 0x40, 0x40));
+    dc.setBrush(Qt::NoBrush);
+    dc.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4.5, 4.5);
+  }
+}
+
+Qt::Edges CFrameWindow::EdgesAt(QPoint point) const {
+  Qt::Edges edges;
+  if (m_parts.composition || isMaximized() || isFullScreen()) return edges;
+  if (point.x() < kResizeEdge) edges |= Qt::LeftEdge;
+  if (point.x() >= width() - kResizeEdge) edges |= Qt::RightEdge;
+  if (point.y() < kResizeEdge) edges |= Qt::TopEdge;
+  if (point.y() >= height() - kResizeEdge) edges |= Qt::BottomEdge;
+  return edges;
+}
+
+void CFrameWindow::mouseMoveEvent(QMouseEvent* event) {
+  if (m_parts.composition) return;
+  const QPoint point = event->position().toPoint();
+  if (TrackCaptionButtons(m_buttons, FrameRectangle(), m_metrics.textHeight, point,
+                          event->buttons() & Qt::LeftButton)) {
+    update();
+  }
+  const Qt::Edges edges = EdgesAt(point);
+  if ((edges & Qt::LeftEdge && edges & Qt::TopEdge) || (edges & Qt::RightEdge && edges & Qt::BottomEdge)) {
+    setCursor(Qt::SizeFDiagCursor);
+  } else if ((edges & Qt::RightEdge && edges & Qt::TopEdge) || (edges & Qt::LeftEdge && edges & Qt::BottomEdge)) {
+    setCursor(Qt::SizeBDiagCursor);
+  } else if (edges & (Qt::LeftEdge | Qt::RightEdge)) {
+    setCursor(Qt::SizeHorCursor);
+  } else if (edges & (Qt::TopEdge | Qt::BottomEdge)) {
+    setCursor(Qt::SizeVerCursor);
+  } else {
+    unsetCursor();
+  }
+}
+
+void CFrameWindow::mousePressEvent(QMouseEvent* event) {
+  if (m_parts.composition || event->button() != Qt::LeftButton) return;
+  const QPoint point = event->position().toPoint();
+  TrackCaptionButtons(m_buttons, FrameRectangle(), m_metrics.textHeight, point, true);
+  update();
+  if (HitFromStates(m_buttons) != kHitNone || !windowHandle()) return;
+  if (const Qt::Edges edges = EdgesAt(point)) {
+    windowHandle()->startSystemResize(edges);
+  } else if (point.y() < TopOfClient()) {
+    windowHandle()->startSystemMove();
+  }
+}
+
+void CFrameWindow::mouseReleaseEvent(QMouseEvent* event) {
+  if (m_parts.composition || event->button() != Qt::LeftButton) return;
+  TrackCaptionButtons(m_buttons, FrameRectangle(), m_metrics.textHeight, event->position().toPoint(), false);
+  const CaptionHit hit = HitFromStates(m_buttons);
+  update();
+  if (hit == kHitClose) {
+    PostMessageW(this, WM_CLOSE, 0, 0);
+  } else if (hit == kHitMaximize) {
+    m_buttons = {};
+    isMaximized() ? showNormal() : showMaximized();
+  } else if (hit == kHitMinimize) {
+    m_buttons = {};
+    showMinimized();
+  }
+}
+
+void CFrameWindow::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (m_parts.composition || event->position().y() >= TopOfClient() || HitFromStates(m_buttons) != kHitNone) return;
+  isMaximized() ? showNormal() : showMaximized();
+}
+
+void CFrameWindow::leaveEvent(QEvent*) {
+  if (m_buttons == ButtonStates{}) return;
+  m_buttons = {};
+  update();
+}
+
+bool CFrameWindow::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  result = 0;
+  switch (message) {
+    case WM_COMMAND:
+      result = OnCommand(LOWORD(wParam));
+      return true;
+    case WM_CLOSE:
+      OnClose();
+      return true;
+    case WM_COPYDATA: {
+      const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+      if (data && data->dwData == kCopyDataOpenLibrary && data->cbData != 0 && data->lpData) {
+        const auto* text = static_cast<const char16_t*>(data->lpData);
+        m_opener->OpenHandOff(std::u16string_view(text, data->cbData / sizeof(char16_t)));
+      }
+      return true;
+    }
+    case WM_TIMER:
+      if (wParam == kUpdateTimerId) {
+        KillTimer(this, kUpdateTimerId);
+        CheckForUpdate(true);
+      }
+      return true;
+    case WM_FRAME_UPDATENAVBUTTONS:
+      UpdateNavButtons();
+      return true;
+    default:
+      return false;
+  }
+}
+
+LRESULT CFrameWindow::OnCommand(UINT id) {
+  switch (id) {
+    case ID_LIBRARY_CONNECT:
+      StopWorkers();
+      RestartServer();
+      return m_opener->Connect();
+    case ID_APP_EXIT:
+      PostMessageW(this, WM_CLOSE, 0, 0);
+      return 0;
+    case ID_VIEW_FULLSCREEN:
+      ToggleFullScreen();
+      return 0;
+    case ID_HELP_CHECKUPDATE:
+      CheckForUpdate(false);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void CFrameWindow::ToggleFullScreen() {
+  int& fullScreen = *m_parts.cells.fullScreen;
+  fullScreen = isFullScreen() ? 0 : 1;
+  fullScreen ? showFullScreen() : showNormal();
+  LayoutChildren();
+}
+
+void CFrameWindow::UpdateNavButtons() {
+  int count = 0;
+  int position = 0;
+  const int* modes = nullptr;
+  const int* ids = nullptr;
+  if (!m_parts.navigation || FAILED(m_parts.navigation->GetHistory(&count, &position, &modes, &ids))) return;
+  if (m_back) m_back->setEnabled(position > 0);
+  if (m_forward) m_forward->setEnabled(position + 1 < count);
+}
+
+void CFrameWindow::StopWorkers() {
+  if (m_parts.listController) {
+    m_parts.listController->StopLoad();
+    m_parts.listController->StopIconGeneration();
+  }
+  if (m_parts.server) m_parts.server->Stop();
+}
+
+void CFrameWindow::RestartServer() {
+  if (m_parts.server) m_parts.server->Start();
+}
+
+void CFrameWindow::AfterOpen() {
+  IKestruneCtlPool* pool = m_parts.pool;
+  m_parts.theme->ReleaseItemIcons(nullptr, 0);
+  pool->SendControlMessage(CTLKIND_TOOLBARHTML, IDC_TOOLBARHTML, WM_COMMAND, MAKEWPARAM(ID_CONTENT_ITEMPAGE, 0), 0);
+  pool->SendControlMessage(CTLKIND_LIST, IDC_LIST, UWM_LIST_RELOADORCLEAR, 0, 0);
+  int& organizeMode = *m_parts.cells.organizeMode;
+  const int mode = organizeMode;
+  organizeMode = 0;
+  int unused = 0;
+  m_parts.treeController->Load(0, 0, &unused);
+  organizeMode = mode;
+  pool->SendControlMessage(CTLKIND_TREE, IDC_TREE, UWM_TREE_RELOAD, 0, 0);
+  const UINT organize = mode == 2 ? ID_ORGANIZE_TAG : mode == 1 ? ID_ORGANIZE_STATUS : ID_ORGANIZE_CATEGORY;
+  pool->SendControlMessage(CTLKIND_TOOLBARTREE, IDC_TOOLBARTREE, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(organize), 0), 0);
+  pool->SendControlMessage(CTLKIND_TOOLBAR, IDC_TOOLBAR, UWM_TOOLBAR_LOADMENU, 0, 0);
+  m_parts.navigation->Clear();
+  m_parts.navigation->RecordLocation();
+  m_parts.history->Clear();
+  SendMessageW(this, WM_FRAME_UPDATENAVBUTTONS, 0, 0);
+
+  const char16_t* connection = nullptr;
+  m_parts.layer->GetConnectionString(&connection);
+  void* login = nullptr;
+  int loginLength = 0;
+  m_parts.info->GetBuffer(InfoBufferOption::LoginCredentials, &login, &loginLength);
+  SetCaption(LibraryCaption(connection ? connection : u"",
+                            std::u16string_view(login ? static_cast<const char16_t*>(login) : u"",
+                                                static_cast<std::size_t>(loginLength)),
+                            m_parts.productName, *m_parts.cells.readOnly == 1,
+                            plat::LoadResString(m_parts.resources, kIdsReadOnlySuffix)));
+}
+
+void CFrameWindow::ClearViews() {
+  m_parts.pool->SendControlMessage(CTLKIND_LIST, IDC_LIST, UWM_LIST_RELOADORCLEAR, 0, 0);
+  m_parts.pool->SendControlMessage(CTLKIND_TREE, IDC_TREE, UWM_TREE_RELOAD, 0, 0);
+  SetCaption(m_parts.productName);
+}
+
+}  // namespace kestrunefrm

@@ -1,0 +1,102 @@
+#pragma once
+// The main window: the caption (its own when the window manager blends no
+// windows, the window manager's otherwise), the band with the navigation
+// buttons and the search and location bands, the client window below it,
+// the saved placement, the commands and the frame messages.
+#include <QRect>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "FrameGeometry.h"
+#include "FrameParts.h"
+#include "LibraryOpener.h"
+#include "platform/ui/message.h"
+
+class QAction;
+
+namespace kestrunefrm {
+
+constexpr UINT ID_LIBRARY_CONNECT = 57600;
+constexpr UINT ID_APP_EXIT = 0xE141;
+constexpr UINT ID_VIEW_FULLSCREEN = 40202;
+constexpr UINT ID_HELP_CHECKUPDATE = 40226;
+constexpr int kUpdateTimerId = 100;
+constexpr UINT kUpdateDelayMs = 15000;
+constexpr UINT kCopyDataOpenLibrary = 0xE101;
+
+class CFrameWindow final : public plat::MessageWindow<QWidget>, private LibraryOpenHooks {
+public:
+  explicit CFrameWindow(FrameParts& parts);
+  ~CFrameWindow() override;
+
+  // The window's set-up: placement, data server, band controls, client.
+  void OnCreate();
+  // Shown as WindowCmdShow says (a saved minimised state shows normal).
+  void ShowFromOptions();
+  // The start's connection loop; a cancel closes the window.
+  void RunConnectionLoop(const std::u16string& scripted);
+  void GetClientPlacement(RECT* client, WINDOWPLACEMENT* placement) const;
+  void SetCaption(const std::u16string& caption);
+
+  bool ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+  const FrameMetrics& Metrics() const { return m_metrics; }
+  const ButtonStates& CaptionStates() const { return m_buttons; }
+  int TopOfClient() const;
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+private:
+  void StopWorkers() override;
+  void RestartServer() override;
+  void AfterOpen() override;
+  void ClearViews() override;
+
+  LRESULT OnCommand(UINT id);
+  void OnClose();
+  void ApplyWindowRect();
+  void RememberNormalGeometry();
+  void SavePlacement();
+  void LayoutChildren();
+  void UpdateMask();
+  void UpdateNavButtons();
+  void ToggleFullScreen();
+  // Automatic: tells only of a newer version; the user's: every outcome.
+  void CheckForUpdate(bool automatic);
+  void AddToolbarCommands(QWidget* toolbar);
+  QRect FrameRectangle() const;
+  Qt::Edges EdgesAt(QPoint point) const;
+  int LineHeight() const;
+
+  FrameParts& m_parts;
+  FrameMetrics m_metrics;
+  ButtonStates m_buttons{};
+  std::unique_ptr<CLibraryOpener> m_opener;
+  std::u16string m_caption;
+  // The rectangle of the normal (not maximised, minimised or full-screen)
+  // state, kept while the window is in another one.
+  QRect m_normalGeometry;
+  QWidget* m_back = nullptr;
+  QWidget* m_forward = nullptr;
+  QWidget* m_searchBand = nullptr;
+  QWidget* m_searchEdit = nullptr;
+  QWidget* m_locationBand = nullptr;
+  QWidget* m_client = nullptr;
+  // The command-state table: every action that shows a command's state.
+  std::multimap<WORD, QAction*> m_commandActions;
+  bool m_closing = false;
+};
+
+}  // namespace kestrunefrm

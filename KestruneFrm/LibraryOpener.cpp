@@ -1,0 +1,156 @@
+#include "LibraryOpener.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include <QWidget>
+
+#include "FrameTexts.h"
+#include "platform/diag.h"
+#include "platform/resource.h"
+
+namespace kestrunefrm {
+namespace {
+
+constexpr int kDialogConnect = 1;
+constexpr int kSetupBufferLength = 780;
+constexpr UINT kIdsNoLibraryNoLogin = 3035;
+constexpr UINT kIdsOpenFailedTitle = 3903;
+
+
+}  // namespace
+
+int CLibraryOpener::ConnectionLoop(const std::u16string& scripted) {
+  if (!scripted.empty()) {
+    SetBuffer(InfoBufferOption::LoginCredentials, u"");
+    if (Open(scripted, OPEN_CONNECT_FAILED) == OPEN_OK) return OPEN_OK;
+  }
+  for (;;) {
+    const int answer = Connect();
+    if (answer == OPEN_OK || answer == kConnectCancelled) return answer;
+  }
+}
+
+int CLibraryOpener::Connect() {
+  int result = -1;
+  if (!m_context.dialogs || FAILED(m_context.dialogs->DoModal(m_context.window, IDD_CONN, 0, &result))) result = -1;
+  // A dialog that cannot be shown ends the loop as a cancel would.
+  if (result == -1) return kConnectCancelled;
+  if (result != kDialogConnect) return result;
+  return Open(Buffer(InfoBufferOption::LastConnectionString), OPEN_CONNECT_FAILED);
+}
+
+int CLibraryOpener::OpenHandOff(std::u16string_view text) {
+  std::u16string built = u"O|";
+  for (char16_t c : text) {
+    if (c == u'\0') break;
+    if (c != u'"') built += c;
+  }
+  return Open(built, OPEN_OK);
+}
+
+int CLibraryOpener::Open(const std::u16string& text, int code) {
+  quor::RootPtr<IKestruneDataLayer> probe = m_context.makeProbe ? m_context.makeProbe() : nullptr;
+  if (!probe) {
+    ShowFailure(OPEN_CONNECT_FAILED);
+    return OPEN_CONNECT_FAILED;
+  }
+  if (FAILED(probe->Open(text.c_str(), &code))) {
+    ShowFailure(code);
+    return code;
+  }
+  probe->Close();
+  const std::u16string login = Buffer(InfoBufferOption::LoginCredentials);
+  if (code == OPEN_NOT_INITIALISED) {
+    if (login.empty()) {
+      MessageBoxW(m_context.window, plat::LoadResString(m_context.resources, kIdsNoLibraryNoLogin).c_str(),
+                  u"Kestrune Library", MB_OK | MB_ICONWARNING);
+      return kOpenCreated;
+    }
+    return CreateLibrary(probe.get(), text);
+  }
+  code = OpenPublished(probe.get(), text, login);
+  if (code != OPEN_OK) ShowFailure(code);
+  return code;
+}
+
+int CLibraryOpener::CreateLibrary(IKestruneDataLayer* probe, const std::u16string& text) {
+  std::vector<char16_t> setup(kSetupBufferLength, u'\0');
+  int answer = -1;
+  m_context.dialogs->DoModal(m_context.window, IDD_LIBINIT, reinterpret_cast<INT_PTR>(setup.data()), &answer);
+  if (answer == 2 || answer == -1) return kOpenSetupCancelled;
+  setup.back() = u'\0';
+  const std::u16string built = text + u"\tMA\t" + std::u16string(setup.data());
+  HWND progress = nullptr;
+  m_context.dialogs->CreateModeless(m_context.window, IDD_LIBINITPROCESS, 0, &progress);
+  if (progress) {
+    progress->show();
+    progress->repaint();
+  }
+  int code = OPEN_CONNECT_FAILED;
+  const bool created = SUCCEEDED(probe->Open(built.c_str(), &code)) && code == OPEN_CREATED;
+  probe->Close();
+  delete progress;
+  if (!created) ShowFailure(code == OPEN_OK ? OPEN_SCHEMA_FAILED : code);
+  return kOpenCreated;
+}
+
+int CLibraryOpener::OpenPublished(IKestruneDataLayer* probe, const std::u16string& text, const std::u16string& login) {
+  std::u16string full = text;
+  if (!login.empty()) {
+    // A login given now replaces one the text may still carry from the last open.
+    full = text.substr(0, text.find(u'\t')) + u"\t" + login;
+    // The login is checked on the probe first, so a refused one leaves the
+    // open library as it was.
+    int code = OPEN_CONNECT_FAILED;
+    const HRESULT hr = probe->Open(full.c_str(), &code);
+    probe->Close();
+    if (FAILED(hr) || code != OPEN_OK) return code == OPEN_OK ? OPEN_LOGIN_FAILED : code;
+  }
+  if (!m_context.layer) return OPEN_CONNECT_FAILED;
+  if (m_context.hooks) m_context.hooks->StopWorkers();
+  int code = OPEN_CONNECT_FAILED;
+  const HRESULT hr = m_context.layer->Open(full.c_str(), &code);
+  if (m_context.hooks) m_context.hooks->RestartServer();
+  if (FAILED(hr) || code != OPEN_OK) {
+    // The published layer closed its earlier library when it began.
+    SetInt(InfoIntOption::LibraryOpen, 0);
+    if (m_context.hooks) m_context.hooks->ClearViews();
+    return code == OPEN_OK ? OPEN_CONNECT_FAILED : code;
+  }
+  SetInt(InfoIntOption::ReadOnly, login.empty() ? 1 : 0);
+  SetBuffer(InfoBufferOption::LastConnectionString, full);
+  SetInt(InfoIntOption::LibraryOpen, 1);
+  if (m_context.hooks) m_context.hooks->AfterOpen();
+  return OPEN_OK;
+}
+
+void CLibraryOpener::ShowFailure(int code) {
+  const UINT id = FailureStringId(code);
+  if (id == 0) return;
+  MessageBoxW(m_context.window, plat::LoadResString(m_context.resources, id).c_str(),
+              plat::LoadResString(m_context.resources, kIdsOpenFailedTitle).c_str(), MB_OK | MB_ICONWARNING);
+}
+
+std::u16string CLibraryOpener::Buffer(InfoBufferOption id) {
+  void* data = nullptr;
+  int count = 0;
+  if (!m_context.info || FAILED(m_context.info->GetBuffer(id, &data, &count)) || !data) return {};
+  return std::u16string(static_cast<const char16_t*>(data), static_cast<std::size_t>(count));
+}
+
+void CLibraryOpener::SetBuffer(InfoBufferOption id, const std::u16string& text) {
+  if (!m_context.info || FAILED(m_context.info->ResizeBuffer(id, static_cast<unsigned>(text.size())))) return;
+  void* data = nullptr;
+  int count = 0;
+  if (FAILED(m_context.info->GetBuffer(id, &data, &count)) || !data) return;
+  std::copy_n(text.data(), std::min<std::size_t>(text.size(), static_cast<std::size_t>(count)), static_cast<char16_t*>(data));
+}
+
+void CLibraryOpener::SetInt(InfoIntOption id, int value) {
+  int* cell = nullptr;
+  if (m_context.info && SUCCEEDED(m_context.info->GetIntPtr(id, &cell)) && cell) *cell = value;
+}
+
+}  // namespace kestrunefrm

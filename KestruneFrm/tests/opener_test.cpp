@@ -1,0 +1,190 @@
+// The open procedure with a scripted dialog pool, scripted layers and the
+// real options store: the connection loop's rounds, logins, creation of a new
+// library, failure messages and what stays as it was after a failure.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "LibraryOpener.h"
+#include "frame_test_support.h"
+
+namespace kestrunefrm::test {
+namespace {
+
+constexpr char16_t kText[] = u"host='/run/pg' dbname='lib'";
+
+class RecordingHooks final : public LibraryOpenHooks {
+public:
+  void StopWorkers() override { calls += u"stop "; }
+  void RestartServer() override { calls += u"restart "; }
+  void AfterOpen() override { calls += u"after "; }
+  void ClearViews() override { calls += u"clear "; }
+  std::u16string calls;
+};
+
+class OpenerTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    UsePrivateFolders();
+    info = quor::CreateObject<IKestruneInfo>(u"KestruneCfg", u"IKestruneInfo").release();
+  }
+  static void TearDownTestSuite() { info->Release(); }
+
+  void SetUp() override {
+    SetBufferText(info, InfoBufferOption::LoginCredentials, u"");
+    SetBufferText(info, InfoBufferOption::LastConnectionString, kText);
+    IntCell(info, InfoIntOption::ReadOnly) = 0;
+    IntCell(info, InfoIntOption::LibraryOpen) = 0;
+    probe.answer = [](const std::u16string&) { return OPEN_OK; };
+    published.answer = [](const std::u16string&) { return OPEN_OK; };
+    publishedLayer = MakeScriptedLayer(&published);
+    LibraryOpenContext context;
+    context.resources = Resources();
+    context.info = info;
+    context.dialogs = &dialogs;
+    context.layer = publishedLayer.get();
+    context.makeProbe = [this] { return MakeScriptedLayer(&probe); };
+    context.hooks = &hooks;
+    opener = std::make_unique<CLibraryOpener>(std::move(context));
+  }
+
+  static IKestruneInfo* info;
+  LayerScript probe;
+  LayerScript published;
+  quor::RootPtr<IKestruneDataLayer> publishedLayer;
+  ScriptedDialogs dialogs;
+  RecordingHooks hooks;
+  MessageBoxRecorder boxes;
+  std::unique_ptr<CLibraryOpener> opener;
+};
+IKestruneInfo* OpenerTest::info = nullptr;
+
+TEST_F(OpenerTest, CancelledOrMissingConnectionDialogEndsTheLoop) {
+  for (int answer : {2, -1}) {
+    dialogs.answers = {answer};
+    EXPECT_EQ(opener->ConnectionLoop(u""), kConnectCancelled) << answer;
+  }
+  EXPECT_TRUE(probe.opens.empty());
+  EXPECT_TRUE(published.opens.empty());
+}
+
+TEST_F(OpenerTest, OpenWithoutLoginIsReadOnly) {
+  dialogs.answers = {1};
+  EXPECT_EQ(opener->ConnectionLoop(u""), OPEN_OK);
+  EXPECT_EQ(probe.opens, std::vector<std::u16string>{kText});
+  EXPECT_EQ(published.opens, std::vector<std::u16string>{kText});
+  EXPECT_EQ(IntCell(info, InfoIntOption::ReadOnly), 1);
+  EXPECT_EQ(IntCell(info, InfoIntOption::LibraryOpen), 1);
+  EXPECT_EQ(BufferText(info, InfoBufferOption::LastConnectionString), kText);
+  EXPECT_EQ(hooks.calls, u"stop restart after ");
+  EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST_F(OpenerTest, LoginIsCheckedOnTheProbeAndStoredWithTheText) {
+  SetBufferText(info, InfoBufferOption::LoginCredentials, u"anna\tsecret");
+  IntCell(info, InfoIntOption::ReadOnly) = 1;
+  dialogs.answers = {1};
+  EXPECT_EQ(opener->ConnectionLoop(u""), OPEN_OK);
+  const std::u16string withLogin = std::u16string(kText) + u"\tanna\tsecret";
+  EXPECT_EQ(probe.opens, (std::vector<std::u16string>{kText, withLogin}));
+  EXPECT_EQ(published.opens, std::vector<std::u16string>{withLogin});
+  EXPECT_EQ(IntCell(info, InfoIntOption::ReadOnly), 0);
+  EXPECT_EQ(BufferText(info, InfoBufferOption::LastConnectionString), withLogin);
+}
+
+TEST_F(OpenerTest, ScriptedStartOpensWithoutTheDialogAndFallsBackToIt) {
+  EXPECT_EQ(opener->ConnectionLoop(u"host='/x'"), OPEN_OK);
+  EXPECT_TRUE(dialogs.shown.empty());
+  EXPECT_EQ(IntCell(info, InfoIntOption::ReadOnly), 1);
+
+  probe.answer = [](const std::u16string& text) { return text == u"host='/bad'" ? OPEN_CONNECT_FAILED : OPEN_OK; };
+  dialogs.answers = {2};
+  EXPECT_EQ(opener->ConnectionLoop(u"host='/bad'"), kConnectCancelled);
+  EXPECT_EQ(dialogs.shown, std::vector<UINT>{IDD_CONN});
+  EXPECT_EQ(boxes.texts, std::vector<std::u16string>{ResString(3016)});
+}
+
+TEST_F(OpenerTest, EmptyDatabaseWithoutLoginAsksForOne) {
+  probe.answer = [](const std::u16string&) { return OPEN_NOT_INITIALISED; };
+  dialogs.answers = {1, 2};
+  EXPECT_EQ(opener->ConnectionLoop(u""), kConnectCancelled);
+  EXPECT_EQ(boxes.texts, std::vector<std::u16string>{ResString(3035)});
+  EXPECT_EQ(dialogs.shown, (std::vector<UINT>{IDD_CONN, IDD_CONN}));
+  EXPECT_TRUE(published.opens.empty());
+}
+
+TEST_F(OpenerTest, EmptyDatabaseWithLoginCreatesTheLibrary) {
+  SetBufferText(info, InfoBufferOption::LoginCredentials, u"MA\tpw");
+  probe.answer = [](const std::u16string& text) {
+    return text.find(u"\tMA\t") != std::u16string::npos ? OPEN_CREATED : OPEN_NOT_INITIALISED;
+  };
+  dialogs.answers = {1, 1};
+  dialogs.setup = u"pw\t/home/u/old.kdb";
+  EXPECT_EQ(opener->Connect(), kOpenCreated);
+  EXPECT_EQ(probe.opens.back(), std::u16string(kText) + u"\tMA\tpw\t/home/u/old.kdb");
+  EXPECT_EQ(dialogs.progressWindows, 1);
+  EXPECT_TRUE(boxes.texts.empty());
+  EXPECT_TRUE(published.opens.empty());
+}
+
+TEST_F(OpenerTest, CreationCancelledOrFailedIsReported) {
+  SetBufferText(info, InfoBufferOption::LoginCredentials, u"MA\tpw");
+  probe.answer = [](const std::u16string& text) {
+    return text.find(u"\tMA\t") != std::u16string::npos ? OPEN_SCHEMA_FAILED : OPEN_NOT_INITIALISED;
+  };
+  dialogs.answers = {1, 2};
+  EXPECT_EQ(opener->Connect(), kOpenSetupCancelled);
+  EXPECT_TRUE(boxes.texts.empty());
+  dialogs.answers = {1, 1};
+  dialogs.setup = u"pw";
+  EXPECT_EQ(opener->Connect(), kOpenCreated);
+  EXPECT_EQ(boxes.texts, std::vector<std::u16string>{ResString(3012)});
+}
+
+TEST_F(OpenerTest, FailureCodesShowTheirMessage) {
+  const std::map<int, unsigned> table = {{1, 3010}, {2, 3011}, {3, 3012}, {4, 3007}, {5, 3008},
+                                         {6, 3009}, {7, 3016}, {8, 3036}, {9, 3037}, {13, 0}};
+  for (const auto& [code, id] : table) {
+    boxes.texts.clear();
+    probe.answer = [code = code](const std::u16string&) { return code; };
+    EXPECT_EQ(opener->Open(kText, OPEN_CONNECT_FAILED), code);
+    EXPECT_EQ(boxes.texts, id ? std::vector<std::u16string>{ResString(id)} : std::vector<std::u16string>{}) << code;
+  }
+  EXPECT_TRUE(published.opens.empty());
+}
+
+TEST_F(OpenerTest, RefusedReloginKeepsTheOpenLibrary) {
+  ASSERT_EQ(opener->Open(kText, OPEN_CONNECT_FAILED), OPEN_OK);
+  hooks.calls.clear();
+  SetBufferText(info, InfoBufferOption::LoginCredentials, u"anna\twrong");
+  probe.answer = [](const std::u16string& text) {
+    return text.find(u"\tanna\t") != std::u16string::npos ? OPEN_LOGIN_FAILED : OPEN_OK;
+  };
+  EXPECT_EQ(opener->Open(u"host='/other'", OPEN_CONNECT_FAILED), OPEN_LOGIN_FAILED);
+  EXPECT_EQ(boxes.texts, std::vector<std::u16string>{ResString(3036)});
+  EXPECT_EQ(published.opens.size(), 1u);
+  EXPECT_EQ(hooks.calls, u"");
+  EXPECT_EQ(IntCell(info, InfoIntOption::ReadOnly), 1);
+  EXPECT_EQ(IntCell(info, InfoIntOption::LibraryOpen), 1);
+  EXPECT_EQ(BufferText(info, InfoBufferOption::LastConnectionString), kText);
+}
+
+TEST_F(OpenerTest, LostPublishedLayerClearsTheViews) {
+  published.answer = [](const std::u16string&) { return OPEN_CONNECT_FAILED; };
+  IntCell(info, InfoIntOption::LibraryOpen) = 1;
+  EXPECT_EQ(opener->Open(kText, OPEN_CONNECT_FAILED), OPEN_CONNECT_FAILED);
+  EXPECT_EQ(IntCell(info, InfoIntOption::LibraryOpen), 0);
+  EXPECT_EQ(hooks.calls, u"stop restart clear ");
+  EXPECT_EQ(boxes.texts, std::vector<std::u16string>{ResString(3016)});
+}
+
+TEST_F(OpenerTest, HandOffOpensTheTextWithoutQuotes) {
+  probe.answer = [](const std::u16string&) { return OPEN_CONNECT_FAILED; };
+  const std::u16string record(u"\"/home/u/my lib.kdb\"\0ignored", 28);
+  EXPECT_EQ(opener->OpenHandOff(record), OPEN_CONNECT_FAILED);
+  EXPECT_EQ(probe.opens, std::vector<std::u16string>{u"O|/home/u/my lib.kdb"});
+  EXPECT_EQ(boxes.texts, std::vector<std::u16string>{ResString(3016)});
+}
+
+}  // namespace
+}  // namespace kestrunefrm::test

@@ -1,0 +1,52 @@
+// Writing and reading keyword/value connection text.
+#include <gtest/gtest.h>
+
+#include "KestruneConnInfo.h"
+
+namespace kestrune {
+namespace {
+
+TEST(ConnInfo, PiecesAreQuotedWithTheirBlank) {
+  std::u16string text;
+  AppendConnInfoPiece(text, u"host", u"/run/user/7/kestrune-pg");
+  AppendConnInfoPiece(text, u"port", u"5432");
+  EXPECT_EQ(text, u"host='/run/user/7/kestrune-pg' port='5432' ");
+  EXPECT_EQ(QuoteConnInfoValue(u"a'b\\c"), u"'a\\'b\\\\c'");
+  EXPECT_EQ(QuoteConnInfoValue(u""), u"''");
+}
+
+TEST(ConnInfo, ReadsTheFirstPieceOfAKey) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    const char16_t* key;
+    std::optional<std::u16string> value;
+  };
+  const Case cases[] = {
+      {"plain", u"host='h' port='1' ", u"port", u"1"},
+      {"missing", u"host='h' ", u"port", std::nullopt},
+      {"empty value", u"host='' port='1' ", u"host", u""},
+      {"first occurrence wins", u"dbname='a' x='1' dbname='b' ", u"dbname", u"a"},
+      {"among foreign pairs", u"sslmode='disable' user='u' connect_timeout='3'", u"user", u"u"},
+      {"escaped apostrophe and backslash", u"password='a\\'b\\\\c' ", u"password", u"a'b\\c"},
+      {"login after a TAB", u"user='u' \tadmin\tpw", u"user", u"u"},
+      {"unquoted value is not a piece", u"port=5432 ", u"port", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ReadConnInfoValue(c.text, c.key), c.value);
+  }
+}
+
+TEST(ConnInfo, WrittenValuesReadBackUnchanged) {
+  for (const std::u16string value : {u"plain", u"it's", u"C:\\x\\", u"'", u"\\"}) {
+    std::u16string text = u"other='x' ";
+    AppendConnInfoPiece(text, u"password", value);
+    AppendConnInfoPiece(text, u"dbname", u"d");
+    EXPECT_EQ(ReadConnInfoValue(text, u"password"), value);
+    EXPECT_EQ(ReadConnInfoValue(text, u"dbname"), u"d");
+  }
+}
+
+}  // namespace
+}  // namespace kestrune

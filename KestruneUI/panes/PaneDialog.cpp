@@ -1,0 +1,104 @@
+#include "PaneDialog.h"
+
+#include <QBoxLayout>
+#include <QPushButton>
+
+#include <algorithm>
+
+#include "Edits.h"
+#include "ISysInfo.h"
+#include "MiniHtml.h"
+#include "QuorPtr.h"
+#include "platform/diag.h"
+#include "platform/resource.h"
+
+namespace kestruneui::panes {
+
+QString ResString(UINT id) {
+  HMODULE resources = nullptr;
+  QuorGetResource(&resources);
+  if (!resources) return {};
+  return QString::fromStdU16String(plat::LoadResString(resources, id));
+}
+
+void ShowWarning(QWidget* owner, UINT text) {
+  const std::u16string message = ResString(text).toStdU16String();
+  MessageBoxW(owner, message.c_str(), u"Kestrune Library", MB_OK | MB_ICONWARNING);
+}
+
+IKestruneInfo* FindOptions() { return quor::FindReference<IKestruneInfo>(u"IKestruneInfo"); }
+
+std::u16string ReadTextOption(IKestruneInfo* options, InfoBufferOption id) {
+  void* data = nullptr;
+  int count = 0;
+  if (!options || FAILED(options->GetBuffer(id, &data, &count)) || !data || count <= 0) return {};
+  return std::u16string(static_cast<const char16_t*>(data), static_cast<std::size_t>(count));
+}
+
+bool WriteTextOption(IKestruneInfo* options, InfoBufferOption id, std::u16string_view text) {
+  if (!options || FAILED(options->ResizeBuffer(id, static_cast<unsigned>(text.size())))) return false;
+  if (text.empty()) return true;
+  void* data = nullptr;
+  int count = 0;
+  if (FAILED(options->GetBuffer(id, &data, &count)) || !data || count != static_cast<int>(text.size())) return false;
+  std::copy(text.begin(), text.end(), static_cast<char16_t*>(data));
+  return true;
+}
+
+bool HasOnlyAllowed(const QString& text, const QString& allowed) {
+  return std::all_of(text.begin(), text.end(), [&](QChar c) { return allowed.contains(c); });
+}
+
+CPaneDialog::CPaneDialog(QWidget* parent) : MessageWindow(parent) {}
+
+QPushButton* CPaneDialog::Button(int id) const { return Item<QPushButton>(id); }
+
+bool CPaneDialog::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
+  if (message != WM_COMMAND) return false;
+  OnCommand(LOWORD(wParam));
+  result = 0;
+  return true;
+}
+
+CMiniHtmlCtrl* CPaneDialog::MakeCaption(int id, const QString& markup) {
+  int textHeight = 0;
+  ISysInfo* sysInfo = nullptr;
+  if (SUCCEEDED(QuorCreate(u"QuorRTG", u"ISysInfo", &sysInfo)) && sysInfo) {
+    sysInfo->GetValue(SYSINFO_TEXTHEIGHT, &textHeight);
+    sysInfo->Release();
+  }
+  auto* caption = Name(new CMiniHtmlCtrl(this), id);
+  const DWORD margin = static_cast<DWORD>(std::max(textHeight, 0) / 3);
+  caption->m_margins = margin | (margin << 16);
+  caption->m_dirty = true;
+  caption->SetWindowText(markup);
+  return caption;
+}
+
+CEnhancedEdit* CPaneDialog::MakeFilteredEdit(int id, const QString& allowed, bool password) {
+  auto* edit = Name(new CEnhancedEdit(this), id);
+  edit->m_options |= CEnhancedEdit::OPTION_FILTER;
+  edit->m_allowedChars = allowed;
+  edit->m_hintText = ResString(IDS_REFUSEDCHARACTER);
+  if (password) edit->setEchoMode(QLineEdit::Password);
+  return edit;
+}
+
+QPushButton* CPaneDialog::MakeButton(int id, const QString& text) {
+  auto* button = Name(new QPushButton(text, this), id);
+  button->setAutoDefault(false);
+  QObject::connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
+  return button;
+}
+
+void CPaneDialog::AddOkCancel(QBoxLayout* layout) {
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  QPushButton* ok = MakeButton(IDOK, tr("OK"));
+  ok->setDefault(true);
+  row->addWidget(ok);
+  row->addWidget(MakeButton(IDCANCEL, tr("Cancel")));
+  layout->addLayout(row);
+}
+
+}  // namespace kestruneui::panes

@@ -1,0 +1,92 @@
+#pragma once
+// The base of the dialogs of this folder: a message window over QDialog laid
+// out in code, whose controls are named by their dialog ids, and the helpers
+// they share (resource texts, filtered edits, the mini-HTML caption, the
+// options store).
+#include <QDialog>
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+#include "IKestruneInfo.h"
+#include "platform/diag.h"
+#include "platform/format.h"
+#include "platform/ui/message.h"
+
+class QBoxLayout;
+class QPushButton;
+
+namespace kestruneui {
+class CEnhancedEdit;
+class CMiniHtmlCtrl;
+}  // namespace kestruneui
+
+namespace kestruneui::panes {
+
+// The balloon of a refused character.
+constexpr UINT IDS_REFUSEDCHARACTER = 3034;
+
+// A string of the resource module; empty when it or the string is missing.
+QString ResString(UINT id);
+
+// The resource string `format` filled printf-style; empty when it does not fit.
+template <class... Args>
+QString FormatResString(UINT format, const Args&... args) {
+  std::u16string text;
+  if (!plat::Format(text, ResString(format).toStdU16String(), args...)) return {};
+  return QString::fromStdU16String(text);
+}
+
+// A warning box (OK) with the resource string `text`.
+void ShowWarning(QWidget* owner, UINT text);
+
+// The options store published as "IKestruneInfo", or null.
+IKestruneInfo* FindOptions();
+// A text option as it stands; empty when the store or the option is empty.
+std::u16string ReadTextOption(IKestruneInfo* options, InfoBufferOption id);
+// Resizes the text option to the text and copies the characters in.
+bool WriteTextOption(IKestruneInfo* options, InfoBufferOption id, std::u16string_view text);
+
+// True when every character of text is one of allowed.
+bool HasOnlyAllowed(const QString& text, const QString& allowed);
+
+class CPaneDialog : public plat::MessageWindow<QDialog> {
+public:
+  explicit CPaneDialog(QWidget* parent);
+
+  // The control of the id (its object name), or null.
+  template <class T = QWidget>
+  T* Item(int id) const {
+    return findChild<T*>(QString::number(id));
+  }
+  QPushButton* Button(int id) const;
+
+  bool ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+protected:
+  // A command of a button (BN_CLICKED), of a child control posting
+  // WM_COMMAND, or IDCANCEL for Escape and the close box.
+  virtual void OnCommand(int id) = 0;
+
+  // Names the widget by its id and answers it.
+  template <class T>
+  T* Name(T* widget, int id) {
+    widget->setObjectName(QString::number(id));
+    return widget;
+  }
+  // The caption label of the id, with the inner margin of a third of the
+  // message font's text height on both axes.
+  CMiniHtmlCtrl* MakeCaption(int id, const QString& markup);
+  // An enhanced edit of the id that lets only `allowed` in, with the balloon
+  // of the refused-character string.
+  CEnhancedEdit* MakeFilteredEdit(int id, const QString& allowed, bool password);
+  // A button of the id whose click runs OnCommand(id).
+  QPushButton* MakeButton(int id, const QString& text);
+  // OK and Cancel at the bottom right of the layout.
+  void AddOkCancel(QBoxLayout* layout);
+
+  void reject() override { OnCommand(IDCANCEL); }
+};
+
+}  // namespace kestruneui::panes

@@ -1,0 +1,67 @@
+#include "RunDialog.h"
+
+#include "DlgAccounts.h"
+#include "DlgBackup.h"
+#include "DlgConn.h"
+#include "DlgLibInit.h"
+#include "platform/ui/modal.h"
+
+namespace kestruneui::panes {
+namespace {
+
+template <class Dialog>
+int Run(Dialog& dialog) {
+  dialog.OnInitDialog();
+  return plat::RunModalDialog(&dialog);
+}
+
+}  // namespace
+
+HRESULT RunDialog(HWND parent, UINT id, INT_PTR param, int* result) {
+  int answer = -1;
+  switch (id) {
+    case IDD_CONN: {
+      CDlgConn dialog(parent, FindOptions(), ReadInstallationSettings(InstallationFile()));
+      answer = Run(dialog);
+      break;
+    }
+    case IDD_LIBINIT: {
+      auto* buffer = reinterpret_cast<char16_t*>(param);
+      if (!buffer) break;
+      CDlgLibInit dialog(parent, buffer);
+      answer = Run(dialog);
+      break;
+    }
+    case IDD_CHANGEPASSWORD: {
+      CDlgChangePassword dialog(parent, FindOptions());
+      answer = Run(dialog);
+      break;
+    }
+    case IDD_USERADMIN: {
+      answer = 0;
+      if (!MayAdministerUsers(FindOptions())) {
+        ShowWarning(parent, IDS_ADMINONLY);
+        break;
+      }
+      CDlgUserAdmin dialog(parent);
+      answer = Run(dialog);
+      break;
+    }
+    case IDD_BACKUP: {
+      IKestruneInfo* options = FindOptions();
+      if (!options) break;
+      BackupFiles files;
+      CDlgBackup dialog(parent, options, files, ReadInstallationSettings(InstallationFile()).supportAddress);
+      answer = dialog.DoModal();
+      break;
+    }
+    default:
+      return E_FAIL;
+  }
+  if (result) *result = answer;
+  return S_OK;
+}
+
+HWND CreateLibInitProcess(HWND parent) { return new CDlgLibInitProcess(parent); }
+
+}  // namespace kestruneui::panes

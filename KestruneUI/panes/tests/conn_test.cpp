@@ -1,0 +1,157 @@
+// The connection dialog: fields from the stored text or the installation,
+// refused characters, and the two texts written on OK.
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest/QTest>
+
+#include "DlgConn.h"
+#include "Edits.h"
+#include "pane_support.h"
+
+namespace kestruneui::panes::test {
+namespace {
+
+constexpr int kServerIds[] = {IDC_CONN_HOST, IDC_CONN_PORT, IDC_CONN_DBUSER, IDC_CONN_DBPASSWORD, IDC_CONN_DBNAME};
+constexpr int kAllEdits[] = {IDC_CONN_HOST,   IDC_CONN_PORT,       IDC_CONN_DBUSER,       IDC_CONN_DBPASSWORD,
+                             IDC_CONN_DBNAME, IDC_CONN_LOGINUSER, IDC_CONN_LOGINPASSWORD};
+
+class ConnTest : public PaneTest {
+protected:
+  InstallationSettings Installation(const QString& host) {
+    const QString file = root_.filePath("Installation.ini");
+    QFile ini(file);
+    EXPECT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write("[Server]\nHost=" + host.toUtf8() +
+              "\nPort=6543\nUser=keeper\nPassword=s3cret\nDatabase=books\n[Support]\nAddress=https://x.test/\n");
+    ini.close();
+    return ReadInstallationSettings(file);
+  }
+  std::unique_ptr<CDlgConn> Open(const QString& host = QString()) {
+    auto dialog = std::make_unique<CDlgConn>(nullptr, info_, Installation(host));
+    dialog->OnInitDialog();
+    Show(*dialog);
+    return dialog;
+  }
+  static std::vector<QString> ServerFields(const CDlgConn& dialog) {
+    std::vector<QString> fields;
+    for (const int id : kServerIds) fields.push_back(dialog.Item<QLineEdit>(id)->text());
+    return fields;
+  }
+};
+
+TEST_F(ConnTest, FieldsComeFromTheStoredTextOrTheInstallation) {
+  const QString runtimeHost = root_.filePath("runtime/kestrune-pg");
+  struct Case {
+    const char* name;
+    std::u16string stored;
+    QString installedHost;
+    std::vector<QString> fields;
+    bool okEnabled;
+  };
+  const Case cases[] = {
+      {"empty: the installation, per-user server", u"", "", {runtimeHost, "6543", "keeper", "s3cret", "books"}, true},
+      {"empty: the installation's host", u"", "db.example", {"db.example", "6543", "keeper", "s3cret", "books"}, true},
+      {"no port piece", u"host='h' user='u' password='p' dbname='d' ", "", {"h", "", "u", "p", "d"}, false},
+      {"empty host piece", u"host='' port='1' user='u' password='p' dbname='d' ", "", {"", "1", "u", "p", "d"}, false},
+      {"reordered among foreign pairs",
+       u"sslmode='disable' dbname='d' x='y' password='p=|' port='7' user='u' host='/tmp/s' \tadmin\tpw",
+       "",
+       {"/tmp/s", "7", "u", "p=|", "d"},
+       true},
+      {"escaped values", u"host='h' port='1' user='u' password='a\\'b\\\\c' dbname='d' ", "",
+       {"h", "1", "u", "a'b\\c", "d"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetText(InfoBufferOption::LastConnectionString, c.stored);
+    const auto dialog = Open(c.installedHost);
+    EXPECT_EQ(ServerFields(*dialog), c.fields);
+    EXPECT_TRUE(dialog->Item<QRadioButton>(IDC_CONN_NOLOGIN)->isChecked());
+    EXPECT_FALSE(dialog->Item(IDC_CONN_LOGINUSER)->isEnabled());
+    EXPECT_EQ(dialog->Button(IDOK)->isEnabled(), c.okEnabled);
+  }
+}
+
+TEST_F(ConnTest, RefusedCharactersNeverGetIn) {
+  const auto dialog = Open();
+  Click(dialog->Item(IDC_CONN_WITHLOGIN));
+  for (const int id : kAllEdits) {
+    SCOPED_TRACE(id);
+    auto* edit = dialog->Item<CEnhancedEdit>(id);
+    const std::size_t beeps = beeps_.size();
+    Type(edit, "1'2 3\\4");
+    EXPECT_EQ(edit->text(), "1234");
+    EXPECT_EQ(beeps_.size(), beeps + 3);
+    edit->clear();
+    QApplication::clipboard()->setText("5'6");
+    edit->paste();
+    edit->insert("7\t8");
+    edit->insert("9 0");
+    edit->insert("1\\2");
+    EXPECT_EQ(edit->text(), "");
+  }
+  // The long set takes "=" and "|" in passwords.
+  Type(dialog->Item<QLineEdit>(IDC_CONN_DBPASSWORD), "a=b|c");
+  EXPECT_EQ(dialog->Item<QLineEdit>(IDC_CONN_DBPASSWORD)->text(), "a=b|c");
+}
+
+TEST_F(ConnTest, OkWritesTheServerTextAndTheLogin) {
+  const auto dialog = Open("/tmp/kestrune-pg.Ab1");
+  Click(dialog->Item(IDC_CONN_WITHLOGIN));
+  EXPECT_FALSE(dialog->Button(IDOK)->isEnabled());
+  Type(dialog->Item<QLineEdit>(IDC_CONN_LOGINUSER), "anna");
+  EXPECT_FALSE(dialog->Button(IDOK)->isEnabled());
+  Type(dialog->Item<QLineEdit>(IDC_CONN_LOGINPASSWORD), "pw=1");
+  ASSERT_TRUE(dialog->Button(IDOK)->isEnabled());
+  Click(dialog->Button(IDOK));
+  EXPECT_EQ(dialog->result(), IDOK);
+  EXPECT_EQ(Text(InfoBufferOption::LastConnectionString),
+            u"host='/tmp/kestrune-pg.Ab1' port='6543' user='keeper' password='s3cret' dbname='books' ");
+  EXPECT_EQ(Text(InfoBufferOption::LoginCredentials), u"anna\tpw=1");
+}
+
+TEST_F(ConnTest, WithoutLoginTheLoginIsEmptyEvenWithStaleFields) {
+  SetText(InfoBufferOption::LoginCredentials, u"old\tone");
+  const auto dialog = Open("h");
+  Click(dialog->Item(IDC_CONN_WITHLOGIN));
+  Type(dialog->Item<QLineEdit>(IDC_CONN_LOGINUSER), "anna");
+  Type(dialog->Item<QLineEdit>(IDC_CONN_LOGINPASSWORD), "pw");
+  Click(dialog->Item(IDC_CONN_NOLOGIN));
+  Click(dialog->Button(IDOK));
+  EXPECT_EQ(dialog->result(), IDOK);
+  EXPECT_EQ(Text(InfoBufferOption::LoginCredentials), u"");
+}
+
+TEST_F(ConnTest, CancelAndCloseChangeNothing) {
+  SetText(InfoBufferOption::LastConnectionString, u"host='h' port='1' user='u' password='p' dbname='d' ");
+  SetText(InfoBufferOption::LoginCredentials, u"anna\tpw");
+  for (const bool escape : {false, true}) {
+    const auto dialog = Open();
+    Type(dialog->Item<QLineEdit>(IDC_CONN_HOST), "other");
+    if (escape) QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    else Click(dialog->Button(IDCANCEL));
+    EXPECT_EQ(dialog->result(), IDCANCEL);
+    EXPECT_EQ(Text(InfoBufferOption::LastConnectionString), u"host='h' port='1' user='u' password='p' dbname='d' ");
+    EXPECT_EQ(Text(InfoBufferOption::LoginCredentials), u"anna\tpw");
+  }
+}
+
+TEST_F(ConnTest, AStoredValueThatTypingRefusesKeepsTheDialogOpen) {
+  SetText(InfoBufferOption::LastConnectionString, u"host='my host' port='1' user='u' password='p' dbname='d' ");
+  const auto dialog = Open();
+  ASSERT_TRUE(dialog->Button(IDOK)->isEnabled());
+  Click(dialog->Button(IDOK));
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_FALSE(beeps_.empty());
+  EXPECT_EQ(Text(InfoBufferOption::LastConnectionString), u"host='my host' port='1' user='u' password='p' dbname='d' ");
+  Type(dialog->Item<QLineEdit>(IDC_CONN_HOST), "myhost");
+  Click(dialog->Button(IDOK));
+  EXPECT_EQ(dialog->result(), IDOK);
+  EXPECT_EQ(Text(InfoBufferOption::LastConnectionString), u"host='myhost' port='1' user='u' password='p' dbname='d' ");
+}
+
+}  // namespace
+}  // namespace kestruneui::panes::test

@@ -1,0 +1,71 @@
+#include "UpdateInfo.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace quorzad {
+namespace {
+
+std::string_view Trim(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r");
+  return text.substr(first, last - first + 1);
+}
+
+bool SameKey(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return lower(x) == lower(y);
+  });
+}
+
+}  // namespace
+
+UpdateInfo ParseUpdateInfo(std::string_view text) {
+  UpdateInfo info;
+  std::pair<std::string_view, std::string*> keys[] = {{"Product", &info.product},
+                                                      {"Version", &info.version},
+                                                      {"Manufacturer", &info.manufacturer},
+                                                      {"Architecture", &info.architecture},
+                                                      {"Icon", &info.icon}};
+  while (!text.empty()) {
+    const auto end = text.find('\n');
+    const std::string_view line = Trim(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (line.empty() || line.front() == '[' || line.front() == ';' || line.front() == '#') continue;
+    const auto equals = line.find('=');
+    if (equals == std::string_view::npos) continue;
+    const std::string_view key = Trim(line.substr(0, equals));
+    for (auto& [name, field] : keys) {
+      if (SameKey(key, name) && field->empty()) *field = std::string(Trim(line.substr(equals + 1)));
+    }
+  }
+  return info;
+}
+
+std::optional<std::vector<std::uint32_t>> ParseVersion(std::string_view text) {
+  std::vector<std::uint32_t> parts;
+  for (;;) {
+    std::uint32_t part = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), part);
+    if (ec != std::errc() || end == text.data()) return std::nullopt;
+    parts.push_back(part);
+    text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+    if (text.empty()) return parts;
+    if (text.front() != '.') return std::nullopt;
+    text.remove_prefix(1);
+  }
+}
+
+int CompareVersions(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+  const std::size_t count = std::max(a.size(), b.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint32_t x = i < a.size() ? a[i] : 0;
+    const std::uint32_t y = i < b.size() ? b[i] : 0;
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return 0;
+}
+
+}  // namespace quorzad

@@ -1,0 +1,24 @@
+#pragma once
+// Keyword/value connection text as libpq reads it ("host='/run/x' port='5432' "):
+// writing a value quoted and escaped, and reading a keyword's value back
+// (library KestruneConnInfo).
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kestrune {
+
+// The value in apostrophes, with each backslash and apostrophe escaped by a
+// backslash, as libpq wants it.
+std::u16string QuoteConnInfoValue(std::u16string_view value);
+
+// Appends "key='value' " (the value quoted as above, one blank after it).
+void AppendConnInfoPiece(std::u16string& text, std::u16string_view key, std::u16string_view value);
+
+// The value written after the first occurrence of key followed by "='", up to
+// the next apostrophe that is not escaped, with the escapes removed; nothing
+// when the text holds no such piece. The key is matched as plain text, so
+// "host" is also found inside "xhost='...'": callers write their own pieces.
+std::optional<std::u16string> ReadConnInfoValue(std::u16string_view text, std::u16string_view key);
+
+}  // namespace kestrune

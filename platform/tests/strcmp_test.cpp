@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/strcmp.h"
+
+namespace {
+
+int Sign(int v) { return (v > 0) - (v < 0); }
+
+TEST(StrCmp, IgnoresCaseWithoutTheLocale) {
+  EXPECT_EQ(StrCmpIW(u"Kestrune", u"kESTRUNE"), 0);
+  EXPECT_EQ(StrCmpIW(u"\u00C9t\u00E9", u"\u00E9T\u00C9"), 0);  // beyond ASCII too
+  EXPECT_LT(StrCmpIW(u"abc", u"ABD"), 0);
+  EXPECT_LT(StrCmpIW(u"ab", u"abc"), 0);
+}
+
+TEST(StrCmp, LogicalOrderComparesDigitRunsByValue) {
+  struct Case { const char16_t* a; const char16_t* b; int sign; };
+  const Case cases[] = {{u"file9", u"file10", -1}, {u"File10", u"file010", 0}, {u"a2b", u"a10", -1},
+                        {u"x", u"x1", -1}, {u"abc", u"ABC", 0}, {u"0", u"a", -1}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(Sign(StrCmpLogicalW(c.a, c.b)), c.sign);
+    EXPECT_EQ(Sign(StrCmpLogicalW(c.b, c.a)), -c.sign);
+  }
+  // A strict weak ordering: sorting is stable under any starting order.
+  std::vector<std::u16string> names = {u"Vol 10", u"vol 2", u"Vol 1", u"vol 02", u"Vol", u"Vol 1a"};
+  std::sort(names.begin(), names.end(), [](const auto& x, const auto& y) { return StrCmpLogicalW(x, y) < 0; });
+  EXPECT_EQ(names.front(), u"Vol");
+  EXPECT_EQ(names.back(), u"Vol 10");
+}
+
+}  // namespace
