@@ -138,6 +138,16 @@ constexpr UINT UWM_SHEET_REFRESH = 0x1402;
 constexpr UINT UWM_TOOLBAR_UPDATEBUTTONS = 0x1402;  // wParam 0 from the tree, 1 from the list
 constexpr UINT UWM_TOOLBAR_GETBARS = 0x1403;        // wParam 2: lParam = HWND[2] receiving the two toolbars
 constexpr UINT UWM_TOOLBAR_LOADMENU = 0x1404;       // (re)load the menu bar
+// A drop-down button of the rebar's toolbars sends WM_NOTIFY with TBN_DROPDOWN
+// to the frame window (wParam = the toolbar's id 0xEB01 or 0xEB02, lParam =
+// NMTOOLBAR*); the frame answers the menu to show (HMENU, kept by the frame),
+// or 0 for none. The chosen command goes to the frame as WM_COMMAND.
+constexpr UINT TBN_DROPDOWN = 0u - 710u;
+struct NMTOOLBAR {
+  NMHDR hdr;
+  int iItem;       // the button's command id
+  RECT rcButton;   // in the toolbar's coordinates
+};
 
 // Pane toolbars (CTLKIND_TOOLBARTREE, CTLKIND_TOOLBARHTML), with the numbers
 // of the platform's toolbar messages they answer. Their button commands and

@@ -58,7 +58,11 @@ const std::vector<StringRule>& StringRules() {
       {502, Repeat(7, ""), 1023},
       {507, Repeat(10, ""), 1023},
       {509, {"", "", "", ""}, 259},  // description and pattern pairs, ending with "|"
+      {503, Repeat(9, ""), 1023},  // main toolbar
+      {505, Repeat(4, ""), 2047},  // tree toolbar tooltips
+      {506, Repeat(4, ""), 2047},  // content toolbar
       {510, {"", ""}, 1023},
+      {601, {""}, 1023},  // search cue
       {514, {"s", "s", "s", "s", "s", "s", "s", "s", "d", "d", "d"}, 1023},
       {524, {"", ""}, 1023},
       {802, Repeat(3, ""), 2047},
@@ -181,6 +185,13 @@ TEST(ResourceCheck, MenuBarsCarryTheFrameCommands) {
   EXPECT_TRUE(library.count(40242) && library.count(40243));
 }
 
+TEST(ResourceCheck, SearchMenuHoldsTheFourEnginesInOrder) {
+  const plat::MenuDescription menu = LoadMenu(u"MENU_SEARCH");
+  const plat::MenuItem& engines = PopupAt(menu.items, 0);
+  ASSERT_EQ(engines.children.size(), 4u);
+  for (UINT i = 0; i < 4; ++i) EXPECT_EQ(engines.children[i].id, 40130 + i);
+}
+
 TEST(ResourceCheck, SortMenuHoldsEverySortCommandInOrder) {
   const plat::MenuDescription menu = LoadMenu(u"MENU_ITEMSORT");
   const plat::MenuItem& sort = PopupAt(menu.items, 0);
@@ -279,6 +290,21 @@ TEST(ResourceCheck, SplashBitmapsCarryOpacity) {
     EXPECT_GT(opaque, 0);
     EXPECT_GT(clear, 0);
     EXPECT_GT(partial, 0);
+  }
+}
+
+// The toolbars' strips of 16 x 16 images: as many images as their buttons use.
+TEST(ResourceCheck, ToolbarStripsHoldTheirImages) {
+  const std::pair<const char16_t*, int> strips[] = {{u"TOOLBARSET32", 13}, {u"TOOLBARDISABLEDSET32", 13},
+                                                    {u"TOOLBARSUB1", 4},   {u"TOOLBARSUB2", 4},
+                                                    {u"SEARCHICONS", 4}};
+  for (const auto& [name, count] : strips) {
+    SCOPED_TRACE(QString::fromUtf16(name).toStdString());
+    plat::BitmapData bitmap;
+    ASSERT_TRUE(plat::LoadBitmapData(Library(), name, &bitmap));
+    EXPECT_EQ(bitmap.height, 16);
+    EXPECT_EQ(bitmap.width, 16 * count);
+    EXPECT_TRUE(std::ranges::any_of(bitmap.pixels, [](std::uint32_t p) { return p >> 24 == 0xFF; }));
   }
 }
 

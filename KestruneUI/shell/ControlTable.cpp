@@ -1,10 +1,15 @@
 #include "ControlTable.h"
 
+#include "AlphaButton.h"
 #include "CtlCopyMan.h"
 #include "CtlHtml.h"
 #include "CtlList.h"
+#include "CtlToolbar.h"
+#include "CtlToolbarSub.h"
 #include "CtlTree.h"
+#include "LocationBand.h"
 #include "PoolControl.h"
+#include "SearchBand.h"
 
 namespace kestruneui {
 namespace {
@@ -21,9 +26,9 @@ protected:
 };
 
 const ControlClass kControlClasses[] = {
-    {CTLKIND_TOOLBAR, u"Kestrune_Rebar", 0x56002640, kPlaceholder},
-    {CTLKIND_TOOLBARTREE, u"Kestrune_ToolBarSub", 0x5600995C, kPlaceholder},
-    {CTLKIND_TOOLBARHTML, u"Kestrune_ToolBarSub", 0x5600995C, kPlaceholder},
+    {CTLKIND_TOOLBAR, u"Kestrune_Rebar", 0x56002640, &MakeControl<CMadeWindowControl<&MakeCtlToolbar>>},
+    {CTLKIND_TOOLBARTREE, u"Kestrune_ToolBarSub", 0x5600995C, &MakeControl<CMadeWindowControl<&MakeCtlToolbarTree>>},
+    {CTLKIND_TOOLBARHTML, u"Kestrune_ToolBarSub", 0x5600995C, &MakeControl<CMadeWindowControl<&MakeCtlToolbarContent>>},
     {CTLKIND_TREE, u"Kestrune_Tree", 0x5600022D, &MakeControl<CCtlTree>},
     {CTLKIND_LIST, u"Kestrune_List", 0x56001048, &MakeControl<CListControl>},
     {CTLKIND_HTML, u"Kestrune_Browser", 0x50300000, &MakeControl<CMadeWindowControl<&MakeCtlHtml>>},
@@ -31,9 +36,9 @@ const ControlClass kControlClasses[] = {
     {CTLKIND_TAG, u"Kestrune_Tag", 0x46000000, kPlaceholder},
     {CTLKIND_ITEMEXTRA, u"Kestrune_ItemExtra", 0x56000000, kPlaceholder},
     {CTLKIND_COPYMAN, u"Kestrune_CopyMan", 0x56000000, &MakeControl<CCopyManControl>},
-    {CTLKIND_SEARCHBAND, u"SearchBand", 0x56000000, kPlaceholder},
-    {CTLKIND_LOCATIONBAND, u"LocationBand", 0x56000000, kPlaceholder},
-    {CTLKIND_NAVBUTTON, u"AlphaButton", 0x56000000, kPlaceholder},
+    {CTLKIND_SEARCHBAND, u"SearchBand", 0x56000000, &MakeControl<CMadeWindowControl<&MakeSearchBand>>},
+    {CTLKIND_LOCATIONBAND, u"LocationBand", 0x56000000, &MakeControl<CMadeWindowControl<&MakeLocationBand>>},
+    {CTLKIND_NAVBUTTON, u"AlphaButton", 0x56000000, &MakeNavButtonControl},
 };
 
 }  // namespace

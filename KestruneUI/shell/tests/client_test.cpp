@@ -323,7 +323,8 @@ TEST_F(Client, PaintsPaneBackgroundsAndTheSplitterLine) {
   const int line = list.right() + 1;  // the left edge of the right splitter
   EXPECT_EQ(picture.pixel(line, 300) & 0xFFFFFF, 0xC0C0C0u);
   EXPECT_EQ(picture.pixel(list.x() + 20, list.y() - 2) & 0xFFFFFF, 0xF1F1F1u) << "above the list, below the gradient";
-  EXPECT_EQ(picture.pixel(line + 1, 4) & 0xFFFFFF, 0xFFFFFFu) << "right of the middle pane: white";
+  const int top = Control(CTLKIND_TOOLBAR, IDC_TOOLBAR)->height();  // the views start below the rebar
+  EXPECT_EQ(picture.pixel(line + 1, top + 4) & 0xFFFFFF, 0xFFFFFFu) << "right of the middle pane: white";
 }
 
 TEST_F(Client, ContentViewCommandsSwitchViewsAndDetailMode) {

@@ -1,0 +1,303 @@
+// The rebar and the pane toolbars as real widgets under a recording client
+// and frame window, with the real options store on a temp folder: the item
+// buttons' visibility table, the menu edits by login and library rights,
+// the rebar's height with the menu row hidden and shown, the drop-down
+// question to the frame, and the pane toolbars' buttons and commands.
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "CtlToolbar.h"
+#include "CtlToolbarSub.h"
+#include "IKestruneTreeController.h"
+#include "QuorPtr.h"
+#include "platform/ui/commands.h"
+#include "platform/ui/modal.h"
+
+namespace kestruneui {
+namespace {
+
+struct Message {
+  UINT message;
+  WPARAM wParam;
+  friend bool operator==(const Message&, const Message&) = default;
+};
+
+// Records what reaches it; as the frame it answers a drop-down with its menu.
+class Recorder final : public plat::MessageWindow<QWidget> {
+public:
+  bool ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
+    received.push_back({message, message == WM_COMMAND ? LOWORD(wParam) : wParam});
+    result = 0;
+    if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == TBN_DROPDOWN) {
+      dropped = reinterpret_cast<const NMTOOLBAR*>(lParam)->iItem;
+      result = reinterpret_cast<LRESULT>(dropMenu);
+    }
+    return true;
+  }
+  std::vector<Message> received;
+  int dropped = 0;
+  QMenu* dropMenu = nullptr;
+  bool Got(UINT message, WPARAM wParam) const {
+    return std::ranges::find(received, Message{message, wParam}) != received.end();
+  }
+};
+
+class FakeFrame final : public IKestruneFrame {
+public:
+  HRESULT QueryInterface(const char16_t*, void**) override { return E_NOINTERFACE; }
+  ULONG AddRef() override { return 1; }
+  ULONG Release() override { return 1; }
+  HRESULT Create(const char16_t*, int) override { return E_NOTIMPL; }
+  HRESULT GetWindowHandle(HWND* out) override {
+    *out = &window;
+    return S_OK;
+  }
+  HRESULT GetClientPlacement(RECT*, WINDOWPLACEMENT*) override { return E_NOTIMPL; }
+  HRESULT Initialize() override { return E_NOTIMPL; }
+  HRESULT GetLoopHook(int, void**) override { return E_NOTIMPL; }
+  Recorder window;
+};
+
+using V = ItemButtonVisibility;
+constexpr int kCategory = 12;
+constexpr int kFixedNode = static_cast<int>(0xA0000003u);
+
+TEST(ToolbarTable, ItemButtonsFollowModeSourceNodeAndRights) {
+  const V all{true, true, true, true, true, true};
+  const V none{};
+  struct Case {
+    int mode;
+    WPARAM source;
+    int node;
+    int lastCollection;
+    bool readOnly;
+    V start, expected;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0, false, none, {true, false, true, false, false, false}},
+      {0, 0, kCategory, 0, false, none, {true, true, true, false, false, false}},
+      {0, 0, kFixedNode, 0, false, all, {false, false, true, false, false, false}},
+      {0, 1, kCategory, 0, false, none, {false, false, true, true, true, false}},
+      {0, 1, kCategory, NODE_HOLDING, false, none, {false, false, true, true, true, true}},
+      {0, 2, kCategory, 0, false, all, all},
+      {0, 2, kCategory, 0, true, all, {false, false, false, false, false, true}},
+      {1, 0, kCategory, NODE_HOLDING, false, none, {false, false, true, true, true, false}},
+      {2, 1, 0, 0, false, all, {false, false, true, true, true, false}},
+      {3, 0, kCategory, 0, false, all, all},
+      {3, 1, kCategory, 0, false, none, none},
+      {0, 0, kCategory, 0, true, all, {false, false, false, false, false, false}},
+      {1, 1, kCategory, 0, true, none, none},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(UpdateItemButtons(c.start, c.mode, c.source, c.node, c.lastCollection, c.readOnly), c.expected)
+        << "mode " << c.mode << " source " << c.source << " node " << c.node;
+}
+
+bool Has(const std::vector<plat::MenuItem>& items, UINT id) {
+  return std::ranges::any_of(items, [id](const plat::MenuItem& item) { return item.id == id || Has(item.children, id); });
+}
+
+TEST(ToolbarTable, MenuEditsByLoginAndRights) {
+  ASSERT_EQ(QuorLoadResource(u"KestruneRes"), S_OK);
+  HMODULE res = nullptr;
+  QuorGetResource(&res);
+  plat::MenuDescription menu;
+  ASSERT_TRUE(plat::LoadMenuDescription(res, MAKEINTRESOURCEW(129), &menu));
+  struct Case {
+    bool readOnly;
+    std::u16string login;
+    bool users, password, backup, itemMenu;
+  };
+  const Case cases[] = {
+      {false, u"admin\tsecret", true, true, true, true},  {false, u"Admin\tsecret", false, true, true, true},
+      {false, u"bob\tpw", false, true, true, true},       {false, u"bob", true, true, true, true},
+      {false, u"\tpw", true, true, true, true},           {true, u"admin\tsecret", false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<plat::MenuItem> bar = menu.items;
+    FilterMenuBar(bar, c.readOnly, c.login);
+    EXPECT_EQ(Has(bar, 40242), c.users) << c.readOnly << " " << QString::fromStdU16String(c.login).toStdString();
+    EXPECT_EQ(Has(bar, 40243), c.password);
+    EXPECT_EQ(Has(bar, 40249), c.backup);
+    EXPECT_EQ(Has(bar, 40030), c.itemMenu);
+    EXPECT_EQ(bar.size(), menu.items.size() - (c.itemMenu ? 0 : 1));
+  }
+}
+
+class Toolbars : public ::testing::Test {
+protected:
+  Toolbars() {
+    const QByteArray root = home.path().toUtf8();
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) setenv(name, root, 1);
+    QuorLoadResource(u"KestruneRes");
+    QuorRegisterReference(u"IKestruneFrame", static_cast<IKestruneFrame*>(&frame));
+    info = quor::CreateObject<IKestruneInfo>(u"KestruneCfg", u"IKestruneInfo");
+    QuorRegisterReference(u"IKestruneInfo", info.get());
+    client.resize(900, 600);
+    client.show();
+  }
+  ~Toolbars() override {
+    delete made;
+    QuorRemoveReference(u"IKestruneFrame");
+    QuorRemoveReference(u"IKestruneInfo");
+    plat::SetModalHooks({});
+  }
+  int& Option(InfoIntOption option) {
+    int* cell = nullptr;
+    EXPECT_EQ(info->GetIntPtr(option, &cell), S_OK);
+    return *cell;
+  }
+  QWidget* Make(QWidget* (*maker)(QWidget*)) {
+    made = maker(&client);
+    return made;
+  }
+  // The last top edge the rebar sent the client.
+  int LastTop() const {
+    for (auto it = client.received.rbegin(); it != client.received.rend(); ++it)
+      if (it->message == UWM_CLIENT_SETTOP) return static_cast<int>(it->wParam);
+    return -1;
+  }
+  static QToolButton* ButtonOf(QWidget* toolbarOwner, UINT command) {
+    for (QToolBar* bar : toolbarOwner->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
+      for (QAction* action : bar->actions())
+        if (plat::CommandId(action) == command) return qobject_cast<QToolButton*>(bar->widgetForAction(action));
+    if (auto* bar = qobject_cast<QToolBar*>(toolbarOwner))
+      for (QToolButton* button : bar->findChildren<QToolButton*>())
+        if (button->defaultAction() && plat::CommandId(button->defaultAction()) == command) return button;
+    return nullptr;
+  }
+
+  QTemporaryDir home;
+  FakeFrame frame;
+  quor::RootPtr<IKestruneInfo> info;
+  Recorder client;
+  QWidget* made = nullptr;
+};
+
+TEST_F(Toolbars, RebarGrowsByTheMenuRowFromAltAndShrinksWhenTheKeyboardLeaves) {
+  QWidget* rebar = Make(&MakeCtlToolbar);
+  SendMessageW(rebar, 0x0005, 0, 900);
+  const int bare = LastTop();
+  EXPECT_GT(bare, 16);
+  EXPECT_EQ(rebar->geometry(), QRect(0, 0, 900, bare));
+  auto* menuBar = rebar->findChild<QMenuBar*>();
+  ASSERT_NE(menuBar, nullptr);
+  EXPECT_FALSE(menuBar->isVisible());
+  EXPECT_EQ(menuBar->actions().size(), 5);
+
+  QTest::keyPress(rebar, Qt::Key_Alt);
+  QTest::keyRelease(rebar, Qt::Key_Alt);
+  EXPECT_TRUE(menuBar->isVisible());
+  const int withMenu = LastTop();
+  EXPECT_GE(withMenu, bare + menuBar->sizeHint().height());
+
+  // The first menu opens; Escape closes it, a second Escape leaves the row.
+  if (QWidget* popup = QApplication::activePopupWidget()) QTest::keyClick(popup, Qt::Key_Escape);
+  EXPECT_TRUE(menuBar->isVisible());
+  QTest::keyClick(menuBar, Qt::Key_Escape);
+  EXPECT_FALSE(menuBar->isVisible());
+  EXPECT_EQ(LastTop(), bare);
+  // Alt held with another key is a shortcut, not the menu.
+  QTest::keyPress(rebar, Qt::Key_Alt);
+  QTest::keyClick(rebar, Qt::Key_Left, Qt::AltModifier);
+  QTest::keyRelease(rebar, Qt::Key_Alt);
+  EXPECT_FALSE(menuBar->isVisible());
+}
+
+TEST_F(Toolbars, UpdateButtonsEchoesToTheFrameAndHidesEditsWhenReadOnly) {
+  QWidget* rebar = Make(&MakeCtlToolbar);
+  EXPECT_TRUE(frame.window.Got(WM_FRAME_UPDATECOMMANDS, 0));
+  ASSERT_NE(ButtonOf(rebar, 40226), nullptr);
+  EXPECT_FALSE(ButtonOf(rebar, 40226)->defaultAction()->isVisible());
+  EXPECT_TRUE(ButtonOf(rebar, 40020)->defaultAction()->isVisible());  // root node
+  EXPECT_FALSE(ButtonOf(rebar, 40030)->defaultAction()->isVisible());
+
+  frame.window.received.clear();
+  SendMessageW(rebar, UWM_TOOLBAR_UPDATEBUTTONS, 1, 0);
+  EXPECT_EQ(frame.window.received, (std::vector<Message>{{WM_FRAME_UPDATECOMMANDS, 1}}));
+  EXPECT_TRUE(ButtonOf(rebar, 40030)->defaultAction()->isVisible());
+  EXPECT_FALSE(ButtonOf(rebar, 40020)->defaultAction()->isVisible());
+
+  Option(InfoIntOption::ReadOnly) = 1;
+  SendMessageW(rebar, UWM_TOOLBAR_UPDATEBUTTONS, 1, 0);
+  for (UINT id : {40020u, 40024u, 40027u, 40030u, 40031u}) EXPECT_FALSE(ButtonOf(rebar, id)->defaultAction()->isVisible()) << id;
+
+  HWND bars[2] = {};
+  EXPECT_EQ(SendMessageW(rebar, UWM_TOOLBAR_GETBARS, 2, reinterpret_cast<LPARAM>(bars)), 0);
+  EXPECT_EQ(bars[0]->objectName(), "MainToolbar");
+  EXPECT_EQ(bars[1]->objectName(), "SecondToolbar");
+}
+
+TEST_F(Toolbars, ButtonsSendCommandsToTheFrameAndAskItForDropDownMenus) {
+  QWidget* rebar = Make(&MakeCtlToolbar);
+  SendMessageW(rebar, 0x0005, 0, 900);
+  frame.window.received.clear();
+  QTest::mouseClick(ButtonOf(rebar, 40020), Qt::LeftButton);
+  EXPECT_TRUE(frame.window.Got(WM_COMMAND, 40020));
+
+  QMenu menu;
+  plat::SetCommandId(menu.addAction(QStringLiteral("From file")), 41000);
+  frame.window.dropMenu = &menu;
+  QMenu* shown = nullptr;
+  plat::ModalHooks hooks;
+  hooks.trackMenu = [&](QMenu* m, const QPoint&) -> UINT {
+    shown = m;
+    return 41000;
+  };
+  plat::SetModalHooks(hooks);
+  QToolButton* import = ButtonOf(rebar, 40027);  // the arrow part drops down
+  QTest::mouseClick(import, Qt::LeftButton, {}, QPoint(import->width() - 2, import->height() / 2));
+  EXPECT_EQ(frame.window.dropped, 40027);
+  EXPECT_EQ(shown, &menu);
+  EXPECT_TRUE(frame.window.Got(WM_COMMAND, 41000));
+  EXPECT_FALSE(frame.window.Got(WM_COMMAND, 40027));
+
+  frame.window.dropMenu = nullptr;  // the frame has no menu: nothing is shown
+  shown = nullptr;
+  QTest::mouseClick(ButtonOf(rebar, 40039), Qt::LeftButton);  // a whole-button drop-down
+  EXPECT_EQ(frame.window.dropped, 40039);
+  EXPECT_EQ(shown, nullptr);
+}
+
+TEST_F(Toolbars, PaneToolbarsCommandsReachTheClient) {
+  Option(InfoIntOption::Edition) = 1;
+  QWidget* content = Make(&MakeCtlToolbarContent);
+  const auto buttons = content->findChildren<QToolButton*>();
+  EXPECT_EQ(std::ranges::count_if(buttons, [](QToolButton* b) { return b->defaultAction() && plat::CommandId(b->defaultAction()); }), 3);
+  EXPECT_EQ(ButtonOf(content, 40088), nullptr);
+  SIZE size{};
+  EXPECT_EQ(SendMessageW(content, TB_GETMAXSIZE, 0, reinterpret_cast<LPARAM>(&size)), 1);
+  EXPECT_GT(size.cx, 3 * 16);
+  EXPECT_GE(size.cy, 16);
+  SendMessageW(content, TB_CHECKBUTTON, 40085, 1);
+  EXPECT_TRUE(ButtonOf(content, 40085)->isChecked());
+  QTest::mouseClick(ButtonOf(content, 40084), Qt::LeftButton);
+  EXPECT_TRUE(client.Got(WM_COMMAND, 40084));
+  delete made;
+
+  Option(InfoIntOption::Edition) = 2;
+  content = Make(&MakeCtlToolbarContent);
+  EXPECT_NE(ButtonOf(content, 40088), nullptr);
+  delete made;
+
+  QWidget* tree = Make(&MakeCtlToolbarTree);
+  QToolButton* camera = ButtonOf(tree, 40244);
+  ASSERT_NE(camera, nullptr);
+  EXPECT_EQ(camera->toolButtonStyle(), Qt::ToolButtonIconOnly);
+  EXPECT_FALSE(camera->toolTip().isEmpty());
+  client.received.clear();
+  QTest::mouseClick(camera, Qt::LeftButton);
+  EXPECT_TRUE(client.Got(WM_COMMAND, 40244));
+}
+
+}  // namespace
+}  // namespace kestruneui
