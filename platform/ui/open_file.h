@@ -1,0 +1,14 @@
+#pragma once
+// Opens a local file named by stored data (a linked file, a picture path) with
+// the desktop's handler. Stored paths come from every user of a shared
+// library, so only an existing regular file without any execute bit is handed
+// over; anything else is refused and the caller tells the user why.
+#include <QString>
+
+namespace plat {
+
+enum class OpenFileResult { Opened, Missing, Refused };
+
+OpenFileResult OpenLocalFile(const QString& path);
+
+}  // namespace plat
