@@ -7,12 +7,12 @@
 #include <QMenu>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #include "FrameCommands.h"
 #include "IKestruneRecordHelper.h"
 #include "ItemCopies.h"
+#include "KestruneAttachments.h"
 #include "platform/format.h"
 #include "platform/resource.h"
 #include "platform/ui/commands.h"
@@ -92,8 +92,8 @@ std::vector<std::int32_t> AttachmentTypes(IKestruneRecord* item) {
   const void* bytes = nullptr;
   int size = 0;
   if (!item || FAILED(item->GetBlob(KFIELD_ATTACHMENTTYPES, &bytes, &size)) || !bytes || size <= 0) return {};
-  std::vector<std::int32_t> types(static_cast<std::size_t>(size) / sizeof(std::int32_t));
-  std::memcpy(types.data(), bytes, types.size() * sizeof(std::int32_t));
+  std::vector<std::int32_t> types;
+  kestrune::UnpackInt32List(bytes, size, &types);
   return types;
 }
 
