@@ -19,7 +19,6 @@
 #include "platform/diag.h"
 #include "platform/resource.h"
 #include "platform/ui/commands.h"
-#include "platform/ui/timers.h"
 
 namespace kestrunefrm {
 namespace {
@@ -172,7 +171,7 @@ void CFrameWindow::RunConnectionLoop(const std::u16string& scripted) {
     SendMessageW(this, WM_CLOSE, 0, 0);
     return;
   }
-  SetTimer(this, kUpdateTimerId, kUpdateDelayMs);
+  m_updateTimer.Start(this);
 }
 
 void CFrameWindow::CheckForUpdate(bool automatic) {
@@ -407,11 +406,7 @@ bool CFrameWindow::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lPar
       return true;
     }
     case WM_TIMER:
-      if (wParam == kUpdateTimerId) {
-        KillTimer(this, kUpdateTimerId);
-        CheckForUpdate(true);
-      }
-      return true;
+      return m_updateTimer.OnTimer(this, wParam);
     case WM_FRAME_UPDATENAVBUTTONS:
       UpdateNavButtons();
       return true;

@@ -13,14 +13,13 @@
 #include "FrameGeometry.h"
 #include "FrameParts.h"
 #include "LibraryOpener.h"
+#include "UpdateTimer.h"
 #include "platform/ui/message.h"
 
 class QAction;
 
 namespace kestrunefrm {
 
-constexpr int kUpdateTimerId = 100;
-constexpr UINT kUpdateDelayMs = 15000;
 constexpr UINT kCopyDataOpenLibrary = 0xE101;
 
 class CFrameWindow final : public plat::MessageWindow<QWidget>, private LibraryOpenHooks {
@@ -96,6 +95,7 @@ private:
   QWidget* m_locationBand = nullptr;
   QWidget* m_client = nullptr;
   std::unique_ptr<CFrameCommands> m_commands;
+  CUpdateTimer m_updateTimer{[this] { CheckForUpdate(true); }};
   bool m_closing = false;
 };
 

@@ -1,9 +1,16 @@
 // The update check's pure parts: the version text sent, and reading the
 // feed's newest version and comparing it with the installed one.
+#include <QCoreApplication>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include "UpdateVerdict.h"
 #include "FileVersionInfo.h"
+#include "UpdateTimer.h"
+#include "platform/ui/message.h"
 
 namespace kestrunefrm {
 namespace {
@@ -64,6 +71,31 @@ TEST(UpdateCheck, TheAutomaticCheckTellsOnlyOfANewerVersion) {
     EXPECT_TRUE(quorzad::IsTold(outcome, 3));
     EXPECT_EQ(quorzad::IsTold(outcome, 2), outcome == UpdateOutcome::Newer);
   }
+}
+
+class TimerWindow final : public plat::MessageWindow<QWidget> {
+public:
+  bool ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result) override {
+    result = 0;
+    return message == WM_TIMER && timer.OnTimer(this, wParam);
+  }
+  int checks = 0;
+  CUpdateTimer timer{[this] { ++checks; }};
+};
+
+TEST(UpdateCheck, TheAutomaticCheckRunsOnceAfterFifteenSeconds) {
+  TimerWindow window;
+  window.timer.Start(&window);
+  const QList<QTimer*> timers = window.findChildren<QTimer*>();
+  ASSERT_EQ(timers.size(), 1);
+  EXPECT_EQ(timers[0]->interval(), 15000);
+  EXPECT_TRUE(timers[0]->isActive());
+  EXPECT_FALSE(window.timer.OnTimer(&window, 101));
+  timers[0]->setInterval(0);  // due now
+  QTRY_COMPARE(window.checks, 1);
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(window.checks, 1);
+  for (QTimer* timer : window.findChildren<QTimer*>()) EXPECT_FALSE(timer->isActive());
 }
 
 }  // namespace
