@@ -7,6 +7,7 @@
 
 #include "FrameCommands.h"
 #include "ItemCopies.h"
+#include "KestruneLinkedFiles.h"
 #include "platform/diag.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/modal.h"
@@ -61,19 +62,26 @@ void CFrameCommands::ItemLinkMenu() {
   const std::vector<std::int64_t> ids = Selection();
   if (ids.size() != 1) return;
   QStringList targets;
+  QMenu menu;
+  const auto add = [&](const QString& target) {
+    plat::SetCommandId(menu.addAction(LinkLabel(target)), static_cast<WORD>(ID_LINK_FIRST + targets.size()));
+    targets.append(target);
+  };
   {
     CWorkerLease worker(m_parts.layer.get());
     const auto item = ReadItem(worker.get(), ids.front(), QUERY_ITEM_ATTINFO);
-    const char16_t* urls = nullptr;
-    if (item && SUCCEEDED(item->GetString(KFIELD_DETAILURL, &urls)) && urls) {
-      targets = QString::fromUtf16(urls).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const char16_t* text = nullptr;
+    if (item && SUCCEEDED(item->GetString(KFIELD_DETAILURL, &text)) && text) {
+      for (const QString& url : QString::fromUtf16(text).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) add(url);
+    }
+    text = nullptr;
+    if (item && SUCCEEDED(item->GetString(KFIELD_FILELIST, &text)) && text) {
+      const kestrune::LinkedFiles files = kestrune::ReadLinkedFileList(QString::fromUtf16(text));
+      if (!files.names.isEmpty() && !targets.isEmpty()) menu.addSeparator();
+      for (const QString& name : files.names) add(kestrune::LinkedFilePath(files.folder, name));
     }
   }
   if (targets.isEmpty()) return;
-  QMenu menu;
-  for (qsizetype i = 0; i < targets.size(); ++i) {
-    plat::SetCommandId(menu.addAction(LinkLabel(targets[i])), static_cast<WORD>(ID_LINK_FIRST + i));
-  }
   const UINT chosen = plat::TrackPopupMenu(&menu, QCursor::pos());
   if (chosen < ID_LINK_FIRST || chosen - ID_LINK_FIRST >= static_cast<UINT>(targets.size())) return;
   const QString& target = targets[static_cast<qsizetype>(chosen - ID_LINK_FIRST)];

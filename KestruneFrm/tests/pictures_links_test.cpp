@@ -15,6 +15,7 @@
 #include "ItemLinks.h"
 #include "ItemPictures.h"
 #include "KestruneAttachments.h"
+#include "KestruneLinkedFiles.h"
 #include "command_rig.h"
 #include "platform/bstr.h"
 #include "platform/ui/commands.h"
@@ -199,10 +200,18 @@ TEST_F(PicturesTest, ClipboardPicturesAreAddedReplacedAndRemoved) {
 TEST_F(PicturesTest, LinkMenuOpensTheChosenAddress) {
   UrlRecorder recorder;
   QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
   auto record = quor::CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
   record->SetType(RECORD_TYPE_ITEM);
   record->SetString(KFIELD_TITLE, u"Linked");
   record->SetString(KFIELD_DETAILURL, u"https://example.org/a\r\n\r\njavascript:alert(1)\r\n");
+  kestrune::testing::TempFolder files;
+  QFile(QString::fromStdString((files / "notes.txt").string())).open(QIODevice::WriteOnly);
+  const QString folder = QString::fromStdString(files.Path().string());
+  record->SetString(KFIELD_FILELIST, kestrune::BuildLinkedFileList(folder, {QStringLiteral("notes.txt"),
+                                                                             QStringLiteral("gone.txt")})
+                                         .toStdU16String()
+                                         .c_str());
   IKestruneRecord* records[] = {record.get()};
   ASSERT_EQ(worker->InsertRecords(records, 1), S_OK);
   std::int64_t id = 0;
@@ -219,7 +228,10 @@ TEST_F(PicturesTest, LinkMenuOpensTheChosenAddress) {
   plat::SetModalHooks(hooks);
 
   Message(WM_FRAME_ITEMLINKMENU);
-  EXPECT_EQ(labels, (std::vector<QString>{QStringLiteral("https://example.org/a"), QStringLiteral("javascript:alert(1)")}));
+  ASSERT_EQ(labels.size(), 5u);  // two addresses, a separator, two files
+  EXPECT_EQ(labels[0], QStringLiteral("https://example.org/a"));
+  EXPECT_EQ(labels[1], QStringLiteral("javascript:alert(1)"));
+  EXPECT_TRUE(labels[3].endsWith(QStringLiteral("notes.txt")));
   ASSERT_EQ(recorder.opened.size(), 1u);
   EXPECT_EQ(recorder.opened[0], QUrl(QStringLiteral("https://example.org/a")));
   EXPECT_TRUE(boxes.texts.empty());
@@ -228,14 +240,25 @@ TEST_F(PicturesTest, LinkMenuOpensTheChosenAddress) {
   Message(WM_FRAME_ITEMLINKMENU);
   EXPECT_EQ(recorder.opened.size(), 1u);
   ASSERT_EQ(boxes.texts.size(), 1u);
+  answer = ID_LINK_FIRST + 2;  // the linked file
+  Message(WM_FRAME_ITEMLINKMENU);
+  ASSERT_EQ(recorder.opened.size(), 2u);
+  EXPECT_EQ(recorder.opened[1], QUrl::fromLocalFile(folder + QStringLiteral("/notes.txt")));
+  answer = ID_LINK_FIRST + 3;  // a linked file that is gone
+  Message(WM_FRAME_ITEMLINKMENU);
+  EXPECT_EQ(recorder.opened.size(), 2u);
+  ASSERT_EQ(boxes.texts.size(), 2u);
+  EXPECT_NE(boxes.texts[1].find(u"cannot be found"), std::u16string::npos);
 
   // A text made only of line breaks gives no menu.
   labels.clear();
   record->SetString(KFIELD_DETAILURL, u"\r\n\r\n");
+  record->SetString(KFIELD_FILELIST, kestrune::BuildLinkedFileList(folder, {}).toStdU16String().c_str());
   ASSERT_EQ(worker->ModifyRecords(records, 1), S_OK);
   Message(WM_FRAME_ITEMLINKMENU);
   EXPECT_TRUE(labels.empty());
   QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }
 
 }  // namespace
