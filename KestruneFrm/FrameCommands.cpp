@@ -615,15 +615,16 @@ void CFrameCommands::NewItem() {
   SwitchEditMode();
 }
 
+bool CFrameCommands::Confirm(UINT textId, std::size_t count) {
+  std::u16string text;
+  plat::Format(text, plat::LoadResString(m_parts.resources, textId), static_cast<int>(count));
+  return MessageBoxW(m_frame, text.c_str(), plat::LoadResString(m_parts.resources, kIdsTitle).c_str(),
+                     MB_ICONQUESTION | MB_YESNO) == IDYES;
+}
+
 void CFrameCommands::DuplicateItems() {
   const std::vector<std::int64_t> ids = Selection();
-  if (ids.empty()) return;
-  std::u16string text;
-  plat::Format(text, plat::LoadResString(m_parts.resources, kIdsDuplicateItems), static_cast<int>(ids.size()));
-  if (MessageBoxW(m_frame, text.c_str(), plat::LoadResString(m_parts.resources, kIdsTitle).c_str(),
-                  MB_ICONQUESTION | MB_YESNO) != IDYES) {
-    return;
-  }
+  if (ids.empty() || !Confirm(kIdsDuplicateItems, ids.size())) return;
   {
     CItemCopies copies(m_parts.layer.get(), ids);
     for (const auto& copy : copies.Records()) copy->RemoveInt64(KFIELD_ID);
@@ -635,13 +636,7 @@ void CFrameCommands::DuplicateItems() {
 
 void CFrameCommands::DeleteItems() {
   const std::vector<std::int64_t> ids = Selection();
-  if (ids.empty()) return;
-  std::u16string text;
-  plat::Format(text, plat::LoadResString(m_parts.resources, kIdsDeleteItems), static_cast<int>(ids.size()));
-  if (MessageBoxW(m_frame, text.c_str(), plat::LoadResString(m_parts.resources, kIdsTitle).c_str(),
-                  MB_ICONQUESTION | MB_YESNO) != IDYES) {
-    return;
-  }
+  if (ids.empty() || !Confirm(kIdsDeleteItems, ids.size())) return;
   {
     CWorkerLease worker(m_parts.layer.get());
     if (worker) worker.get()->RemoveRecords(RECORD_TYPE_ITEM, ids.data(), static_cast<int>(ids.size()));

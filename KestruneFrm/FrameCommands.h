@@ -79,6 +79,8 @@ private:
   void HistoryStep(int step);
   void SortColumn(UINT id);
   void NewItem();
+  // The question of the string (formatted with the item count): true on yes.
+  bool Confirm(UINT textId, std::size_t count);
   void DuplicateItems();
   void DeleteItems();
   void UndoRedo(int steps);
