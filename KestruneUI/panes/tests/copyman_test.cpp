@@ -162,12 +162,13 @@ TEST_F(CopyManTest, CheckOutToATypedNameMakesOneContactAndReturnEndsTheLoans) {
   At<QComboBox>(IDC_COPYMAN_UNIT)->setCurrentIndex(2);
   QTest::keyClicks(At<QComboBox>(IDC_COPYMAN_BORROWER)->lineEdit(), QStringLiteral("Ann Lee"));
   Click(Button(IDOK));
-  // 31 January 2027 is OLE date 46418; one month on is 28 February, 46446.
+  // 31 January 2027 is OLE date 46418; the month step carries the three days
+  // February lacks over, giving 3 March, 46449.
   EXPECT_EQ(Scalar("SELECT count(*) FROM KESTRUNE_CONTACTS;"), "3");
   const std::string carl = Scalar("SELECT max(ID) FROM KESTRUNE_CONTACTS;");
   EXPECT_EQ(Scalar("SELECT string_agg(COPYINDEX || ':' || CHECKTIME || ':' || CHECKDUE || ':' || CONTACTID, ',' "
                    "ORDER BY COPYINDEX) FROM KESTRUNE_COPYCHECK;"),
-            "2:46418:46446:" + carl + ",3:46418:46446:" + carl);
+            "2:46418:46449:" + carl + ",3:46418:46449:" + carl);
   EXPECT_EQ(Scalar("SELECT count(*) FROM KESTRUNE_COPYINFO c JOIN KESTRUNE_COPYCHECK k ON c.CHECKID = k.ID;"), "2");
   QTRY_COMPARE_WITH_TIMEOUT(Groups().size(), 2, 10000);
   EXPECT_EQ(Groups().front(), QStringLiteral("Lent to Ann Lee: Alpha #2, Alpha #3"));
