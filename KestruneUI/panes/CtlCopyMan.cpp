@@ -211,9 +211,11 @@ void CCtlCopyMan::OnRestartTick() {
 }
 
 void CCtlCopyMan::OnLoaded(std::uint64_t generation) {
-  // The loader has posted its last step; its lists are ours until the next
-  // start.
-  if (generation != m_generation || m_loader.IsBusy()) return;
+  // A completion of an older selection is dropped. The current one was
+  // posted as the loader's last step: once its thread is joined, the lists
+  // are ours until the next start.
+  if (generation != m_generation) return;
+  m_loader.Stop();
   m_rows = std::move(m_loader.m_rows);
   m_contacts = std::move(m_loader.m_contacts);
   FillCopyList();

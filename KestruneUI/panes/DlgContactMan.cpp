@@ -90,8 +90,10 @@ bool CDlgContactMan::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lP
 }
 
 void CDlgContactMan::OnTimer() {
-  // The loader has posted its last step; its rows are ours now.
-  if (m_loaded || m_loader.IsBusy()) return;
+  // The loader posted this as its last step: once its thread is joined, its
+  // rows are ours.
+  if (m_loaded) return;
+  m_loader.Stop();
   m_loaded = true;
   SendMessageW(m_grid, WM_SETREDRAW, FALSE, 0);
   m_grid->DeleteRow(0);  // the placeholder

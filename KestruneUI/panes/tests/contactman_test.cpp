@@ -21,7 +21,7 @@ std::unique_ptr<CDlgContactMan> OpenLoaded() {
   dialog->OnInitDialog();
   dialog->show();
   EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->Button(IDOK)->isEnabled(); }, 10000)) << "loaded";
+  EXPECT_TRUE(WaitUntil([&] { return dialog->Button(IDOK)->isEnabled(); })) << "loaded";
   return dialog;
 }
 
@@ -106,7 +106,7 @@ TEST_F(ContactManTest, OkWritesEditsNewRowsAndDeletionsInOnePass) {
     auto& dialog = *static_cast<CDlgContactMan*>(shown);
     dialog.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.Button(IDOK)->isEnabled(); }, 10000)) << "loaded";
+    EXPECT_TRUE(WaitUntil([&] { return dialog.Button(IDOK)->isEnabled(); })) << "loaded";
     EditRow(dialog, 0, {{2, QString()}, {7, QStringLiteral("pays late")}});  // Ann: e-mail cleared
     NewRow(dialog, QStringLiteral("Cleo Park"));
     EditRow(dialog, 1, {});  // Bob opened, then deleted: only the deletion counts
