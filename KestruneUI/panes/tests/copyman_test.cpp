@@ -253,6 +253,18 @@ TEST_F(CopyManTest, GroupsByLendingStateAndEnablesCommands) {
   EXPECT_EQ(List()->selectedItems().front()->toolTip(0), QStringLiteral("Alpha - #4"));
 }
 
+TEST_F(CopyManTest, EqualBorrowerNamesShareAGroupAndNamelessLoansComeLast) {
+  const std::int64_t otherAnn = AddContact(u"Ann Lee");
+  const std::int64_t nameless = AddContact(u"");
+  Lend(alpha_, 1, u"CheckOut", nameless, 46000);
+  Lend(alpha_, 2, u"CheckOut", otherAnn, 46000);
+  Lend(alpha_, 3, u"CheckOut", ann_, 46000);
+  Lend(alpha_, 4, u"CheckOut", bob_, 46000);
+  Select({alpha_}, 4);
+  EXPECT_EQ(Groups(), (QStringList{"Lent to Ann Lee: Alpha #2, Alpha #3", "Lent to Bob Ray: Alpha #4",
+                                   "Lent out: Alpha #1"}));
+}
+
 TEST_F(CopyManTest, CheckOutToATypedNameMakesOneContactAndReturnEndsTheLoans) {
   Select({alpha_}, 4);
   SelectCopies({"Alpha #2", "Alpha #3"});
