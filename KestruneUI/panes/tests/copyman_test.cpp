@@ -14,12 +14,17 @@
 #include <mutex>
 
 #include "CtlCopyMan.h"
+#include "DlgContactMan.h"
+#include "IKestruneDlgPool.h"
+#include "RunDialog.h"
 #include "IKestruneCtlPool.h"
 #include "IKestruneItemListController.h"
 #include "OptionalDateEdit.h"
 #include "lending_support.h"
+#include "platform/bstr.h"
 #include "platform/taskmem.h"
 #include "platform/ui/message.h"
+#include "platform/ui/modal.h"
 
 namespace kestruneui::panes::test {
 namespace {
@@ -84,6 +89,18 @@ public:
   HRESULT BroadcastMessage(UINT, WPARAM, LPARAM) override { return E_NOTIMPL; }
   HRESULT Lock() override { return S_OK; }
   HRESULT Unlock() override { return S_OK; }
+};
+
+// The dialog pool as the shell routes this folder's dialogs.
+class PanesDialogPool final : public IKestruneDlgPool {
+public:
+  HRESULT QueryInterface(const char16_t*, void**) override { return E_NOTIMPL; }
+  ULONG AddRef() override { return 1; }
+  ULONG Release() override { return 1; }
+  HRESULT DoModal(HWND parent, UINT id, INT_PTR param, int* result) override {
+    return RunDialog(parent, id, param, result);
+  }
+  HRESULT CreateModeless(HWND, UINT, INT_PTR, HWND*) override { return E_NOTIMPL; }
 };
 
 // The store's data layer with the loader's worker requests counted and, when
@@ -407,6 +424,35 @@ TEST_F(CopyManTest, ALoadThatEndsAfterANewerSelectionNeverShows) {
   QTest::qWait(300);  // a late completion would show within the restart period
   EXPECT_EQ(shown.join(u',').toStdString(), "Beta");
   EXPECT_EQ(Groups(), QStringList{"Available: Beta #1"});
+}
+
+TEST_F(CopyManTest, TheBorrowersButtonOpensTheContactsManagerAndRereadsTheBorrowers) {
+  PanesDialogPool dialogs;
+  QuorRegisterReference(u"IKestruneDlgPool", &dialogs);
+  Select({alpha_}, 4);
+  SelectCopies({"Alpha #1"});
+  Click(Button(IDC_COPYMAN_CHECKOUT));
+  const plat::ModalHooks previous = plat::SetModalHooks({[&](QDialog* shown) {
+    auto* manager = dynamic_cast<CDlgContactMan*>(shown);
+    EXPECT_NE(manager, nullptr);
+    if (!manager) return -1;
+    EXPECT_TRUE(WaitUntil([&] { return manager->Button(IDOK)->isEnabled(); }));
+    const int row = manager->Grid().AddRow();
+    VariantClear(&manager->Grid().Grid().m_rows[static_cast<std::size_t>(row)]->rowData);
+    plat::VariantHolder name;
+    name.vt = VT_BSTR;
+    name.bstrVal = SysAllocString(u"Aaron Best");
+    manager->Grid().SetItem(row, 0, name);
+    QTest::mouseClick(manager->Button(IDOK), Qt::LeftButton);
+    return manager->result();
+  }, {}, {}});
+  Click(pane_->findChild<QPushButton*>(QString::number(IDC_COPYMAN_CONTACTS)));
+  plat::SetModalHooks(previous);
+  QuorRemoveReference(u"IKestruneDlgPool");
+  auto* borrower = At<QComboBox>(IDC_COPYMAN_BORROWER);
+  QStringList names;
+  for (int i = 0; i < borrower->count(); ++i) names << borrower->itemText(i);
+  EXPECT_EQ(names.join(u',').toStdString(), "Aaron Best,Ann Lee,Bob Ray");
 }
 
 }  // namespace
