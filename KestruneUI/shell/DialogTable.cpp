@@ -27,7 +27,7 @@ const DialogRow kDialogs[] = {
     {IDD_CONN, nullptr, &panes::RunDialog, false},
     {IDD_LIBINIT, nullptr, &panes::RunDialog, false},
     {IDD_ABOUT, nullptr, nullptr, false},
-    {IDD_CONTACTMAN, nullptr, nullptr, false},
+    {IDD_CONTACTMAN, nullptr, &panes::RunDialog, false},
     {IDD_USERADMIN, nullptr, &panes::RunDialog, false},
     {IDD_CHANGEPASSWORD, nullptr, &panes::RunDialog, false},
     {IDD_BACKUP, nullptr, &panes::RunDialog, false},  // CDlgBackup::DoModal, silent backup first
