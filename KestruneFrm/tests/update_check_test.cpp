@@ -92,7 +92,7 @@ TEST(UpdateCheck, TheAutomaticCheckRunsOnceAfterFifteenSeconds) {
   EXPECT_TRUE(timers[0]->isActive());
   EXPECT_FALSE(window.timer.OnTimer(&window, 101));
   timers[0]->setInterval(0);  // due now
-  QTRY_COMPARE(window.checks, 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.checks == 1; }));
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   EXPECT_EQ(window.checks, 1);
   for (QTimer* timer : window.findChildren<QTimer*>()) EXPECT_FALSE(timer->isActive());
