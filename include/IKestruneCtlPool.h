@@ -140,13 +140,16 @@ constexpr UINT UWM_TOOLBAR_GETBARS = 0x1403;        // wParam 2: lParam = HWND[2
 constexpr UINT UWM_TOOLBAR_LOADMENU = 0x1404;       // (re)load the menu bar
 // A drop-down button of the rebar's toolbars sends WM_NOTIFY with TBN_DROPDOWN
 // to the frame window (wParam = the toolbar's id 0xEB01 or 0xEB02, lParam =
-// NMTOOLBAR*); the frame answers the menu to show (HMENU, kept by the frame),
-// or 0 for none. The chosen command goes to the frame as WM_COMMAND.
+// NMTOOLBAR*, hdr.hwndFrom = the toolbar) and stays down while the frame
+// handles it: the frame tracks its menu for the button (plat::TrackPopupMenu,
+// owned by the frame) at the button's lower left corner,
+// hwndFrom->mapToGlobal(QPoint(rcButton.left, rcButton.bottom)), and acts on
+// the choice itself. The answer is ignored (0).
 constexpr UINT TBN_DROPDOWN = 0u - 710u;
 struct NMTOOLBAR {
   NMHDR hdr;
   int iItem;       // the button's command id
-  RECT rcButton;   // in the toolbar's coordinates
+  RECT rcButton;   // in the toolbar's coordinates (hdr.hwndFrom)
 };
 
 // Pane toolbars (CTLKIND_TOOLBARTREE, CTLKIND_TOOLBARHTML), with the numbers

@@ -2,7 +2,7 @@
 // What the three toolbar classes share: their button tables, the 16 x 16
 // image strips and "|"-separated texts of the resource module, the skin parts
 // they paint, and the tool button that draws its text with a shadow and asks
-// the frame for its drop-down menu.
+// its owner to drop down its menu.
 #include <QImage>
 #include <QStringList>
 #include <QToolButton>
@@ -65,8 +65,8 @@ private:
 // A toolbar button: draws its icon and, per its style, its text and drop-down
 // glyph. With the shadow flag the text and glyph are drawn with a shadow 2
 // pixels right and down. A drop-down button's arrow part (the whole button
-// with BTNS_WHOLEDROPDOWN) sends TBN_DROPDOWN to `menuOwner`, shows the menu
-// it answers with through the menu seam and sends the chosen command to it.
+// with BTNS_WHOLEDROPDOWN) sends TBN_DROPDOWN to `menuOwner`, which shows its
+// menu or picker under the button while the button stays down.
 class CToolbarButton : public QToolButton {
 public:
   CToolbarButton(QWidget* parent, const ToolbarButton& button, HWND menuOwner, UINT toolbarId);
