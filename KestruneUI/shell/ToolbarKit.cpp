@@ -22,7 +22,8 @@ constexpr QRgb kShadow = 0x093A52;         // RGB 9, 58, 82
 constexpr QRgb kShadowNoPrefix = 0x878700;  // RGB 135, 135, 0
 constexpr QRgb kShadowGlyph = 0xE6E6E6;
 
-// Text drawn twice: the shadow 2 pixels right and down, then the text.
+}  // namespace
+
 void DrawShadowText(QPainter& painter, const QRect& rect, int flags, const QString& text, QRgb colour,
                     QRgb shadow) {
   painter.setPen(QColor(shadow));
@@ -30,8 +31,6 @@ void DrawShadowText(QPainter& painter, const QRect& rect, int flags, const QStri
   painter.setPen(QColor(colour));
   painter.drawText(rect, flags, text);
 }
-
-}  // namespace
 
 std::vector<QImage> LoadImageStrip(HMODULE module, const char16_t* name) {
   plat::BitmapData bitmap;

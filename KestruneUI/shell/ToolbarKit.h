@@ -3,6 +3,7 @@
 // image strips and "|"-separated texts of the resource module, the skin parts
 // they paint, and the tool button that draws its text with a shadow and asks
 // its owner to drop down its menu.
+#include <QColor>
 #include <QImage>
 #include <QStringList>
 #include <QToolButton>
@@ -34,6 +35,9 @@ struct ToolbarButton {
   int image;
   BYTE style;
 };
+
+// Text drawn twice: the shadow 2 pixels right and down, then the text.
+void DrawShadowText(QPainter& painter, const QRect& rect, int flags, const QString& text, QRgb colour, QRgb shadow);
 
 // The 16 x 16 images of a 32-bit strip bitmap, left to right; empty when missing.
 std::vector<QImage> LoadImageStrip(HMODULE module, const char16_t* name);
