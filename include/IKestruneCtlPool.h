@@ -141,10 +141,11 @@ constexpr UINT UWM_TOOLBAR_LOADMENU = 0x1404;       // (re)load the menu bar
 // A drop-down button of the rebar's toolbars sends WM_NOTIFY with TBN_DROPDOWN
 // to the frame window (wParam = the toolbar's id 0xEB01 or 0xEB02, lParam =
 // NMTOOLBAR*, hdr.hwndFrom = the toolbar) and stays down while the frame
-// handles it: the frame tracks its menu for the button (plat::TrackPopupMenu,
-// owned by the frame) at the button's lower left corner,
-// hwndFrom->mapToGlobal(QPoint(rcButton.left, rcButton.bottom)), and acts on
-// the choice itself. The answer is ignored (0).
+// handles it. The frame either tracks its menu itself (plat::TrackPopupMenu
+// at the button's lower left corner, hwndFrom->mapToGlobal(QPoint(
+// rcButton.left, rcButton.bottom))), acts on the choice and answers 0, or
+// answers the menu (HMENU, kept by the frame): the toolbar then tracks it at
+// that corner and sends the chosen command to the frame as WM_COMMAND.
 constexpr UINT TBN_DROPDOWN = 0u - 710u;
 struct NMTOOLBAR {
   NMHDR hdr;

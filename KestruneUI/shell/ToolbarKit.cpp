@@ -12,6 +12,7 @@
 #include "platform/resource.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/message.h"
+#include "platform/ui/modal.h"
 
 namespace kestruneui {
 namespace {
@@ -133,15 +134,20 @@ void CToolbarButton::mousePressEvent(QMouseEvent* event) {
 void CToolbarButton::ShowDropDown() {
   if (!m_menuOwner) return;
   // As the toolbar control tells it: from the toolbar, the button's
-  // rectangle in the toolbar's coordinates. The owner shows what it drops.
+  // rectangle in the toolbar's coordinates.
   const QRect r = geometry();
   NMTOOLBAR notify{{parentWidget(), m_toolbarId, TBN_DROPDOWN},
                    static_cast<int>(m_button.command),
                    {r.left(), r.top(), r.right() + 1, r.bottom() + 1}};
   QPointer<CToolbarButton> alive(this);
   setDown(true);
-  SendMessageW(m_menuOwner, WM_NOTIFY, m_toolbarId, reinterpret_cast<LPARAM>(&notify));
-  if (alive) setDown(false);
+  auto* menu = reinterpret_cast<HMENU>(
+      SendMessageW(m_menuOwner, WM_NOTIFY, m_toolbarId, reinterpret_cast<LPARAM>(&notify)));
+  if (!alive) return;
+  const UINT chosen = menu ? plat::TrackPopupMenu(menu, mapToGlobal(QPoint(0, height()))) : 0;
+  if (!alive) return;
+  setDown(false);
+  if (chosen) SendMessageW(m_menuOwner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(chosen), 0), 0);
 }
 
 std::vector<CToolbarButton*> AddToolbarButtons(QToolBar* toolbar, std::span<const ToolbarButton> table,

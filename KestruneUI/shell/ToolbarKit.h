@@ -69,8 +69,10 @@ private:
 // A toolbar button: draws its icon and, per its style, its text and drop-down
 // glyph. With the shadow flag the text and glyph are drawn with a shadow 2
 // pixels right and down. A drop-down button's arrow part (the whole button
-// with BTNS_WHOLEDROPDOWN) sends TBN_DROPDOWN to `menuOwner`, which shows its
-// menu or picker under the button while the button stays down.
+// with BTNS_WHOLEDROPDOWN) sends TBN_DROPDOWN to `menuOwner` while the button
+// stays down: the owner shows its menu or picker itself, or answers a menu
+// that the button shows through the menu seam, sending the choice to the
+// owner as WM_COMMAND.
 class CToolbarButton : public QToolButton {
 public:
   CToolbarButton(QWidget* parent, const ToolbarButton& button, HWND menuOwner, UINT toolbarId);
