@@ -272,7 +272,7 @@ bool CCtlTree::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, 
     case UWM_TREE_INIT: Init(); return true;
     case UWM_TREE_RELOAD: Reload(); return true;
     case UWM_TREE_NEWCATEGORY: NewCategory(); return true;
-    case UWM_TREE_CATEGORYRENAMED: CategoryRenamed(); return true;
+    case UWM_TREE_CATEGORYRENAMED: CategoryRenamed(static_cast<int>(wParam)); return true;
     case UWM_TREE_REFRESHCOUNTS: RefreshCounts(); return true;
     case UWM_TREE_UPDATEITEM: UpdateSelectedIcon(); return true;
     case UWM_TREE_REBUILD: WriteCategories(static_cast<int>(wParam)); return true;
@@ -534,15 +534,17 @@ void CCtlTree::Rename(QTreeWidgetItem* item, const QString& text) {
     PostMessageW(Window(), UWM_TREE_RELOAD, 0, 0);
     return;
   }
-  PostMessageW(Window(), UWM_TREE_CATEGORYRENAMED, 0, 0);
+  // The renamed node travels with the message: by the time it arrives the
+  // caret may be elsewhere (an edit is committed when the caret moves on).
+  PostMessageW(Window(), UWM_TREE_CATEGORYRENAMED, static_cast<WPARAM>(id), 0);
 }
 
-void CCtlTree::CategoryRenamed() {
+void CCtlTree::CategoryRenamed(int id) {
   QTreeWidget* view = Tree();
-  QTreeWidgetItem* item = view ? view->currentItem() : nullptr;
-  if (!item) return;
-  if (NodeIdOf(item) != 0 && item->parent()) item->parent()->sortChildren(0, Qt::AscendingOrder);
-  view->scrollToItem(item);
+  QTreeWidgetItem* item = ItemOf(id);
+  if (!view || !item) return;
+  if (id != 0 && item->parent()) item->parent()->sortChildren(0, Qt::AscendingOrder);
+  if (QTreeWidgetItem* current = view->currentItem()) view->scrollToItem(current);
   SendToLocationBand();
   SendToPool(CTLKIND_BOTTOMPANE, IDC_BOTTOMPANE, UWM_PANE_REFRESH);
 }
