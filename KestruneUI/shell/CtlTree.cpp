@@ -75,12 +75,6 @@ public:
   }
 };
 
-template <class Interface>
-Interface* Published(const char16_t* name) {
-  Interface* object = nullptr;
-  return SUCCEEDED(QuorFind(name, &object)) ? object : nullptr;
-}
-
 }  // namespace
 
 bool IsUnselectableNode(int id) {
@@ -194,12 +188,7 @@ private:
     if (accepted) {
       if (QTreeWidgetItem* item = view.itemAt(drag->position().toPoint())) m_tree.SetDropNode(NodeIdOf(item));
     }
-    const Qt::DropAction effect = CtlDropEffect(accepted, drag->modifiers(), drag->possibleActions());
-    drag->setDropAction(effect);
-    if (effect == Qt::IgnoreAction && drag->type() != QEvent::DragEnter)
-      drag->ignore();
-    else
-      drag->setAccepted(accepted);
+    AnswerCtlDragOver(*drag, accepted);
     return true;
   }
 
