@@ -36,10 +36,10 @@ public:
   bool QuickTagging() const { return m_quick.has_value(); }
   // The page last built.
   const QString& Page() const { return m_page; }
-
-protected:
   // Draws the check boxes of quick tagging; no other resource is loaded.
   QVariant loadResource(int type, const QUrl& name) override;
+
+protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dragLeaveEvent(QDragLeaveEvent* event) override;
