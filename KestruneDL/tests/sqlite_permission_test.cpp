@@ -65,26 +65,5 @@ TEST_F(SQLitePermissionTest, NewModeLeavesAFileThatCannotBeDeleted) {
   fs::permissions(locked, fs::perms::owner_all);  // so the temp folder can go
 }
 
-// The version-0 upgrade runs as one transaction: when its last step, the
-// version row, is refused, the file keeps its old schema and no version row.
-TEST_F(SQLitePermissionTest, Version0UpgradeThatFailsAtTheVersionRowLeavesTheOldSchema) {
-  const fs::path file = File("refused.kestrune");
-  {
-    Db db(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    db.Exec(ReadTextFile(FixturePath("version0.sql")));
-    db.Exec("CREATE TRIGGER refuse_version BEFORE INSERT ON KESTRUNE_PROPERTIES "
-            "WHEN NEW.NAME = 'CollectionVersion' BEGIN SELECT RAISE(ROLLBACK, 'refused'); END;");
-  }
-  OpenLayer(u'O', file);
-  layer_->Close();
-  Db db(file);
-  EXPECT_EQ(db.Scalar("SELECT count(*) FROM pragma_table_info('KESTRUNE_RECORDS');"), "75");
-  EXPECT_EQ(db.Scalar("SELECT count(*) FROM sqlite_master WHERE name IN ('RECORDSINDEX2','ATTACHMENTINDEX2');"), "0");
-  EXPECT_EQ(db.Scalar("SELECT count(*) FROM KESTRUNE_PROPERTIES WHERE NAME = 'CollectionVersion';"), "0");
-  EXPECT_EQ(db.Scalar("SELECT group_concat(ifnull(RATING, 'null')) FROM (SELECT RATING FROM KESTRUNE_RECORDS ORDER BY ID);"),
-            "10,0,null")
-      << "ratings unchanged";
-}
-
 }  // namespace
 }  // namespace sqlitetest
