@@ -48,22 +48,12 @@ bool IsCodeList(const std::u16string& text) {
                      [](char16_t c) { return (c >= u'0' && c <= u'9') || c == u' ' || c == u'X'; });
 }
 
-std::vector<std::u16string> SplitAtBlanks(const std::u16string& text) {
-  std::vector<std::u16string> pieces;
-  for (std::size_t p = 0; p < text.size();) {
-    const std::size_t end = std::min(text.find(u' ', p), text.size());
-    if (end > p) pieces.push_back(text.substr(p, end - p));
-    p = end + 1;
-  }
-  return pieces;
-}
-
 std::vector<std::u16string> SplitAlternatives(const std::u16string& text) {
   std::vector<std::u16string> alternatives;
   if (text.find(kOrSeparator) != std::u16string::npos) {
     alternatives = SplitOrText(text);
   } else if (IsCodeList(text)) {
-    alternatives = SplitAtBlanks(text);
+    alternatives = plat::Split(text, u" ", plat::EmptyParts::Drop);
   } else {
     alternatives.push_back(text);
   }

@@ -19,7 +19,7 @@ protected:
   void SetUp() override {
     SQLiteStoreTest::SetUp();
     // The other user reaches the files, and may write nothing here.
-    fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+    fs::permissions(folder_.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                  fs::perms::others_read | fs::perms::others_exec);
   }
 };
