@@ -100,15 +100,9 @@ std::u16string AlternativeString(const std::u16string& alternative) {
   }
   if (lastEndsWord) endWord();
 
-  std::u16string text;
-  for (int g = 0; g < 4; ++g) {
-    if (g > 0) text += u'\n';
-    for (std::size_t t = 0; t < groups[g].size(); ++t) {
-      if (t > 0) text += u'\t';
-      text += groups[g][t];
-    }
-  }
-  return text;
+  std::vector<std::u16string> lines;
+  for (const auto& group : groups) lines.push_back(plat::Join(group, u"\t"));
+  return plat::Join(lines, u"\n");
 }
 
 // The search terms of an alternative text, in the builder's numbering.
