@@ -18,6 +18,7 @@
 #include "IKestruneDlgPool.h"
 #include "IKestruneItemListController.h"
 #include "IStringCollation.h"
+#include "ItemWrites.h"
 #include "KestruneRecordType.h"
 #include "LendingStore.h"
 #include "OptionalDateEdit.h"
@@ -158,12 +159,7 @@ void CCtlCopyMan::OnSelectionChanged() {
   m_contacts.clear();
   m_checkOutMode = false;
   m_borrower->Reset();
-  m_itemIds.clear();
-  auto* list = quor::FindReference<IKestruneItemListController>(u"IKestruneItemListController");
-  std::int64_t* ids = nullptr;
-  int count = 0;
-  if (list && SUCCEEDED(list->CopySelection(1, &ids, &count)) && ids) m_itemIds.assign(ids, ids + count);
-  CoTaskMemFree(ids);
+  m_itemIds = ListSelection();
   UpdateControls();
   SetTimer(this, TIMERID_COPY_RESTART, 150);
 }
@@ -283,15 +279,8 @@ void CCtlCopyMan::OnItemChanged() {
   UpdateControls();
 }
 
-bool CCtlCopyMan::IsWritable() const {
-  IKestruneInfo* options = FindOptions();
-  int* readOnly = nullptr;
-  if (!options || FAILED(options->GetIntPtr(InfoIntOption::ReadOnly, &readOnly)) || !readOnly) return true;
-  return *readOnly == 0;
-}
-
 void CCtlCopyMan::UpdateControls() {
-  const bool writable = IsWritable();
+  const bool writable = !LibraryIsReadOnly();
   const std::vector<int> selected = SelectedRows();
   const auto all = [&](CopyState state) {
     return !selected.empty() &&

@@ -76,7 +76,6 @@ private:
   void FillContactCombo();
   void OnItemChanged();
   QString InfoTip(const CopyRow& row) const;
-  bool IsWritable() const;
   // The item id and copy number the commands work on.
   void CurrentCopy(std::int64_t copy[2]) const;
   bool CheckOut();

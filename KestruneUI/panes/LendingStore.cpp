@@ -37,6 +37,15 @@ RecordSetLease::RecordSetLease(IKestruneDataWorker* worker, int query, std::span
   if (FAILED(m_worker->AcquireRecordSet(&m_set, query, nullptr, parameters))) m_set = nullptr;
 }
 
+RecordSetLease::RecordSetLease(IKestruneDataWorker* worker, int query, const char* where, SAFEARRAY* parameters)
+    : m_worker(worker) {
+  if (!m_worker) {
+    if (parameters) SafeArrayDestroy(parameters);
+    return;
+  }
+  if (FAILED(m_worker->AcquireRecordSet(&m_set, query, where, parameters))) m_set = nullptr;
+}
+
 RecordSetLease::~RecordSetLease() {
   if (m_set) m_worker->ReleaseRecordSet(&m_set);
 }

@@ -41,6 +41,8 @@ public:
   // Runs `query` with one VT_I8 parameter per id (none when ids is empty and
   // withIds is false).
   RecordSetLease(IKestruneDataWorker* worker, int query, std::span<const std::int64_t> ids, bool withIds);
+  // Runs `query` with a WHERE text (may be null) and parameters it takes over.
+  RecordSetLease(IKestruneDataWorker* worker, int query, const char* where, SAFEARRAY* parameters);
   ~RecordSetLease();
   RecordSetLease(const RecordSetLease&) = delete;
   RecordSetLease& operator=(const RecordSetLease&) = delete;

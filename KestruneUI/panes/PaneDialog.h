@@ -40,6 +40,15 @@ QString FormatResString(UINT format, const Args&... args) {
 
 // A warning box (OK) with the resource string `text`.
 void ShowWarning(QWidget* owner, UINT text);
+// A warning box (OK) with the text.
+void ShowWarningText(QWidget* owner, const QString& text);
+
+// The text height of the message font (SYSINFO_TEXTHEIGHT); 0 when unknown.
+int MessageTextHeight();
+
+// A mini-HTML label of the id under parent, with the inner margin of a third
+// of the message font's text height on both axes.
+CMiniHtmlCtrl* MakeMiniHtmlLabel(QWidget* parent, int id, const QString& markup);
 
 // The options store published as "IKestruneInfo", or null.
 IKestruneInfo* FindOptions();

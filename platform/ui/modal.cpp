@@ -60,4 +60,15 @@ QString GetOpenFileName(QWidget* parent, const QString& title, const QString& fi
   return QFileDialog::getOpenFileName(parent, title, initialPath, ParseFileFilter(filter).join(QStringLiteral(";;")));
 }
 
+QStringList GetOpenFileNames(QWidget* parent, const QString& title, const QString& filter,
+                             const QString& initialPath) {
+  if (auto hook = CurrentHooks().openFiles) return hook(parent, title, filter, initialPath);
+  return QFileDialog::getOpenFileNames(parent, title, initialPath, ParseFileFilter(filter).join(QStringLiteral(";;")));
+}
+
+QString GetExistingDirectory(QWidget* parent, const QString& title, const QString& initialPath) {
+  if (auto hook = CurrentHooks().chooseFolder) return hook(parent, title, initialPath);
+  return QFileDialog::getExistingDirectory(parent, title, initialPath);
+}
+
 }  // namespace plat

@@ -5,6 +5,7 @@
 // message layer they are process-wide: one set of hooks serves every module.
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -30,6 +31,14 @@ UINT TrackPopupMenu(QMenu* menu, const QPoint& globalPos);
 QString GetOpenFileName(QWidget* parent, const QString& title, const QString& filter,
                         const QString& initialPath);
 
+// The open-file dialog choosing several existing files: their absolute
+// paths, empty when cancelled.
+QStringList GetOpenFileNames(QWidget* parent, const QString& title, const QString& filter,
+                             const QString& initialPath);
+
+// The folder chooser: the chosen folder's path, empty when cancelled.
+QString GetExistingDirectory(QWidget* parent, const QString& title, const QString& initialPath);
+
 // Turns the "|"-separated filter into Qt's name filters ("Library files (*.kdb *.db)").
 QStringList ParseFileFilter(const QString& filter);
 
@@ -38,6 +47,8 @@ struct ModalHooks {
   std::function<int(QDialog*)> runDialog;
   std::function<UINT(QMenu*, const QPoint&)> trackMenu;
   std::function<QString(QWidget*, const QString&, const QString&, const QString&)> openFile;
+  std::function<QStringList(QWidget*, const QString&, const QString&, const QString&)> openFiles;
+  std::function<QString(QWidget*, const QString&, const QString&)> chooseFolder;
 };
 // Replaces the hooks; answers the ones that were installed before.
 ModalHooks SetModalHooks(ModalHooks hooks);

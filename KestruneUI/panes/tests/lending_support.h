@@ -17,6 +17,9 @@
 
 namespace kestruneui::panes::test {
 
+// Runs SQL on a database of the throwaway server.
+void ExecOnDatabase(const std::string& database, const std::string& sql);
+
 class LendingTest : public PaneTest {
 protected:
   void SetUp() override;
