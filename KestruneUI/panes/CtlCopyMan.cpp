@@ -43,11 +43,9 @@ QString FormatText(const QString& format, const Args&... args) {
   return QString::fromStdU16String(text);
 }
 
-const QDate kOleEpoch(1899, 12, 30);
-double ToOleDate(const QDate& date) { return date.isValid() ? static_cast<double>(kOleEpoch.daysTo(date)) : 0; }
 QString FormatOleDate(double date) {
   if (date == 0) return {};
-  return QLocale().toString(kOleEpoch.addDays(static_cast<qint64>(date)), QLocale::ShortFormat);
+  return QLocale().toString(FromOleDate(date), QLocale::ShortFormat);
 }
 
 template <class T>

@@ -83,6 +83,14 @@ bool ReadDouble(IKestruneRecord* record, FieldId id, double& value) {
   return record && SUCCEEDED(record->GetDouble(id, &value));
 }
 
+namespace {
+const QDate kOleEpoch(1899, 12, 30);
+}  // namespace
+
+double ToOleDate(const QDate& date) { return date.isValid() ? static_cast<double>(kOleEpoch.daysTo(date)) : 0; }
+
+QDate FromOleDate(double date) { return date == 0 ? QDate() : kOleEpoch.addDays(static_cast<qint64>(date)); }
+
 QStringList ResParts(unsigned id) { return ResString(id).split(u'|', Qt::SkipEmptyParts); }
 
 QString ResPart(const QStringList& parts, int index) { return index < parts.size() ? parts[index] : QString(); }

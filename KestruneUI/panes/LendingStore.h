@@ -1,6 +1,7 @@
 #pragma once
 // The store access the lending pane and its dialogs share: a data worker held
 // for one scope, a query over item ids, new records and field reads.
+#include <QDate>
 #include <QStringList>
 
 #include <cstdint>
@@ -15,6 +16,9 @@
 #include "QuorPtr.h"
 
 namespace kestruneui::panes {
+
+// The three units of a period: days, weeks, months.
+constexpr unsigned IDS_DEFAULTDAYWEEKMONTH = 512;
 
 // The published data layer, or null.
 IKestruneDataLayer* FindDataLayer();
@@ -62,6 +66,11 @@ quor::RootPtr<IKestruneRecord> NewRecord(int type);
 bool ReadInt64(IKestruneRecord* record, FieldId id, std::int64_t& value);
 bool ReadString(IKestruneRecord* record, FieldId id, std::u16string& value);
 bool ReadDouble(IKestruneRecord* record, FieldId id, double& value);
+
+// Dates as OLE automation dates (days since 30 December 1899); 0 stands
+// for no date.
+double ToOleDate(const QDate& date);
+QDate FromOleDate(double date);
 
 // The parts of a resource string split at "|", empty parts dropped; a
 // missing part reads as an empty text.

@@ -3,6 +3,7 @@
 #include "DlgAccounts.h"
 #include "DlgBackup.h"
 #include "DlgConn.h"
+#include "DlgFlag.h"
 #include "DlgLibInit.h"
 #include "platform/ui/modal.h"
 
@@ -53,6 +54,15 @@ HRESULT RunDialog(HWND parent, UINT id, INT_PTR param, int* result) {
       BackupFiles files;
       CDlgBackup dialog(parent, options, files, ReadInstallationSettings(InstallationFile()).supportAddress);
       answer = dialog.DoModal();
+      break;
+    }
+    case IDD_FLAG: {
+      CDlgFlag dialog(parent);
+      if (param >= -1 && param <= 7) {
+        dialog.ApplyFlag(static_cast<int>(param));
+        break;
+      }
+      answer = Run(dialog);
       break;
     }
     default:

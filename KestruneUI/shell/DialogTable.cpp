@@ -20,8 +20,8 @@ const DialogRow kDialogs[] = {
     {IDD_MOVEITEM, nullptr, nullptr, false},
     {IDD_MOVECATEGORY, nullptr, nullptr, false},
     {IDD_NEWCOLLECTION, nullptr, nullptr, false},
-    {IDD_FLAG, &IsStatusIndex, nullptr, true},  // CDlgFlag::ApplyFlag
-    {IDD_FLAG, nullptr, nullptr, false},
+    {IDD_FLAG, &IsStatusIndex, &panes::RunDialog, true},  // CDlgFlag::ApplyFlag
+    {IDD_FLAG, nullptr, &panes::RunDialog, false},
     {IDD_DETAILFIELD, &IsFieldId, nullptr, true},  // CDlgDetailField::ToggleField
     {IDD_DETAILFIELD, nullptr, nullptr, false},
     {IDD_CONN, nullptr, &panes::RunDialog, false},

@@ -5,6 +5,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -15,9 +17,12 @@
 #include <memory>
 
 #include "CtlItemExtra.h"
+#include "DlgFlag.h"
+#include "ItemWrites.h"
 #include "MiniHtml.h"
 #include "PaneDialog.h"
 #include "items_support.h"
+#include "platform/ui/commands.h"
 #include "platform/ui/modal.h"
 
 namespace kestruneui::panes::test {
@@ -117,6 +122,15 @@ TEST_P(ItemExtraTest, EveryWriteKeepsAttachmentsAndReachesEverySelectedItem) {
        },
        KFIELD_GROUP, u"Shadow"},
       {"link a folder", [&] { Click(At(IDC_EXTRA_LINKFOLDER)); }, KFIELD_FILELIST, linked.toStdU16String()},
+      {"flag OK",
+       [&] {
+         CDlgFlag dialog(nullptr);
+         dialog.OnInitDialog();
+         dialog.findChild<QComboBox*>(QString::number(IDC_FLAG_STATUS))->lineEdit()->setText(QStringLiteral("Mended"));
+         dialog.Button(IDOK)->click();
+       },
+       KFIELD_CUSTOMSTATUS, u"Mended"},
+      {"apply a flag", [&] { CDlgFlag(nullptr).ApplyFlag(-1); }, KFIELD_CUSTOMSTATUS, u"<absent>"},
   };
   for (const Step& step : steps) {
     step.act();
@@ -128,7 +142,9 @@ TEST_P(ItemExtraTest, EveryWriteKeepsAttachmentsAndReachesEverySelectedItem) {
   EXPECT_EQ(StringOf(items[1], KFIELD_CRSUMMARY), u"<absent>");
   EXPECT_EQ(StringOf(items[2], KFIELD_CRRATING), u"<absent>");
   EXPECT_EQ(Tree(), (QStringList{folder.path(), "  a.txt", "  b.txt"}));
-  EXPECT_EQ(pool_.sent, (std::vector<FakePool::Message>{{CTLKIND_LIST, UWM_LIST_ITEMSCHANGED, items}}));
+  EXPECT_EQ(pool_.sent, (std::vector<FakePool::Message>{{CTLKIND_LIST, UWM_LIST_ITEMSCHANGED, items},
+                                                       {CTLKIND_LIST, UWM_LIST_ITEMSCHANGED, items},
+                                                       {CTLKIND_LIST, UWM_LIST_ITEMSCHANGED, items}}));
   EXPECT_EQ(std::count(frame_.sent.begin(), frame_.sent.end(), Sent{WM_FRAME_DATACHANGED, 0}), 3);
 }
 
@@ -228,6 +244,25 @@ TEST_P(ItemExtraOnSQLite, ReadOnlyShowsLinksOnlyAndStaleLoadsAreDropped) {
                          static_cast<int>(IDOK)};
   for (int id : editing)
     EXPECT_FALSE(At(id)->isEnabled()) << id;
+}
+
+TEST_P(ItemExtraOnSQLite, FlagMenuShowsTheLoadedStatusAndHandsTheChoiceToTheFrame) {
+  const std::int64_t alpha = InsertItem(u"Alpha");
+  CDlgFlag(nullptr).ApplyFlag(-1);  // nothing selected yet: nothing written
+  Select({alpha});
+  ASSERT_TRUE(CDlgFlag(nullptr).ApplyFlag(3));
+  std::vector<UINT> checked;
+  plat::ModalHooks hooks;
+  hooks.trackMenu = [&](QMenu* menu, const QPoint&) -> UINT {
+    for (QAction* action : menu->actions())
+      if (action->isChecked()) checked.push_back(plat::CommandId(action));
+    return 30008;
+  };
+  plat::SetModalHooks(hooks);
+  Show({alpha});
+  Click(At(IDC_EXTRA_FLAG));
+  EXPECT_EQ(checked, std::vector<UINT>{ID_FLAG_STATUS0 + 3});
+  EXPECT_EQ(frame_.sent, (std::vector<Sent>{{WM_COMMAND, 30008}, {WM_FRAME_DATACHANGED, 0}}));
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ void ItemsTest::SetUp() {
   QuorRegisterReference(u"IKestruneSQL", builder_.get());
   QuorRegisterReference(u"IKestruneItemListController", &list_);
   QuorRegisterReference(u"IKestruneFrame", &frame_);
+  QuorRegisterReference(u"IKestruneCtlPool", static_cast<IKestruneCtlPool*>(&pool_));
   Int(InfoIntOption::ReadOnly) = 0;
 }
 
@@ -51,6 +52,7 @@ void ItemsTest::TearDown() {
   QuorRemoveReference(u"IKestruneSQL");
   QuorRemoveReference(u"IKestruneItemListController");
   QuorRemoveReference(u"IKestruneFrame");
+  QuorRemoveReference(u"IKestruneCtlPool");
   if (worker_) layer_->ReleaseDataWorker(&worker_);
   if (layer_) layer_->Close();
   layer_ = {};
