@@ -62,6 +62,7 @@ bool LoadItemWhere(IKestruneDataWorker* worker, int query, std::int64_t id, IKes
 
 bool ModifyItems(IKestruneDataLayer* layer, std::span<const std::int64_t> ids,
                  const std::function<void(IKestruneRecord*)>& change) {
+  if (ids.empty()) return true;
   WorkerLease worker(layer);
   if (!worker) return false;
   std::vector<quor::RootPtr<IKestruneRecord>> copies;

@@ -3,6 +3,7 @@
 #include "DlgAccounts.h"
 #include "DlgBackup.h"
 #include "DlgConn.h"
+#include "DlgDetailField.h"
 #include "DlgFlag.h"
 #include "DlgLibInit.h"
 #include "platform/ui/modal.h"
@@ -60,6 +61,15 @@ HRESULT RunDialog(HWND parent, UINT id, INT_PTR param, int* result) {
       CDlgFlag dialog(parent);
       if (param >= -1 && param <= 7) {
         dialog.ApplyFlag(static_cast<int>(param));
+        break;
+      }
+      answer = Run(dialog);
+      break;
+    }
+    case IDD_DETAILFIELD: {
+      CDlgDetailField dialog(parent);
+      if (param >= 1) {
+        dialog.ToggleField(static_cast<int>(param));
         break;
       }
       answer = Run(dialog);

@@ -22,8 +22,8 @@ const DialogRow kDialogs[] = {
     {IDD_NEWCOLLECTION, nullptr, nullptr, false},
     {IDD_FLAG, &IsStatusIndex, &panes::RunDialog, true},  // CDlgFlag::ApplyFlag
     {IDD_FLAG, nullptr, &panes::RunDialog, false},
-    {IDD_DETAILFIELD, &IsFieldId, nullptr, true},  // CDlgDetailField::ToggleField
-    {IDD_DETAILFIELD, nullptr, nullptr, false},
+    {IDD_DETAILFIELD, &IsFieldId, &panes::RunDialog, true},  // CDlgDetailField::ToggleField
+    {IDD_DETAILFIELD, nullptr, &panes::RunDialog, false},
     {IDD_CONN, nullptr, &panes::RunDialog, false},
     {IDD_LIBINIT, nullptr, &panes::RunDialog, false},
     {IDD_ABOUT, nullptr, nullptr, false},
