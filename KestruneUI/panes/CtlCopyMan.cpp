@@ -48,19 +48,12 @@ QString FormatOleDate(double date) {
   return QLocale().toString(FromOleDate(date), QLocale::ShortFormat);
 }
 
-template <class T>
-T* Named(T* widget, int id) {
-  widget->setObjectName(QString::number(id));
-  return widget;
-}
-
 }  // namespace
 
 CCtlCopyMan::CCtlCopyMan(QWidget* parent, IKestruneCtlPool* const* pool)
-    : MessageWindow(parent), m_poolSlot(pool), m_layer(FindDataLayer()), m_loader(m_layer) {
-  m_loader.m_target = this;
+    : CSheetPane(parent, pool, FindDataLayer()) {
   auto* layout = new QVBoxLayout(this);
-  m_list = Named(new QTreeWidget(this), IDC_COPYMAN_LIST);
+  m_list = NameById(new QTreeWidget(this), IDC_COPYMAN_LIST);
   m_list->setHeaderLabels(ResParts(IDS_COPYCOLUMNS));
   m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
   m_list->setRootIsDecorated(false);
@@ -75,40 +68,40 @@ CCtlCopyMan::CCtlCopyMan(QWidget* parent, IKestruneCtlPool* const* pool)
                                               {IDC_COPYMAN_CHANGE, tr("Change...")},
                                               {IDC_COPYMAN_DELETE, tr("Delete")}};
   for (const auto& [id, text] : commands) {
-    auto* button = Named(new QPushButton(text, this), id);
+    auto* button = NameById(new QPushButton(text, this), id);
     connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
     buttons->addWidget(button);
   }
   layout->addLayout(buttons);
 
-  m_checkOutArea = Named(new QWidget(this), IDC_COPYMAN_CHECKOUTAREA);
+  m_checkOutArea = NameById(new QWidget(this), IDC_COPYMAN_CHECKOUTAREA);
   auto* area = new QGridLayout(m_checkOutArea);
-  m_checkDate = Named(new OptionalDateEdit(OptionalDateEdit::Kind::Date, m_checkOutArea), IDC_COPYMAN_CHECKDATE);
+  m_checkDate = NameById(new OptionalDateEdit(OptionalDateEdit::Kind::Date, m_checkOutArea), IDC_COPYMAN_CHECKDATE);
   m_checkDate->SetValue(QDateTime::currentDateTime());
-  m_dueByDate = Named(new QRadioButton(tr("Due on"), m_checkOutArea), IDC_COPYMAN_DUEBYDATE);
-  m_dueByPeriod = Named(new QRadioButton(tr("Due after"), m_checkOutArea), IDC_COPYMAN_DUEBYPERIOD);
+  m_dueByDate = NameById(new QRadioButton(tr("Due on"), m_checkOutArea), IDC_COPYMAN_DUEBYDATE);
+  m_dueByPeriod = NameById(new QRadioButton(tr("Due after"), m_checkOutArea), IDC_COPYMAN_DUEBYPERIOD);
   auto* group = new QButtonGroup(m_checkOutArea);
   group->addButton(m_dueByDate);
   group->addButton(m_dueByPeriod);
   m_dueByDate->setChecked(true);
   connect(m_dueByDate, &QRadioButton::toggled, this, [this] { UpdateControls(); });
-  m_dueDate = Named(new OptionalDateEdit(OptionalDateEdit::Kind::Date, m_checkOutArea), IDC_COPYMAN_DUEDATE);
+  m_dueDate = NameById(new OptionalDateEdit(OptionalDateEdit::Kind::Date, m_checkOutArea), IDC_COPYMAN_DUEDATE);
   m_dueDate->SetValue(QDateTime::currentDateTime().addDays(14));
-  m_period = Named(new QSpinBox(m_checkOutArea), IDC_COPYMAN_PERIOD);
+  m_period = NameById(new QSpinBox(m_checkOutArea), IDC_COPYMAN_PERIOD);
   m_period->setRange(1, 999);
   m_period->setValue(5);
-  m_unit = Named(new QComboBox(m_checkOutArea), IDC_COPYMAN_UNIT);
+  m_unit = NameById(new QComboBox(m_checkOutArea), IDC_COPYMAN_UNIT);
   const QStringList units = ResParts(IDS_DEFAULTDAYWEEKMONTH);
   if (units.size() != 3) plat::DebugPrint(u"Warning: IDS_DEFAULTDAYWEEKMONTH split count is not 3.\n");
   m_unit->addItems(units);
   m_unit->setCurrentIndex(0);
-  m_borrower = Named(new CPickOrTypeCombo(m_checkOutArea), IDC_COPYMAN_BORROWER);
+  m_borrower = NameById(new CPickOrTypeCombo(m_checkOutArea), IDC_COPYMAN_BORROWER);
   connect(m_borrower, &QComboBox::editTextChanged, this, [this] { UpdateControls(); });
-  auto* contacts = Named(new QPushButton(tr("Borrowers..."), m_checkOutArea), IDC_COPYMAN_CONTACTS);
+  auto* contacts = NameById(new QPushButton(tr("Borrowers..."), m_checkOutArea), IDC_COPYMAN_CONTACTS);
   connect(contacts, &QPushButton::clicked, this, [this] { OnCommand(IDC_COPYMAN_CONTACTS); });
-  m_notes = Named(new QLineEdit(m_checkOutArea), IDC_COPYMAN_NOTES);
+  m_notes = NameById(new QLineEdit(m_checkOutArea), IDC_COPYMAN_NOTES);
   m_notes->setMaxLength(512);
-  auto* ok = Named(new QPushButton(tr("Check out"), m_checkOutArea), IDOK);
+  auto* ok = NameById(new QPushButton(tr("Check out"), m_checkOutArea), IDOK);
   connect(ok, &QPushButton::clicked, this, [this] { OnCommand(IDOK); });
   area->addWidget(new QLabel(tr("Checked out on:"), m_checkOutArea), 0, 0);
   area->addWidget(m_checkDate, 0, 1, 1, 3);
@@ -127,31 +120,7 @@ CCtlCopyMan::CCtlCopyMan(QWidget* parent, IKestruneCtlPool* const* pool)
   UpdateControls();
 }
 
-CCtlCopyMan::~CCtlCopyMan() { m_loader.Stop(); }
-
-bool CCtlCopyMan::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-  result = 0;
-  switch (message) {
-    case UWM_SHEET_INIT:
-      m_pool = m_poolSlot ? *m_poolSlot : nullptr;
-      return true;
-    case UWM_SHEET_REFRESH:
-      OnSelectionChanged();
-      return true;
-    case WM_TIMER:
-      if (wParam == TIMERID_COPY_LOADED) OnLoaded(static_cast<std::uint64_t>(lParam));
-      if (wParam == TIMERID_COPY_RESTART) OnRestartTick();
-      return true;
-    default:
-      return false;
-  }
-}
-
 void CCtlCopyMan::OnSelectionChanged() {
-  KillTimer(this, TIMERID_COPY_RESTART);
-  // Every load carries the generation it was started for; a completion of an
-  // older one is dropped.
-  ++m_generation;
   m_list->clear();
   m_rows.clear();
   m_contacts.clear();
@@ -159,22 +128,12 @@ void CCtlCopyMan::OnSelectionChanged() {
   m_borrower->Reset();
   m_itemIds = ListSelection();
   UpdateControls();
-  SetTimer(this, TIMERID_COPY_RESTART, 150);
+  RestartLoading();
 }
 
-void CCtlCopyMan::OnRestartTick() {
-  if (m_loader.HasHandle() && m_loader.ExitCode() == STILL_ACTIVE) return;
-  KillTimer(this, TIMERID_COPY_RESTART);
-  m_loader.Stop();
-  m_loader.m_itemIds = m_itemIds;
-  m_loader.m_generation = m_generation;
-  m_loader.Start();
-}
+void CCtlCopyMan::HandOver(CCopyManDataThread& loader) { loader.m_itemIds = m_itemIds; }
 
-void CCtlCopyMan::OnLoaded(std::uint64_t generation) {
-  // The loader has posted its last step; its lists are ours until the next
-  // start.
-  if (generation != m_generation || m_loader.IsBusy()) return;
+void CCtlCopyMan::OnLoaded() {
   m_rows = std::move(m_loader.m_rows);
   m_contacts = std::move(m_loader.m_contacts);
   FillCopyList();

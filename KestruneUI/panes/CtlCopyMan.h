@@ -9,7 +9,7 @@
 
 #include "CopyManData.h"
 #include "IKestruneCtlPool.h"
-#include "platform/ui/message.h"
+#include "SheetPane.h"
 
 class QTreeWidget;
 class QPushButton;
@@ -55,22 +55,21 @@ constexpr UINT IDS_COPYLOANTIP = 530;
 constexpr UINT IDS_DELETECOPY = 3019;
 constexpr UINT IDS_DELETECOPYCAPTION = 3904;
 
-class CCtlCopyMan : public plat::MessageWindow<QWidget> {
+class CCtlCopyMan : public CSheetPane<CCopyManDataThread> {
 public:
   // pool: where the pool writes its own pointer for the control of this pane.
   CCtlCopyMan(QWidget* parent, IKestruneCtlPool* const* pool);
-  ~CCtlCopyMan() override;
 
-  bool ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
-
-  void OnSelectionChanged();
+  void OnSelectionChanged() override;
   void OnCommand(int id);
   void UpdateControls();
   const std::vector<CopyRow>& Rows() const { return m_rows; }
 
+protected:
+  void OnLoaded() override;
+  void HandOver(CCopyManDataThread& loader) override;
+
 private:
-  void OnLoaded(std::uint64_t generation);
-  void OnRestartTick();
   void FillCopyList();
   void FillContactCombo();
   void OnItemChanged();
@@ -82,11 +81,6 @@ private:
   void NotifyList();
   std::vector<int> SelectedRows() const;
 
-  IKestruneCtlPool* const* m_poolSlot;
-  IKestruneCtlPool* m_pool = nullptr;
-  IKestruneDataLayer* m_layer;
-  CCopyManDataThread m_loader;
-  std::uint64_t m_generation = 0;
   std::vector<std::int64_t> m_itemIds;
   std::vector<CopyRow> m_rows;
   std::vector<ContactEntry> m_contacts;

@@ -24,16 +24,9 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/open_file.h"
-#include "platform/ui/timers.h"
 
 namespace kestruneui::panes {
 namespace {
-
-template <class T>
-T* Named(T* widget, int id) {
-  widget->setObjectName(QString::number(id));
-  return widget;
-}
 
 // The controls that edit; IDC_EXTRA_REFRESH only with one item selected.
 constexpr int kEditing[] = {IDC_EXTRA_FLAG,  IDC_EXTRA_CLEARREVIEW, IDC_EXTRA_LINKFOLDER, IDC_EXTRA_LINKFILES,
@@ -48,27 +41,26 @@ HWND FrameWindow() {
 }  // namespace
 
 CCtlItemExtra::CCtlItemExtra(QWidget* parent, IKestruneCtlPool* const* pool)
-    : MessageWindow(parent), m_poolSlot(pool), m_layer(FindDataLayer()), m_loader(m_layer) {
-  m_loader.m_target = this;
+    : CSheetPane(parent, pool, FindDataLayer()) {
   const int t = MessageTextHeight();
   auto* layout = new QVBoxLayout(this);
 
   auto* top = new QHBoxLayout;
-  m_group = Named(new CGroupCombo(m_painter, this), IDC_EXTRA_GROUP);
+  m_group = NameById(new CGroupCombo(m_painter, this), IDC_EXTRA_GROUP);
   m_painter.SetPreviewSize(10 * t - style()->pixelMetric(QStyle::PM_ScrollBarExtent), 5 * t);
   m_group->onDropDown = [this] { m_painter.LoadPreviews(m_item.get()); };
   connect(m_group, &QComboBox::activated, this, [this](int index) { OnPictureStyleChanged(index); });
   top->addWidget(m_group, 1);
-  m_flag = Named(new QPushButton(tr("Status flag"), this), IDC_EXTRA_FLAG);
+  m_flag = NameById(new QPushButton(tr("Status flag"), this), IDC_EXTRA_FLAG);
   connect(m_flag, &QPushButton::clicked, this, [this] { ShowFlagMenu(); });
   top->addWidget(m_flag);
-  auto* clearReview = Named(new QPushButton(tr("Clear review"), this), IDC_EXTRA_CLEARREVIEW);
+  auto* clearReview = NameById(new QPushButton(tr("Clear review"), this), IDC_EXTRA_CLEARREVIEW);
   connect(clearReview, &QPushButton::clicked, this, [this] { OnCommand(IDC_EXTRA_CLEARREVIEW); });
   top->addWidget(clearReview);
   layout->addLayout(top);
 
   layout->addWidget(MakeMiniHtmlLabel(this, IDC_EXTRA_CAPTION, tr("<b>Linked files</b>")));
-  m_tree = Named(new QTreeWidget(this), IDC_EXTRA_FILETREE);
+  m_tree = NameById(new QTreeWidget(this), IDC_EXTRA_FILETREE);
   m_tree->setHeaderHidden(true);
   m_tree->setSortingEnabled(false);
   // The root never collapses.
@@ -83,7 +75,7 @@ CCtlItemExtra::CCtlItemExtra(QWidget* parent, IKestruneCtlPool* const* pool)
                                                   {IDC_EXTRA_REFRESH, tr("Refresh")},
                                                   {IDC_EXTRA_CLEARLINKS, tr("Remove links")}};
   for (const auto& [id, text] : linkCommands) {
-    auto* button = Named(new QPushButton(text, this), id);
+    auto* button = NameById(new QPushButton(text, this), id);
     connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
     links->addWidget(button);
   }
@@ -91,36 +83,16 @@ CCtlItemExtra::CCtlItemExtra(QWidget* parent, IKestruneCtlPool* const* pool)
 
   m_notesState = MakeMiniHtmlLabel(this, IDC_EXTRA_NOTESSTATE, ResString(IDS_NOTESCHANGED));
   layout->addWidget(m_notesState);
-  m_notes = Named(new QPlainTextEdit(this), IDC_EXTRA_NOTES);
+  m_notes = NameById(new QPlainTextEdit(this), IDC_EXTRA_NOTES);
   connect(m_notes, &QPlainTextEdit::textChanged, this, [this] { OnNotesChanged(); });
   layout->addWidget(m_notes, 1);
   auto* saveRow = new QHBoxLayout;
   saveRow->addStretch(1);
-  m_save = Named(new QPushButton(tr("Save notes"), this), IDOK);
+  m_save = NameById(new QPushButton(tr("Save notes"), this), IDOK);
   connect(m_save, &QPushButton::clicked, this, [this] { OnCommand(IDOK); });
   saveRow->addWidget(m_save);
   layout->addLayout(saveRow);
   EnableEditing(false, false);
-}
-
-CCtlItemExtra::~CCtlItemExtra() { m_loader.Stop(); }
-
-bool CCtlItemExtra::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-  result = 0;
-  switch (message) {
-    case UWM_SHEET_INIT:
-      m_pool = m_poolSlot ? *m_poolSlot : nullptr;
-      return true;
-    case UWM_SHEET_REFRESH:
-      OnSelectionChanged();
-      return true;
-    case WM_TIMER:
-      if (wParam == TIMERID_EXTRA_LOADED) OnLoaded(static_cast<std::uint64_t>(lParam));
-      if (wParam == TIMERID_EXTRA_RESTART) OnRestartTick();
-      return true;
-    default:
-      return false;
-  }
 }
 
 void CCtlItemExtra::paintEvent(QPaintEvent*) {
@@ -139,12 +111,6 @@ void CCtlItemExtra::EnableEditing(bool on, bool refresh) {
 }
 
 void CCtlItemExtra::OnSelectionChanged() {
-  KillTimer(this, TIMERID_EXTRA_LOADED);
-  KillTimer(this, TIMERID_EXTRA_RESTART);
-  // Every load carries the generation it was started for; a completion of an
-  // older one is dropped, so one item's notes never show under another
-  // selection.
-  ++m_generation;
   m_tree->clear();
   m_folder.clear();
   m_status = -1;
@@ -155,20 +121,12 @@ void CCtlItemExtra::OnSelectionChanged() {
   const QSignalBlocker blocker(m_notes);
   m_notes->clear();
   m_painter.Fill(nullptr);
-  SetTimer(this, TIMERID_EXTRA_RESTART, 150);
+  RestartLoading();
 }
 
-void CCtlItemExtra::OnRestartTick() {
-  if (m_loader.HasHandle() && m_loader.ExitCode() == STILL_ACTIVE) return;
-  KillTimer(this, TIMERID_EXTRA_RESTART);
-  m_loader.Stop();
-  m_loader.m_selection = m_selection;
-  m_loader.m_generation = m_generation;
-  m_loader.Start();
-}
+void CCtlItemExtra::HandOver(CItemExtraDataThread& loader) { loader.m_selection = m_selection; }
 
-void CCtlItemExtra::OnLoaded(std::uint64_t generation) {
-  if (generation != m_generation || m_loader.IsBusy()) return;
+void CCtlItemExtra::OnLoaded() {
   m_status = m_loader.m_status;
   m_customStatus = m_loader.m_customStatus;
   m_item = std::move(m_loader.m_item);

@@ -13,7 +13,7 @@
 #include "IKestruneCtlPool.h"
 #include "ItemExtraData.h"
 #include "VSGroupComboPaint.h"
-#include "platform/ui/message.h"
+#include "SheetPane.h"
 
 class QPlainTextEdit;
 class QPushButton;
@@ -52,25 +52,22 @@ constexpr UINT ID_FLAG_NONE = 30002;
 constexpr UINT ID_FLAG_STATUS0 = 30003;
 constexpr UINT ID_FLAG_CUSTOM = 30011;
 
-class CCtlItemExtra : public plat::MessageWindow<QWidget> {
+class CCtlItemExtra : public CSheetPane<CItemExtraDataThread> {
 public:
   // pool: where the pool writes its own pointer for the control of this pane.
   CCtlItemExtra(QWidget* parent, IKestruneCtlPool* const* pool);
-  ~CCtlItemExtra() override;
 
-  bool ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
-
-  void OnSelectionChanged();
+  void OnSelectionChanged() override;
   void OnCommand(int id);
   // The folder of the shown file list; empty when none is shown.
   const QString& Folder() const { return m_folder; }
 
 protected:
   void paintEvent(QPaintEvent* event) override;
+  void OnLoaded() override;
+  void HandOver(CItemExtraDataThread& loader) override;
 
 private:
-  void OnLoaded(std::uint64_t generation);
-  void OnRestartTick();
   void OnPictureStyleChanged(int index);
   void OnNotesChanged();
   void OnFileTreeDoubleClick(QTreeWidgetItem* item);
@@ -83,11 +80,6 @@ private:
   void WriteFileList(const QString& list);
   void SendToFrame(UINT message, WPARAM wParam = 0);
 
-  IKestruneCtlPool* const* m_poolSlot;
-  IKestruneCtlPool* m_pool = nullptr;
-  IKestruneDataLayer* m_layer;
-  CItemExtraDataThread m_loader;
-  std::uint64_t m_generation = 0;
   std::vector<std::int64_t> m_selection;
   int m_status = -1;
   QString m_customStatus;

@@ -34,12 +34,6 @@ void SetDate(OptionalDateEdit* edit, double date) {
   else edit->SetValue(QDateTime(FromOleDate(date), QTime(0, 0)));
 }
 
-QString Text(IKestruneRecord* record, FieldId id) {
-  std::u16string text;
-  ReadString(record, id, text);
-  return QString::fromStdU16String(text);
-}
-
 // The five fields of a flag.
 void RemoveFlag(IKestruneRecord* item) {
   item->RemoveString(KFIELD_STATUSTARGET);
@@ -123,12 +117,12 @@ void CDlgFlag::OnInitDialog() {
   {
     WorkerLease worker(layer);
     RecordSetLease set(worker.get(), QUERY_CUSTOMSTATUSES, {}, false);
-    for (int row = 0; row < set.Count(); ++row) m_status->addItem(Text(set.At(row), KFIELD_CUSTOMSTATUS) + u'*');
+    for (int row = 0; row < set.Count(); ++row) m_status->addItem(ReadText(set.At(row), KFIELD_CUSTOMSTATUS) + u'*');
   }
   {
     WorkerLease worker(layer);
     RecordSetLease set(worker.get(), QUERY_STATUSTARGET_COUNTS, {}, false);
-    for (int row = 0; row < set.Count(); ++row) m_target->addItem(Text(set.At(row), KFIELD_STATUSTARGET));
+    for (int row = 0; row < set.Count(); ++row) m_target->addItem(ReadText(set.At(row), KFIELD_STATUSTARGET));
   }
   m_endByDate->setChecked(true);
   LoadSelection();
@@ -143,15 +137,15 @@ void CDlgFlag::OnInitDialog() {
     if (worker && item && LoadItemWhere(worker.get(), QUERY_ITEMS_ATTINFO_WHERE, m_selection.front(), item.get())) {
       int status = -1;
       item->GetInt(KFIELD_STATUS, &status);
-      const QString custom = Text(item.get(), KFIELD_CUSTOMSTATUS);
-      const QString target = Text(item.get(), KFIELD_STATUSTARGET);
+      const QString custom = ReadText(item.get(), KFIELD_CUSTOMSTATUS);
+      const QString target = ReadText(item.get(), KFIELD_STATUSTARGET);
       ReadDouble(item.get(), KFIELD_STATUSBEGINDATE, begin);
       ReadDouble(item.get(), KFIELD_STATUSENDDATE, end);
       if (status >= 0) m_status->Pick(status < m_status->count() ? status : -1);
       else if (!custom.isEmpty()) m_status->Pick(m_status->findText(custom + u'*'));
       if (!target.isEmpty()) m_target->Pick(m_target->findText(target));
       const QSignalBlocker blocker(m_notes);
-      m_notes->setPlainText(Text(item.get(), KFIELD_NOTES));
+      m_notes->setPlainText(ReadText(item.get(), KFIELD_NOTES));
     }
   }
   SetDate(m_begin, begin);

@@ -15,11 +15,6 @@ class IKestruneDataLayer;
 
 namespace kestruneui::panes {
 
-// Timer ids of the pane: the loader's completion (posted as WM_TIMER with
-// the load's generation in lParam) and the restart poll.
-constexpr UINT_PTR TIMERID_EXTRA_LOADED = 100;
-constexpr UINT_PTR TIMERID_EXTRA_RESTART = 101;
-
 class CItemExtraDataThread : public CStdThreadImpl<CItemExtraDataThread> {
 public:
   explicit CItemExtraDataThread(IKestruneDataLayer* layer) : m_layer(layer) {}

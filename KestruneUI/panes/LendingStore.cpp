@@ -79,6 +79,12 @@ bool ReadString(IKestruneRecord* record, FieldId id, std::u16string& value) {
   return true;
 }
 
+QString ReadText(IKestruneRecord* record, FieldId id) {
+  std::u16string text;
+  ReadString(record, id, text);
+  return QString::fromStdU16String(text);
+}
+
 bool ReadDouble(IKestruneRecord* record, FieldId id, double& value) {
   return record && SUCCEEDED(record->GetDouble(id, &value));
 }

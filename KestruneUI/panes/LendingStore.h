@@ -66,6 +66,8 @@ quor::RootPtr<IKestruneRecord> NewRecord(int type);
 bool ReadInt64(IKestruneRecord* record, FieldId id, std::int64_t& value);
 bool ReadString(IKestruneRecord* record, FieldId id, std::u16string& value);
 bool ReadDouble(IKestruneRecord* record, FieldId id, double& value);
+// The text of the field; empty when absent.
+QString ReadText(IKestruneRecord* record, FieldId id);
 
 // Dates as OLE automation dates (days since 30 December 1899); 0 stands
 // for no date.

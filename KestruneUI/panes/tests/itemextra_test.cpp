@@ -225,7 +225,7 @@ TEST_P(ItemExtraOnSQLite, ReadOnlyShowsLinksOnlyAndStaleLoadsAreDropped) {
   Select({beta});
   SendMessageW(pane_.get(), UWM_SHEET_REFRESH, 0, 0);
   // The pane has started three loads: the completions of the first two.
-  for (LPARAM generation : {1, 2}) SendMessageW(pane_.get(), WM_TIMER, TIMERID_EXTRA_LOADED, generation);
+  for (LPARAM generation : {1, 2}) SendMessageW(pane_.get(), WM_TIMER, TIMERID_SHEET_LOADED, generation);
   EXPECT_TRUE(At<QPlainTextEdit>(IDC_EXTRA_NOTES)->toPlainText().isEmpty());
   EXPECT_FALSE(At(IDC_EXTRA_NOTES)->isEnabled());
   QTRY_VERIFY_WITH_TIMEOUT(At(IDC_EXTRA_NOTES)->isEnabled(), 10000);
