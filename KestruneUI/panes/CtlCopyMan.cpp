@@ -18,14 +18,19 @@
 #include "IKestruneDlgPool.h"
 #include "IKestruneItemListController.h"
 #include "IStringCollation.h"
+#include "IStringUtil.h"
 #include "ItemWrites.h"
+#include "ITimeUtil.h"
 #include "KestruneRecordType.h"
 #include "LendingStore.h"
 #include "OptionalDateEdit.h"
 #include "PaneDialog.h"
 #include "PickOrTypeCombo.h"
 #include "platform/diag.h"
+#include "platform/bstr.h"
 #include "platform/format.h"
+#include "platform/oledate.h"
+#include "platform/strcmp.h"
 #include "platform/taskmem.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/timers.h"
@@ -43,15 +48,22 @@ QString FormatText(const QString& format, const Args&... args) {
   return QString::fromStdU16String(text);
 }
 
-QString FormatOleDate(double date) {
-  if (date == 0) return {};
-  return QLocale().toString(FromOleDate(date), QLocale::ShortFormat);
+// A date of the tip in the short date form; empty for date 0 or where the
+// service gives none.
+QString FormatTipDate(IStringUtil* strings, double date) {
+  BSTR text = nullptr;
+  if (date == 0 || !strings || FAILED(strings->FormatDate(date, &text, 1)) || !text) return {};
+  QString result = QString::fromUtf16(text);
+  SysFreeString(text);
+  return result;
 }
 
 }  // namespace
 
 CCtlCopyMan::CCtlCopyMan(QWidget* parent, IKestruneCtlPool* const* pool)
-    : CSheetPane(parent, pool, FindDataLayer()) {
+    : CSheetPane(parent, pool, FindDataLayer()),
+      m_strings(quor::CreateObject<IStringUtil>(u"QuorRTU", u"IStringUtil")),
+      m_timeUtil(quor::CreateObject<ITimeUtil>(u"QuorRTU", u"ITimeUtil")) {
   auto* layout = new QVBoxLayout(this);
   m_list = NameById(new QTreeWidget(this), IDC_COPYMAN_LIST);
   m_list->setHeaderLabels(ResParts(IDS_COPYCOLUMNS));
@@ -141,8 +153,8 @@ void CCtlCopyMan::OnLoaded() {
 
 void CCtlCopyMan::FillContactCombo() {
   m_borrower->Reset();
-  for (const ContactEntry& contact : m_contacts)
-    m_borrower->addItem(contact.name, QVariant::fromValue<qlonglong>(contact.id));
+  for (const ContactRow& contact : m_contacts)
+    m_borrower->addItem(contact.Name(), QVariant::fromValue<qlonglong>(contact.id));
   m_borrower->setCurrentIndex(-1);
   m_borrower->clearEditText();
 }
@@ -200,7 +212,7 @@ void CCtlCopyMan::FillCopyList() {
     const QString& ka = keys[a];
     const QString& kb = keys[b];
     if (ka.isEmpty() || kb.isEmpty()) return !ka.isEmpty() && kb.isEmpty();
-    return ka.compare(kb, Qt::CaseInsensitive) < 0;
+    return StrCmpIW(TextView(ka), TextView(kb)) < 0;
   });
   for (QTreeWidgetItem* group : order) m_list->addTopLevelItem(group);
   m_list->expandAll();
@@ -212,8 +224,9 @@ QString CCtlCopyMan::InfoTip(const CopyRow& row) const {
   QString tip = QStringLiteral("%1 - #%2").arg(row.title).arg(row.number);
   if (!row.description.isEmpty()) tip += QStringLiteral("\r\n<%1>").arg(row.description);
   if (row.state == COPYSTATE_CHECKEDOUT) {
-    tip += QStringLiteral("\r\n") + FormatText(ResString(IDS_COPYLOANTIP), row.borrower, FormatOleDate(row.checkTime),
-                                                    FormatOleDate(row.checkDue));
+    tip += QStringLiteral("\r\n") + FormatText(ResString(IDS_COPYLOANTIP), row.borrower,
+                                                    FormatTipDate(m_strings.get(), row.checkTime),
+                                                    FormatTipDate(m_strings.get(), row.checkDue));
     if (!row.checkNotes.isEmpty()) tip += QStringLiteral("\r\n* ") + row.checkNotes;
   } else if (!row.notes.isEmpty()) {
     tip += QStringLiteral("\r\n* ") + row.notes;
@@ -285,16 +298,16 @@ bool CCtlCopyMan::CheckOut() {
     worker->AbortManagedTransaction();
     return false;
   };
-  const double time = m_checkDate->IsNone() ? 0 : ToOleDate(m_checkDate->Value().date());
+  const double time = PickerDate(m_checkDate);
   double due = 0;
   if (m_dueByDate->isChecked()) {
-    due = m_dueDate->IsNone() ? 0 : ToOleDate(m_dueDate->Value().date());
+    due = PickerDate(m_dueDate);
   } else {
     const int count = m_period->value();
     switch (m_unit->currentIndex()) {
       case 0: due = time + count; break;
       case 1: due = time + 7.0 * count; break;
-      case 2: due = m_checkDate->IsNone() ? 0 : ToOleDate(m_checkDate->Value().date().addMonths(count)); break;
+      case 2: due = AddMonths(m_timeUtil.get(), time, count); break;
       default: break;
     }
   }

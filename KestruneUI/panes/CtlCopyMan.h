@@ -9,6 +9,9 @@
 
 #include "CopyManData.h"
 #include "IKestruneCtlPool.h"
+#include "IStringUtil.h"
+#include "ITimeUtil.h"
+#include "QuorPtr.h"
 #include "SheetPane.h"
 
 class QTreeWidget;
@@ -44,7 +47,6 @@ enum : int {
   IDC_COPYMAN_CONTACTS = 1061,
   IDC_COPYMAN_NOTES = 1011,
   IDC_COPYMAN_CHECKOUTAREA = 1020,
-  IDD_CONTACTMAN = 219,
 };
 
 constexpr UINT IDS_COPYCOLUMNS = 515;
@@ -81,9 +83,11 @@ private:
   void NotifyList();
   std::vector<int> SelectedRows() const;
 
+  quor::RootPtr<IStringUtil> m_strings;
+  quor::RootPtr<ITimeUtil> m_timeUtil;
   std::vector<std::int64_t> m_itemIds;
   std::vector<CopyRow> m_rows;
-  std::vector<ContactEntry> m_contacts;
+  std::vector<ContactRow> m_contacts;
   bool m_checkOutMode = false;
 
   QTreeWidget* m_list;

@@ -13,6 +13,7 @@
 #include <QSpinBox>
 
 #include "IKestruneCtlPool.h"
+#include "ITimeUtil.h"
 #include "ItemWrites.h"
 #include "KestruneQueryIds.h"
 #include "KestruneRecordType.h"
@@ -26,8 +27,6 @@ namespace kestruneui::panes {
 namespace {
 
 constexpr int kStatusCount = 8;
-
-double DateOf(const OptionalDateEdit* edit) { return edit->IsNone() ? 0 : ToOleDate(edit->Value().date()); }
 
 void SetDate(OptionalDateEdit* edit, double date) {
   if (date == 0) edit->SetNone();
@@ -48,6 +47,7 @@ void RemoveFlag(IKestruneRecord* item) {
 CDlgFlag::CDlgFlag(QWidget* parent)
     : CPaneDialog(parent),
       m_helper(quor::CreateObject<IKestruneRecordHelper>(u"KestruneDL", u"IKestruneRecordHelper")),
+      m_timeUtil(quor::CreateObject<ITimeUtil>(u"QuorRTU", u"ITimeUtil")),
       m_hints(ResParts(IDS_MESSAGE_NOTESFLAG)) {
   if (m_hints.size() != 3) plat::DebugPrint(u"Warning: IDS_MESSAGE_NOTESFLAG split count is not 3.\n");
   setWindowTitle(tr("Status flag"));
@@ -161,15 +161,15 @@ CDlgFlag::Values CDlgFlag::ReadValues() const {
   else values.custom = picked >= kStatusCount ? m_status->itemText(picked) : m_status->currentText();
   values.custom.remove(u'*');
   values.target = m_target->currentText();
-  values.begin = DateOf(m_begin);
+  values.begin = PickerDate(m_begin);
   if (m_endByDate->isChecked()) {
-    values.end = DateOf(m_end);
+    values.end = PickerDate(m_end);
   } else {
     const int n = m_count->value();
     switch (m_unit->currentIndex()) {
       case 0: values.end = values.begin == 0 ? 0 : values.begin + n; break;
       case 1: values.end = values.begin == 0 ? 0 : values.begin + 7.0 * n; break;
-      case 2: values.end = values.begin == 0 ? 0 : ToOleDate(FromOleDate(values.begin).addMonths(n)); break;
+      case 2: values.end = AddMonths(m_timeUtil.get(), values.begin, n); break;
       default: break;
     }
   }

@@ -9,6 +9,7 @@
 
 #include "IKestruneDlgPool.h"
 #include "IKestruneRecordHelper.h"
+#include "ITimeUtil.h"
 #include "PaneDialog.h"
 #include "QuorPtr.h"
 
@@ -79,6 +80,7 @@ private:
   void NotifyList();
 
   quor::RootPtr<IKestruneRecordHelper> m_helper;
+  quor::RootPtr<ITimeUtil> m_timeUtil;
   QStringList m_hints;
   std::vector<std::int64_t> m_selection;
   bool m_notesEdited = false;

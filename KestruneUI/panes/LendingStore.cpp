@@ -2,8 +2,12 @@
 
 #include <QString>
 
+#include "ITimeUtil.h"
 #include "KestruneQueryIds.h"
+#include "OptionalDateEdit.h"
 #include "PaneDialog.h"
+#include "platform/oledate.h"
+#include "platform/strcmp.h"
 #include "platform/variant.h"
 
 namespace kestruneui::panes {
@@ -97,13 +101,21 @@ double ToOleDate(const QDate& date) { return date.isValid() ? static_cast<double
 
 QDate FromOleDate(double date) { return date == 0 ? QDate() : kOleEpoch.addDays(static_cast<qint64>(date)); }
 
+double PickerDate(const OptionalDateEdit* picker) { return picker->IsNone() ? 0 : ToOleDate(picker->Value().date()); }
+
+double AddMonths(ITimeUtil* timeUtil, double date, int months) {
+  SYSTEMTIME time{};
+  DATE moved = 0;
+  if (date == 0 || !timeUtil || !VariantTimeToSystemTime(date, &time) || FAILED(timeUtil->AddMonths(&time, months)) ||
+      !SystemTimeToVariantTime(&time, &moved))
+    return 0;
+  return moved;
+}
+
 QStringList ResParts(unsigned id) { return ResString(id).split(u'|', Qt::SkipEmptyParts); }
 
 QString ResPart(const QStringList& parts, int index) { return index < parts.size() ? parts[index] : QString(); }
 
-bool SameTextNoCase(std::u16string_view a, std::u16string_view b) {
-  return QString::fromUtf16(a.data(), static_cast<qsizetype>(a.size()))
-             .compare(QString::fromUtf16(b.data(), static_cast<qsizetype>(b.size())), Qt::CaseInsensitive) == 0;
-}
+bool SameTextNoCase(std::u16string_view a, std::u16string_view b) { return StrCmpIW(a, b) == 0; }
 
 }  // namespace kestruneui::panes

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "IKestruneDataLayer.h"
 #include "IKestruneDataWorker.h"
@@ -14,6 +15,12 @@
 #include "IKestruneRecordSet.h"
 #include "KestruneFields.h"
 #include "QuorPtr.h"
+
+class ITimeUtil;
+
+namespace kestruneui {
+class OptionalDateEdit;
+}
 
 namespace kestruneui::panes {
 
@@ -73,11 +80,21 @@ QString ReadText(IKestruneRecord* record, FieldId id);
 // for no date.
 double ToOleDate(const QDate& date);
 QDate FromOleDate(double date);
+// The date of a picker at midnight; 0 when the picker is empty.
+double PickerDate(const OptionalDateEdit* picker);
+// An OLE date moved by whole calendar months (ITimeUtil::AddMonths); 0 when
+// it cannot be.
+double AddMonths(ITimeUtil* timeUtil, double date, int months);
 
 // The parts of a resource string split at "|", empty parts dropped; a
 // missing part reads as an empty text.
 QStringList ResParts(unsigned id);
 QString ResPart(const QStringList& parts, int index);
+
+// The characters of a Qt text, for the comparisons of the compatibility layer.
+inline std::u16string_view TextView(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
 
 // Case-blind comparison of two texts.
 bool SameTextNoCase(std::u16string_view a, std::u16string_view b);

@@ -42,11 +42,13 @@ public:
         OnSelectionChanged();
         return true;
       case WM_TIMER:
-        // The loader has posted its last step; its results are ours until
-        // the next start.
-        if (wParam == TIMERID_SHEET_LOADED && static_cast<std::uint64_t>(lParam) == m_generation &&
-            !m_loader.IsBusy())
+        // A completion of an older selection is dropped. The current one was
+        // posted as the loader's last step: once its thread is joined, the
+        // results are ours until the next start.
+        if (wParam == TIMERID_SHEET_LOADED && static_cast<std::uint64_t>(lParam) == m_generation) {
+          m_loader.Stop();
           OnLoaded();
+        }
         if (wParam == TIMERID_SHEET_RESTART) OnRestartTick();
         return true;
       default:

@@ -47,10 +47,15 @@ struct ModalHooks {
   std::function<int(QDialog*)> runDialog;
   std::function<UINT(QMenu*, const QPoint&)> trackMenu;
   std::function<QString(QWidget*, const QString&, const QString&, const QString&)> openFile;
-  std::function<QStringList(QWidget*, const QString&, const QString&, const QString&)> openFiles;
-  std::function<QString(QWidget*, const QString&, const QString&)> chooseFolder;
 };
 // Replaces the hooks; answers the ones that were installed before.
 ModalHooks SetModalHooks(ModalHooks hooks);
+
+// Scripted answers of the choosers of several files and of a folder.
+struct ChooserHooks {
+  std::function<QStringList(QWidget*, const QString&, const QString&, const QString&)> openFiles;
+  std::function<QString(QWidget*, const QString&, const QString&)> chooseFolder;
+};
+ChooserHooks SetChooserHooks(ChooserHooks hooks);
 
 }  // namespace plat

@@ -17,6 +17,10 @@
 
 namespace kestruneui::panes::test {
 
+// Runs the event loop until the condition holds; false after ten seconds.
+// (Qt's QTRY macros only return from a failing gtest test, silently.)
+bool WaitUntil(const std::function<bool()>& condition);
+
 // Runs SQL on a database of the throwaway server.
 void ExecOnDatabase(const std::string& database, const std::string& sql);
 

@@ -89,7 +89,7 @@ TEST(DialogPool, RowsByIdAndParam) {
 TEST(DialogPool, ProgramTableKnowsEveryDialogOfThePool) {
   auto pool = quor::RootPtr<IKestruneDlgPool>(static_cast<IKestruneDlgPool*>(
       QuorNewObject<CKestruneDlgPool, IKestruneDlgPool>()));
-  const UINT ids[] = {105, 139, 140, 147, 215, 219, 226, 237, 257, 265};
+  const UINT ids[] = {105, 139, 140, 215, 226, 237, 257, 265};
   for (UINT id : ids) {
     int result = -99;
     EXPECT_EQ(pool->DoModal(nullptr, id, -2, &result), S_OK) << id;
