@@ -2,19 +2,10 @@
 
 #include "KestruneQueryIds.h"
 #include "LendingStore.h"
+#include "SheetPane.h"
 #include "platform/ui/message.h"
 
 namespace kestruneui::panes {
-namespace {
-
-QString Text(IKestruneRecord* record, FieldId id) {
-  std::u16string text;
-  ReadString(record, id, text);
-  return QString::fromStdU16String(text);
-}
-
-}  // namespace
-
 int CCopyManDataThread::Run() {
   m_contacts = LoadContacts(m_layer);
   m_rows.clear();
@@ -30,15 +21,15 @@ int CCopyManDataThread::Run() {
             !ReadInt64(record, KFIELD_ID, row.itemId))
           continue;
         row.title = QString::fromStdU16String(title);
-        row.status = Text(record, KFIELD_COPY_STATUS);
+        row.status = ReadText(record, KFIELD_COPY_STATUS);
         if (row.status.isEmpty()) row.status = QStringLiteral("Available");
-        row.checkOp = Text(record, KFIELD_CHECK_CHECKOP);
-        row.borrower = Text(record, KFIELD_CONTACT_NAME);
+        row.checkOp = ReadText(record, KFIELD_CHECK_CHECKOP);
+        row.borrower = ReadText(record, KFIELD_CONTACT_NAME);
         ReadDouble(record, KFIELD_CHECK_CHECKTIME, row.checkTime);
         ReadDouble(record, KFIELD_CHECK_CHECKDUE, row.checkDue);
-        row.checkNotes = Text(record, KFIELD_CHECK_NOTES);
-        row.notes = Text(record, KFIELD_COPY_NOTES);
-        row.description = Text(record, KFIELD_COPY_DESCRIPTION);
+        row.checkNotes = ReadText(record, KFIELD_CHECK_NOTES);
+        row.notes = ReadText(record, KFIELD_COPY_NOTES);
+        row.description = ReadText(record, KFIELD_COPY_DESCRIPTION);
         row.state = row.checkOp.compare(u"CheckOut", Qt::CaseInsensitive) == 0 ? COPYSTATE_CHECKEDOUT
                                                                                : COPYSTATE_AVAILABLE;
         m_rows.push_back(std::move(row));
@@ -46,7 +37,7 @@ int CCopyManDataThread::Run() {
     }
   }
   if (!IsStopRequested() && m_target)
-    PostMessageW(m_target, WM_TIMER, TIMERID_COPY_LOADED, static_cast<LPARAM>(m_generation));
+    PostMessageW(m_target, WM_TIMER, TIMERID_SHEET_LOADED, static_cast<LPARAM>(m_generation));
   return 0;
 }
 

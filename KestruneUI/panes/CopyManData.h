@@ -22,11 +22,6 @@ constexpr CopyState COPYSTATE_OTHERSTATUS = 1;
 constexpr CopyState COPYSTATE_CHECKEDOUT = 2;
 constexpr CopyState COPYSTATE_AVAILABLE = 3;
 
-// Timer ids of the page: the loader's completion (posted as WM_TIMER with the
-// load's generation in lParam) and the restart poll.
-constexpr UINT_PTR TIMERID_COPY_LOADED = 100;
-constexpr UINT_PTR TIMERID_COPY_RESTART = 101;
-
 struct CopyRow {
   std::int64_t itemId = 0;
   std::int64_t number = 0;

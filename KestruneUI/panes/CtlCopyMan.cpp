@@ -19,6 +19,7 @@
 #include "IKestruneItemListController.h"
 #include "IStringCollation.h"
 #include "IStringUtil.h"
+#include "ItemWrites.h"
 #include "ITimeUtil.h"
 #include "KestruneRecordType.h"
 #include "LendingStore.h"
@@ -47,26 +48,6 @@ QString FormatText(const QString& format, const Args&... args) {
   return QString::fromStdU16String(text);
 }
 
-// The date of a picker as an OLE date at midnight; 0 when the picker is empty.
-double PickerDate(const OptionalDateEdit* picker) {
-  if (picker->IsNone()) return 0;
-  const QDate date = picker->Value().date();
-  const SYSTEMTIME time{static_cast<WORD>(date.year()), static_cast<WORD>(date.month()), 0,
-                        static_cast<WORD>(date.day()), 0, 0, 0, 0};
-  DATE value = 0;
-  return SystemTimeToVariantTime(&time, &value) ? value : 0;
-}
-
-// An OLE date moved by whole calendar months; 0 when it cannot be.
-double AddMonths(ITimeUtil* timeUtil, double date, int months) {
-  SYSTEMTIME time{};
-  DATE moved = 0;
-  if (date == 0 || !timeUtil || !VariantTimeToSystemTime(date, &time) || FAILED(timeUtil->AddMonths(&time, months)) ||
-      !SystemTimeToVariantTime(&time, &moved))
-    return 0;
-  return moved;
-}
-
 // A date of the tip in the short date form; empty for date 0 or where the
 // service gives none.
 QString FormatTipDate(IStringUtil* strings, double date) {
@@ -77,24 +58,14 @@ QString FormatTipDate(IStringUtil* strings, double date) {
   return result;
 }
 
-template <class T>
-T* Named(T* widget, int id) {
-  widget->setObjectName(QString::number(id));
-  return widget;
-}
-
 }  // namespace
 
 CCtlCopyMan::CCtlCopyMan(QWidget* parent, IKestruneCtlPool* const* pool)
-    : MessageWindow(parent),
-      m_poolSlot(pool),
-      m_layer(FindDataLayer()),
-      m_loader(m_layer),
+    : CSheetPane(parent, pool, FindDataLayer()),
       m_strings(quor::CreateObject<IStringUtil>(u"QuorRTU", u"IStringUtil")),
       m_timeUtil(quor::CreateObject<ITimeUtil>(u"QuorRTU", u"ITimeUtil")) {
-  m_loader.m_target = this;
   auto* layout = new QVBoxLayout(this);
-  m_list = Named(new QTreeWidget(this), IDC_COPYMAN_LIST);
+  m_list = NameById(new QTreeWidget(this), IDC_COPYMAN_LIST);
   m_list->setHeaderLabels(ResParts(IDS_COPYCOLUMNS));
   m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
   m_list->setRootIsDecorated(false);
@@ -109,40 +80,40 @@ CCtlCopyMan::CCtlCopyMan(QWidget* parent, IKestruneCtlPool* const* pool)
                                               {IDC_COPYMAN_CHANGE, tr("Change...")},
                                               {IDC_COPYMAN_DELETE, tr("Delete")}};
   for (const auto& [id, text] : commands) {
-    auto* button = Named(new QPushButton(text, this), id);
+    auto* button = NameById(new QPushButton(text, this), id);
     connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
     buttons->addWidget(button);
   }
   layout->addLayout(buttons);
 
-  m_checkOutArea = Named(new QWidget(this), IDC_COPYMAN_CHECKOUTAREA);
+  m_checkOutArea = NameById(new QWidget(this), IDC_COPYMAN_CHECKOUTAREA);
   auto* area = new QGridLayout(m_checkOutArea);
-  m_checkDate = Named(new OptionalDateEdit(OptionalDateEdit::Kind::Date, m_checkOutArea), IDC_COPYMAN_CHECKDATE);
+  m_checkDate = NameById(new OptionalDateEdit(OptionalDateEdit::Kind::Date, m_checkOutArea), IDC_COPYMAN_CHECKDATE);
   m_checkDate->SetValue(QDateTime::currentDateTime());
-  m_dueByDate = Named(new QRadioButton(tr("Due on"), m_checkOutArea), IDC_COPYMAN_DUEBYDATE);
-  m_dueByPeriod = Named(new QRadioButton(tr("Due after"), m_checkOutArea), IDC_COPYMAN_DUEBYPERIOD);
+  m_dueByDate = NameById(new QRadioButton(tr("Due on"), m_checkOutArea), IDC_COPYMAN_DUEBYDATE);
+  m_dueByPeriod = NameById(new QRadioButton(tr("Due after"), m_checkOutArea), IDC_COPYMAN_DUEBYPERIOD);
   auto* group = new QButtonGroup(m_checkOutArea);
   group->addButton(m_dueByDate);
   group->addButton(m_dueByPeriod);
   m_dueByDate->setChecked(true);
   connect(m_dueByDate, &QRadioButton::toggled, this, [this] { UpdateControls(); });
-  m_dueDate = Named(new OptionalDateEdit(OptionalDateEdit::Kind::Date, m_checkOutArea), IDC_COPYMAN_DUEDATE);
+  m_dueDate = NameById(new OptionalDateEdit(OptionalDateEdit::Kind::Date, m_checkOutArea), IDC_COPYMAN_DUEDATE);
   m_dueDate->SetValue(QDateTime::currentDateTime().addDays(14));
-  m_period = Named(new QSpinBox(m_checkOutArea), IDC_COPYMAN_PERIOD);
+  m_period = NameById(new QSpinBox(m_checkOutArea), IDC_COPYMAN_PERIOD);
   m_period->setRange(1, 999);
   m_period->setValue(5);
-  m_unit = Named(new QComboBox(m_checkOutArea), IDC_COPYMAN_UNIT);
+  m_unit = NameById(new QComboBox(m_checkOutArea), IDC_COPYMAN_UNIT);
   const QStringList units = ResParts(IDS_DEFAULTDAYWEEKMONTH);
   if (units.size() != 3) plat::DebugPrint(u"Warning: IDS_DEFAULTDAYWEEKMONTH split count is not 3.\n");
   m_unit->addItems(units);
   m_unit->setCurrentIndex(0);
-  m_borrower = Named(new CPickOrTypeCombo(m_checkOutArea), IDC_COPYMAN_BORROWER);
+  m_borrower = NameById(new CPickOrTypeCombo(m_checkOutArea), IDC_COPYMAN_BORROWER);
   connect(m_borrower, &QComboBox::editTextChanged, this, [this] { UpdateControls(); });
-  auto* contacts = Named(new QPushButton(tr("Borrowers..."), m_checkOutArea), IDC_COPYMAN_CONTACTS);
+  auto* contacts = NameById(new QPushButton(tr("Borrowers..."), m_checkOutArea), IDC_COPYMAN_CONTACTS);
   connect(contacts, &QPushButton::clicked, this, [this] { OnCommand(IDC_COPYMAN_CONTACTS); });
-  m_notes = Named(new QLineEdit(m_checkOutArea), IDC_COPYMAN_NOTES);
+  m_notes = NameById(new QLineEdit(m_checkOutArea), IDC_COPYMAN_NOTES);
   m_notes->setMaxLength(512);
-  auto* ok = Named(new QPushButton(tr("Check out"), m_checkOutArea), IDOK);
+  auto* ok = NameById(new QPushButton(tr("Check out"), m_checkOutArea), IDOK);
   connect(ok, &QPushButton::clicked, this, [this] { OnCommand(IDOK); });
   area->addWidget(new QLabel(tr("Checked out on:"), m_checkOutArea), 0, 0);
   area->addWidget(m_checkDate, 0, 1, 1, 3);
@@ -161,61 +132,20 @@ CCtlCopyMan::CCtlCopyMan(QWidget* parent, IKestruneCtlPool* const* pool)
   UpdateControls();
 }
 
-CCtlCopyMan::~CCtlCopyMan() { m_loader.Stop(); }
-
-bool CCtlCopyMan::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-  result = 0;
-  switch (message) {
-    case UWM_SHEET_INIT:
-      m_pool = m_poolSlot ? *m_poolSlot : nullptr;
-      return true;
-    case UWM_SHEET_REFRESH:
-      OnSelectionChanged();
-      return true;
-    case WM_TIMER:
-      if (wParam == TIMERID_COPY_LOADED) OnLoaded(static_cast<std::uint64_t>(lParam));
-      if (wParam == TIMERID_COPY_RESTART) OnRestartTick();
-      return true;
-    default:
-      return false;
-  }
-}
-
 void CCtlCopyMan::OnSelectionChanged() {
-  KillTimer(this, TIMERID_COPY_RESTART);
-  // Every load carries the generation it was started for; a completion of an
-  // older one is dropped.
-  ++m_generation;
   m_list->clear();
   m_rows.clear();
   m_contacts.clear();
   m_checkOutMode = false;
   m_borrower->Reset();
-  m_itemIds.clear();
-  auto* list = quor::FindReference<IKestruneItemListController>(u"IKestruneItemListController");
-  std::int64_t* ids = nullptr;
-  int count = 0;
-  if (list && SUCCEEDED(list->CopySelection(1, &ids, &count)) && ids) m_itemIds.assign(ids, ids + count);
-  CoTaskMemFree(ids);
+  m_itemIds = ListSelection();
   UpdateControls();
-  SetTimer(this, TIMERID_COPY_RESTART, 150);
+  RestartLoading();
 }
 
-void CCtlCopyMan::OnRestartTick() {
-  if (m_loader.HasHandle() && m_loader.ExitCode() == STILL_ACTIVE) return;
-  KillTimer(this, TIMERID_COPY_RESTART);
-  m_loader.Stop();
-  m_loader.m_itemIds = m_itemIds;
-  m_loader.m_generation = m_generation;
-  m_loader.Start();
-}
+void CCtlCopyMan::HandOver(CCopyManDataThread& loader) { loader.m_itemIds = m_itemIds; }
 
-void CCtlCopyMan::OnLoaded(std::uint64_t generation) {
-  // A completion of an older selection is dropped. The current one was
-  // posted as the loader's last step: once its thread is joined, the lists
-  // are ours until the next start.
-  if (generation != m_generation) return;
-  m_loader.Stop();
+void CCtlCopyMan::OnLoaded() {
   m_rows = std::move(m_loader.m_rows);
   m_contacts = std::move(m_loader.m_contacts);
   FillCopyList();
@@ -319,15 +249,8 @@ void CCtlCopyMan::OnItemChanged() {
   UpdateControls();
 }
 
-bool CCtlCopyMan::IsWritable() const {
-  IKestruneInfo* options = FindOptions();
-  int* readOnly = nullptr;
-  if (!options || FAILED(options->GetIntPtr(InfoIntOption::ReadOnly, &readOnly)) || !readOnly) return true;
-  return *readOnly == 0;
-}
-
 void CCtlCopyMan::UpdateControls() {
-  const bool writable = IsWritable();
+  const bool writable = !LibraryIsReadOnly();
   const std::vector<int> selected = SelectedRows();
   const auto all = [&](CopyState state) {
     return !selected.empty() &&

@@ -12,7 +12,7 @@
 #include "IStringUtil.h"
 #include "ITimeUtil.h"
 #include "QuorPtr.h"
-#include "platform/ui/message.h"
+#include "SheetPane.h"
 
 class QTreeWidget;
 class QPushButton;
@@ -49,7 +49,6 @@ enum : int {
   IDC_COPYMAN_CHECKOUTAREA = 1020,
 };
 
-constexpr UINT IDS_DEFAULTDAYWEEKMONTH = 512;
 constexpr UINT IDS_COPYCOLUMNS = 515;
 constexpr UINT IDS_COPYCHECKTEXTS = 518;
 constexpr UINT IDS_COPYSTATUSTEXTS = 527;
@@ -58,27 +57,25 @@ constexpr UINT IDS_COPYLOANTIP = 530;
 constexpr UINT IDS_DELETECOPY = 3019;
 constexpr UINT IDS_DELETECOPYCAPTION = 3904;
 
-class CCtlCopyMan : public plat::MessageWindow<QWidget> {
+class CCtlCopyMan : public CSheetPane<CCopyManDataThread> {
 public:
   // pool: where the pool writes its own pointer for the control of this pane.
   CCtlCopyMan(QWidget* parent, IKestruneCtlPool* const* pool);
-  ~CCtlCopyMan() override;
 
-  bool ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
-
-  void OnSelectionChanged();
+  void OnSelectionChanged() override;
   void OnCommand(int id);
   void UpdateControls();
   const std::vector<CopyRow>& Rows() const { return m_rows; }
 
+protected:
+  void OnLoaded() override;
+  void HandOver(CCopyManDataThread& loader) override;
+
 private:
-  void OnLoaded(std::uint64_t generation);
-  void OnRestartTick();
   void FillCopyList();
   void FillContactCombo();
   void OnItemChanged();
   QString InfoTip(const CopyRow& row) const;
-  bool IsWritable() const;
   // The item id and copy number the commands work on.
   void CurrentCopy(std::int64_t copy[2]) const;
   bool CheckOut();
@@ -86,13 +83,8 @@ private:
   void NotifyList();
   std::vector<int> SelectedRows() const;
 
-  IKestruneCtlPool* const* m_poolSlot;
-  IKestruneCtlPool* m_pool = nullptr;
-  IKestruneDataLayer* m_layer;
-  CCopyManDataThread m_loader;
   quor::RootPtr<IStringUtil> m_strings;
   quor::RootPtr<ITimeUtil> m_timeUtil;
-  std::uint64_t m_generation = 0;
   std::vector<std::int64_t> m_itemIds;
   std::vector<CopyRow> m_rows;
   std::vector<ContactRow> m_contacts;

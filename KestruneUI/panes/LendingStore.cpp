@@ -2,8 +2,11 @@
 
 #include <QString>
 
+#include "ITimeUtil.h"
 #include "KestruneQueryIds.h"
+#include "OptionalDateEdit.h"
 #include "PaneDialog.h"
+#include "platform/oledate.h"
 #include "platform/strcmp.h"
 #include "platform/variant.h"
 
@@ -36,6 +39,15 @@ RecordSetLease::RecordSetLease(IKestruneDataWorker* worker, int query, std::span
     SafeArrayUnaccessData(parameters);
   }
   if (FAILED(m_worker->AcquireRecordSet(&m_set, query, nullptr, parameters))) m_set = nullptr;
+}
+
+RecordSetLease::RecordSetLease(IKestruneDataWorker* worker, int query, const char* where, SAFEARRAY* parameters)
+    : m_worker(worker) {
+  if (!m_worker) {
+    if (parameters) SafeArrayDestroy(parameters);
+    return;
+  }
+  if (FAILED(m_worker->AcquireRecordSet(&m_set, query, where, parameters))) m_set = nullptr;
 }
 
 RecordSetLease::~RecordSetLease() {
@@ -71,8 +83,33 @@ bool ReadString(IKestruneRecord* record, FieldId id, std::u16string& value) {
   return true;
 }
 
+QString ReadText(IKestruneRecord* record, FieldId id) {
+  std::u16string text;
+  ReadString(record, id, text);
+  return QString::fromStdU16String(text);
+}
+
 bool ReadDouble(IKestruneRecord* record, FieldId id, double& value) {
   return record && SUCCEEDED(record->GetDouble(id, &value));
+}
+
+namespace {
+const QDate kOleEpoch(1899, 12, 30);
+}  // namespace
+
+double ToOleDate(const QDate& date) { return date.isValid() ? static_cast<double>(kOleEpoch.daysTo(date)) : 0; }
+
+QDate FromOleDate(double date) { return date == 0 ? QDate() : kOleEpoch.addDays(static_cast<qint64>(date)); }
+
+double PickerDate(const OptionalDateEdit* picker) { return picker->IsNone() ? 0 : ToOleDate(picker->Value().date()); }
+
+double AddMonths(ITimeUtil* timeUtil, double date, int months) {
+  SYSTEMTIME time{};
+  DATE moved = 0;
+  if (date == 0 || !timeUtil || !VariantTimeToSystemTime(date, &time) || FAILED(timeUtil->AddMonths(&time, months)) ||
+      !SystemTimeToVariantTime(&time, &moved))
+    return 0;
+  return moved;
 }
 
 QStringList ResParts(unsigned id) { return ResString(id).split(u'|', Qt::SkipEmptyParts); }

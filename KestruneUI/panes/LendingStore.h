@@ -1,6 +1,7 @@
 #pragma once
 // The store access the lending pane and its dialogs share: a data worker held
 // for one scope, a query over item ids, new records and field reads.
+#include <QDate>
 #include <QStringList>
 
 #include <cstdint>
@@ -15,7 +16,16 @@
 #include "KestruneFields.h"
 #include "QuorPtr.h"
 
+class ITimeUtil;
+
+namespace kestruneui {
+class OptionalDateEdit;
+}
+
 namespace kestruneui::panes {
+
+// The three units of a period: days, weeks, months.
+constexpr unsigned IDS_DEFAULTDAYWEEKMONTH = 512;
 
 // The published data layer, or null.
 IKestruneDataLayer* FindDataLayer();
@@ -42,6 +52,8 @@ public:
   // Runs `query` with one VT_I8 parameter per id (none when ids is empty and
   // withIds is false).
   RecordSetLease(IKestruneDataWorker* worker, int query, std::span<const std::int64_t> ids, bool withIds);
+  // Runs `query` with a WHERE text (may be null) and parameters it takes over.
+  RecordSetLease(IKestruneDataWorker* worker, int query, const char* where, SAFEARRAY* parameters);
   ~RecordSetLease();
   RecordSetLease(const RecordSetLease&) = delete;
   RecordSetLease& operator=(const RecordSetLease&) = delete;
@@ -61,6 +73,18 @@ quor::RootPtr<IKestruneRecord> NewRecord(int type);
 bool ReadInt64(IKestruneRecord* record, FieldId id, std::int64_t& value);
 bool ReadString(IKestruneRecord* record, FieldId id, std::u16string& value);
 bool ReadDouble(IKestruneRecord* record, FieldId id, double& value);
+// The text of the field; empty when absent.
+QString ReadText(IKestruneRecord* record, FieldId id);
+
+// Dates as OLE automation dates (days since 30 December 1899); 0 stands
+// for no date.
+double ToOleDate(const QDate& date);
+QDate FromOleDate(double date);
+// The date of a picker at midnight; 0 when the picker is empty.
+double PickerDate(const OptionalDateEdit* picker);
+// An OLE date moved by whole calendar months (ITimeUtil::AddMonths); 0 when
+// it cannot be.
+double AddMonths(ITimeUtil* timeUtil, double date, int months);
 
 // The parts of a resource string split at "|", empty parts dropped; a
 // missing part reads as an empty text.

@@ -21,8 +21,10 @@ QString ResString(UINT id) {
   return QString::fromStdU16String(plat::LoadResString(resources, id));
 }
 
-void ShowWarning(QWidget* owner, UINT text) {
-  const std::u16string message = ResString(text).toStdU16String();
+void ShowWarning(QWidget* owner, UINT text) { ShowWarningText(owner, ResString(text)); }
+
+void ShowWarningText(QWidget* owner, const QString& text) {
+  const std::u16string message = text.toStdU16String();
   MessageBoxW(owner, message.c_str(), u"Kestrune Library", MB_OK | MB_ICONWARNING);
 }
 
@@ -60,15 +62,23 @@ bool CPaneDialog::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM, LRES
   return true;
 }
 
-CMiniHtmlCtrl* CPaneDialog::MakeCaption(int id, const QString& markup) {
+CMiniHtmlCtrl* CPaneDialog::MakeCaption(int id, const QString& markup) { return MakeMiniHtmlLabel(this, id, markup); }
+
+int MessageTextHeight() {
   int textHeight = 0;
   ISysInfo* sysInfo = nullptr;
   if (SUCCEEDED(QuorCreate(u"QuorRTG", u"ISysInfo", &sysInfo)) && sysInfo) {
     sysInfo->GetValue(SYSINFO_TEXTHEIGHT, &textHeight);
     sysInfo->Release();
   }
-  auto* caption = Name(new CMiniHtmlCtrl(this), id);
-  const DWORD margin = static_cast<DWORD>(std::max(textHeight, 0) / 3);
+  return std::max(textHeight, 0);
+}
+
+CMiniHtmlCtrl* MakeMiniHtmlLabel(QWidget* parent, int id, const QString& markup) {
+  const int textHeight = MessageTextHeight();
+  auto* caption = new CMiniHtmlCtrl(parent);
+  caption->setObjectName(QString::number(id));
+  const DWORD margin = static_cast<DWORD>(textHeight / 3);
   caption->m_margins = margin | (margin << 16);
   caption->m_dirty = true;
   caption->SetWindowText(markup);

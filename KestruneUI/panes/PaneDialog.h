@@ -40,6 +40,15 @@ QString FormatResString(UINT format, const Args&... args) {
 
 // A warning box (OK) with the resource string `text`.
 void ShowWarning(QWidget* owner, UINT text);
+// A warning box (OK) with the text.
+void ShowWarningText(QWidget* owner, const QString& text);
+
+// The text height of the message font (SYSINFO_TEXTHEIGHT); 0 when unknown.
+int MessageTextHeight();
+
+// A mini-HTML label of the id under parent, with the inner margin of a third
+// of the message font's text height on both axes.
+CMiniHtmlCtrl* MakeMiniHtmlLabel(QWidget* parent, int id, const QString& markup);
 
 // The options store published as "IKestruneInfo", or null.
 IKestruneInfo* FindOptions();
@@ -47,6 +56,13 @@ IKestruneInfo* FindOptions();
 std::u16string ReadTextOption(IKestruneInfo* options, InfoBufferOption id);
 // Resizes the text option to the text and copies the characters in.
 bool WriteTextOption(IKestruneInfo* options, InfoBufferOption id, std::u16string_view text);
+
+// Names the widget by its dialog id (its object name) and answers it.
+template <class T>
+T* NameById(T* widget, int id) {
+  widget->setObjectName(QString::number(id));
+  return widget;
+}
 
 // True when every character of text is one of allowed.
 bool HasOnlyAllowed(const QString& text, const QString& allowed);
@@ -72,8 +88,7 @@ protected:
   // Names the widget by its id and answers it.
   template <class T>
   T* Name(T* widget, int id) {
-    widget->setObjectName(QString::number(id));
-    return widget;
+    return NameById(widget, id);
   }
   // The caption label of the id, with the inner margin of a third of the
   // message font's text height on both axes.

@@ -17,4 +17,9 @@ void CPickOrTypeCombo::Reset() {
   m_picked = false;
 }
 
+void CPickOrTypeCombo::Pick(int index) {
+  setCurrentIndex(index);
+  m_picked = index >= 0;
+}
+
 }  // namespace kestruneui::panes

@@ -14,6 +14,8 @@ public:
   // The item data of the picked entry; invalid when the text was typed.
   QVariant PickedData() const { return IsPicked() ? currentData() : QVariant(); }
   void Reset();
+  // Chooses the entry as if the user had picked it (none for -1).
+  void Pick(int index);
 
 private:
   bool m_picked = false;

@@ -4,6 +4,8 @@
 #include "DlgBackup.h"
 #include "DlgConn.h"
 #include "DlgContactMan.h"
+#include "DlgDetailField.h"
+#include "DlgFlag.h"
 #include "DlgLibInit.h"
 #include "platform/ui/modal.h"
 
@@ -59,6 +61,24 @@ HRESULT RunDialog(HWND parent, UINT id, INT_PTR param, int* result) {
       BackupFiles files;
       CDlgBackup dialog(parent, options, files, ReadInstallationSettings(InstallationFile()).supportAddress);
       answer = dialog.DoModal();
+      break;
+    }
+    case IDD_FLAG: {
+      CDlgFlag dialog(parent);
+      if (param >= -1 && param <= 7) {
+        dialog.ApplyFlag(static_cast<int>(param));
+        break;
+      }
+      answer = Run(dialog);
+      break;
+    }
+    case IDD_DETAILFIELD: {
+      CDlgDetailField dialog(parent);
+      if (param >= 1) {
+        dialog.ToggleField(static_cast<int>(param));
+        break;
+      }
+      answer = Run(dialog);
       break;
     }
     default:

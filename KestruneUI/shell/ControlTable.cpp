@@ -3,6 +3,7 @@
 #include "AlphaButton.h"
 #include "CtlCopyMan.h"
 #include "CtlHtml.h"
+#include "CtlItemExtra.h"
 #include "CtlList.h"
 #include "CtlTag.h"
 #include "CtlToolbar.h"
@@ -26,6 +27,14 @@ protected:
   }
 };
 
+// The item-extras pane likewise.
+class CItemExtraControl final : public CPoolControl {
+protected:
+  QWidget* CreateControlWindow(HWND parent, UINT, const ControlClass&) override {
+    return new panes::CCtlItemExtra(parent, &m_shared.m_pool);
+  }
+};
+
 const ControlClass kControlClasses[] = {
     {CTLKIND_TOOLBAR, u"Kestrune_Rebar", 0x56002640, &MakeControl<CMadeWindowControl<&MakeCtlToolbar>>},
     {CTLKIND_TOOLBARTREE, u"Kestrune_ToolBarSub", 0x5600995C, &MakeControl<CMadeWindowControl<&MakeCtlToolbarTree>>},
@@ -35,7 +44,7 @@ const ControlClass kControlClasses[] = {
     {CTLKIND_HTML, u"Kestrune_Browser", 0x50300000, &MakeControl<CMadeWindowControl<&MakeCtlHtml>>},
     {CTLKIND_BOTTOMPANE, u"Kestrune_BottomPane", 0x56000000, kPlaceholder},
     {CTLKIND_TAG, u"Kestrune_Tag", 0x46000000, &MakeControl<CTagControl>},
-    {CTLKIND_ITEMEXTRA, u"Kestrune_ItemExtra", 0x56000000, kPlaceholder},
+    {CTLKIND_ITEMEXTRA, u"Kestrune_ItemExtra", 0x56000000, &MakeControl<CItemExtraControl>},
     {CTLKIND_COPYMAN, u"Kestrune_CopyMan", 0x56000000, &MakeControl<CCopyManControl>},
     {CTLKIND_SEARCHBAND, u"SearchBand", 0x56000000, &MakeControl<CMadeWindowControl<&MakeSearchBand>>},
     {CTLKIND_LOCATIONBAND, u"LocationBand", 0x56000000, &MakeControl<CMadeWindowControl<&MakeLocationBand>>},

@@ -20,10 +20,10 @@ const DialogRow kDialogs[] = {
     {IDD_MOVEITEM, nullptr, nullptr, false},
     {IDD_MOVECATEGORY, nullptr, nullptr, false},
     {IDD_NEWCOLLECTION, nullptr, &RunNewCollection, false},
-    {IDD_FLAG, &IsStatusIndex, nullptr, true},  // CDlgFlag::ApplyFlag
-    {IDD_FLAG, nullptr, nullptr, false},
-    {IDD_DETAILFIELD, &IsFieldId, nullptr, true},  // CDlgDetailField::ToggleField
-    {IDD_DETAILFIELD, nullptr, nullptr, false},
+    {IDD_FLAG, &IsStatusIndex, &panes::RunDialog, true},  // CDlgFlag::ApplyFlag
+    {IDD_FLAG, nullptr, &panes::RunDialog, false},
+    {IDD_DETAILFIELD, &IsFieldId, &panes::RunDialog, true},  // CDlgDetailField::ToggleField
+    {IDD_DETAILFIELD, nullptr, &panes::RunDialog, false},
     {IDD_CONN, nullptr, &panes::RunDialog, false},
     {IDD_LIBINIT, nullptr, &panes::RunDialog, false},
     {IDD_ABOUT, nullptr, nullptr, false},

@@ -15,10 +15,16 @@ namespace {
 
 std::mutex g_hooksLock;
 ModalHooks g_hooks;
+ChooserHooks g_chooserHooks;
 
 ModalHooks CurrentHooks() {
   std::lock_guard lock(g_hooksLock);
   return g_hooks;
+}
+
+ChooserHooks CurrentChooserHooks() {
+  std::lock_guard lock(g_hooksLock);
+  return g_chooserHooks;
 }
 
 }  // namespace
@@ -26,6 +32,12 @@ ModalHooks CurrentHooks() {
 ModalHooks SetModalHooks(ModalHooks hooks) {
   std::lock_guard lock(g_hooksLock);
   std::swap(g_hooks, hooks);
+  return hooks;
+}
+
+ChooserHooks SetChooserHooks(ChooserHooks hooks) {
+  std::lock_guard lock(g_hooksLock);
+  std::swap(g_chooserHooks, hooks);
   return hooks;
 }
 
@@ -58,6 +70,17 @@ QString GetOpenFileName(QWidget* parent, const QString& title, const QString& fi
                         const QString& initialPath) {
   if (auto hook = CurrentHooks().openFile) return hook(parent, title, filter, initialPath);
   return QFileDialog::getOpenFileName(parent, title, initialPath, ParseFileFilter(filter).join(QStringLiteral(";;")));
+}
+
+QStringList GetOpenFileNames(QWidget* parent, const QString& title, const QString& filter,
+                             const QString& initialPath) {
+  if (auto hook = CurrentChooserHooks().openFiles) return hook(parent, title, filter, initialPath);
+  return QFileDialog::getOpenFileNames(parent, title, initialPath, ParseFileFilter(filter).join(QStringLiteral(";;")));
+}
+
+QString GetExistingDirectory(QWidget* parent, const QString& title, const QString& initialPath) {
+  if (auto hook = CurrentChooserHooks().chooseFolder) return hook(parent, title, initialPath);
+  return QFileDialog::getExistingDirectory(parent, title, initialPath);
 }
 
 }  // namespace plat

@@ -5,6 +5,7 @@
 // message layer they are process-wide: one set of hooks serves every module.
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -30,6 +31,14 @@ UINT TrackPopupMenu(QMenu* menu, const QPoint& globalPos);
 QString GetOpenFileName(QWidget* parent, const QString& title, const QString& filter,
                         const QString& initialPath);
 
+// The open-file dialog choosing several existing files: their absolute
+// paths, empty when cancelled.
+QStringList GetOpenFileNames(QWidget* parent, const QString& title, const QString& filter,
+                             const QString& initialPath);
+
+// The folder chooser: the chosen folder's path, empty when cancelled.
+QString GetExistingDirectory(QWidget* parent, const QString& title, const QString& initialPath);
+
 // Turns the "|"-separated filter into Qt's name filters ("Library files (*.kdb *.db)").
 QStringList ParseFileFilter(const QString& filter);
 
@@ -41,5 +50,12 @@ struct ModalHooks {
 };
 // Replaces the hooks; answers the ones that were installed before.
 ModalHooks SetModalHooks(ModalHooks hooks);
+
+// Scripted answers of the choosers of several files and of a folder.
+struct ChooserHooks {
+  std::function<QStringList(QWidget*, const QString&, const QString&, const QString&)> openFiles;
+  std::function<QString(QWidget*, const QString&, const QString&)> chooseFolder;
+};
+ChooserHooks SetChooserHooks(ChooserHooks hooks);
 
 }  // namespace plat

@@ -19,13 +19,13 @@ void ExecOn(PGconn* connection, const std::string& sql) {
   PQclear(result);
 }
 
+}  // namespace
+
 void ExecOnDatabase(const std::string& database, const std::string& sql) {
   PGconn* connection = PQconnectdb(("dbname=" + database).c_str());
   ExecOn(connection, sql);
   PQfinish(connection);
 }
-
-}  // namespace
 
 bool WaitUntil(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 10000); }
 

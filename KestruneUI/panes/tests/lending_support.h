@@ -21,6 +21,9 @@ namespace kestruneui::panes::test {
 // (Qt's QTRY macros only return from a failing gtest test, silently.)
 bool WaitUntil(const std::function<bool()>& condition);
 
+// Runs SQL on a database of the throwaway server.
+void ExecOnDatabase(const std::string& database, const std::string& sql);
+
 class LendingTest : public PaneTest {
 protected:
   void SetUp() override;

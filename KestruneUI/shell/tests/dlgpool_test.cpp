@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 #include "DlgPool.h"
@@ -88,10 +89,10 @@ TEST(DialogPool, RowsByIdAndParam) {
 TEST(DialogPool, ProgramTableKnowsEveryDialogOfThePool) {
   auto pool = quor::RootPtr<IKestruneDlgPool>(static_cast<IKestruneDlgPool*>(
       QuorNewObject<CKestruneDlgPool, IKestruneDlgPool>()));
-  const UINT ids[] = {105, 139, 140, 149, 187, 215, 226, 237, 257, 265};
+  const UINT ids[] = {105, 139, 140, 215, 226, 237, 257, 265};
   for (UINT id : ids) {
     int result = -99;
-    EXPECT_EQ(pool->DoModal(nullptr, id, -2, &result), S_OK) << id;  // -2: a dialog for 149 and 187 too
+    EXPECT_EQ(pool->DoModal(nullptr, id, -2, &result), S_OK) << id;
     EXPECT_EQ(result, -1) << id << ": cannot be created yet";
   }
   for (INT_PTR status : {-1, 0, 7}) {
@@ -100,14 +101,8 @@ TEST(DialogPool, ProgramTableKnowsEveryDialogOfThePool) {
     EXPECT_EQ(result, -99) << "status " << status << " is applied without a window";
   }
   int result = -99;
-  EXPECT_EQ(pool->DoModal(nullptr, IDD_FLAG, 8, &result), S_OK);
-  EXPECT_EQ(result, -1);
-  result = -99;
   EXPECT_EQ(pool->DoModal(nullptr, IDD_DETAILFIELD, 1, &result), S_OK);
   EXPECT_EQ(result, -99) << "field 1 is toggled without a window";
-  EXPECT_EQ(pool->DoModal(nullptr, IDD_DETAILFIELD, 0, &result), S_OK);
-  EXPECT_EQ(result, -1) << "param 0 runs the dialog";
-  result = -99;
   for (UINT unknown : {0u, 218u, 999u}) EXPECT_EQ(pool->DoModal(nullptr, unknown, 0, &result), E_FAIL);
   EXPECT_EQ(result, -99);
   EXPECT_EQ(pool->DoModal(nullptr, IDD_ABOUT, 0, nullptr), S_OK) << "a null result pointer is not written";
@@ -131,13 +126,16 @@ TEST(DialogPool, LandedLibraryDialogsRunThroughTheModalSeam) {
   QuorSetMessageBoxHook([](void*, HWND, const char16_t*, const char16_t*, UINT) { return 1; }, nullptr);
   // 192 without a buffer and 225 without an options store cannot be made;
   // 222 is refused without the administrator's login.
-  const std::pair<UINT, int> cases[] = {{191, 2}, {192, -1}, {222, 0}, {223, 2}, {225, -1}};
-  for (const auto& [id, expected] : cases) {
+  // 149 and 187 run their dialogs for the params without a no-window use.
+  const std::tuple<UINT, INT_PTR, int> cases[] = {{191, 0, 2},  {192, 0, -1},          {222, 0, 0},
+                                                  {223, 0, 2},  {225, 0, -1},          {IDD_FLAG, 8, 2},
+                                                  {IDD_FLAG, -2, 2}, {IDD_DETAILFIELD, 0, 2}};
+  for (const auto& [id, param, expected] : cases) {
     int result = -99;
-    EXPECT_EQ(pool->DoModal(nullptr, id, 0, &result), S_OK) << id;
+    EXPECT_EQ(pool->DoModal(nullptr, id, param, &result), S_OK) << id;
     EXPECT_EQ(result, expected) << id;
   }
-  EXPECT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown.size(), 5u);
   QuorSetMessageBoxHook(nullptr, nullptr);
   plat::SetModalHooks({});
 }

@@ -1,0 +1,83 @@
+#include "ItemWrites.h"
+
+#include "IKestruneInfo.h"
+#include "IKestruneItemListController.h"
+#include "IKestruneSQL.h"
+#include "KestruneQueryIds.h"
+#include "LendingStore.h"
+#include "PaneDialog.h"
+#include "QuorPtr.h"
+#include "platform/taskmem.h"
+
+namespace kestruneui::panes {
+
+std::vector<std::int64_t> ListSelection() {
+  std::vector<std::int64_t> selection;
+  auto* list = quor::FindReference<IKestruneItemListController>(u"IKestruneItemListController");
+  std::int64_t* ids = nullptr;
+  int count = 0;
+  if (list && SUCCEEDED(list->CopySelection(1, &ids, &count)) && ids) selection.assign(ids, ids + count);
+  CoTaskMemFree(ids);
+  return selection;
+}
+
+bool LibraryIsReadOnly() {
+  IKestruneInfo* options = FindOptions();
+  int* readOnly = nullptr;
+  if (!options || FAILED(options->GetIntPtr(InfoIntOption::ReadOnly, &readOnly)) || !readOnly) return false;
+  return *readOnly != 0;
+}
+
+bool LoadItemWhere(IKestruneDataWorker* worker, int query, std::int64_t id, IKestruneRecord* into) {
+  auto* builder = quor::FindReference<IKestruneSQL>(u"IKestruneSQL");
+  if (!worker || !builder || !into) return false;
+  const int count = 1;
+  char* where = nullptr;
+  if (FAILED(builder->BuildWhere(SQLFILTER_ITEMIDS, SQLTAIL_GROUPBY, &count, 1, nullptr, 0, nullptr, 0, &where)) ||
+      !where) {
+    CoTaskMemFree(where);
+    return false;
+  }
+  SAFEARRAY* parameters = SafeArrayCreateVector(VT_VARIANT, 0, 1);
+  if (parameters) {
+    VARIANT* values = nullptr;
+    SafeArrayAccessData(parameters, reinterpret_cast<void**>(&values));
+    if (id >= 0) {
+      values[0].vt = VT_I8;
+      values[0].llVal = id;
+    } else {
+      values[0].vt = VT_I4;
+      values[0].lVal = -1;
+    }
+    SafeArrayUnaccessData(parameters);
+  }
+  bool loaded = false;
+  {
+    RecordSetLease set(worker, query, where, parameters);
+    loaded = set.Count() == 1 && SUCCEEDED(into->CopyFrom(set.At(0), 1));
+  }
+  CoTaskMemFree(where);
+  return loaded;
+}
+
+bool ModifyItems(IKestruneDataLayer* layer, std::span<const std::int64_t> ids,
+                 const std::function<void(IKestruneRecord*)>& change) {
+  if (ids.empty()) return true;
+  WorkerLease worker(layer);
+  if (!worker) return false;
+  std::vector<quor::RootPtr<IKestruneRecord>> copies;
+  for (std::int64_t id : ids) {
+    RecordSetLease set(worker.get(), QUERY_ITEM_ATTACHMENTS, std::span(&id, 1), true);
+    if (set.Count() != 1) continue;
+    auto copy = quor::CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
+    if (!copy || FAILED(copy->CopyFrom(set.At(0), 1))) return false;
+    change(copy.get());
+    copies.push_back(std::move(copy));
+  }
+  if (copies.empty()) return true;
+  std::vector<IKestruneRecord*> records;
+  for (const auto& copy : copies) records.push_back(copy.get());
+  return SUCCEEDED(worker->ModifyRecords(records.data(), static_cast<int>(records.size())));
+}
+
+}  // namespace kestruneui::panes
