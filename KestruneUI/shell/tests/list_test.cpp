@@ -2,7 +2,12 @@
 // library: load cycles, selection publishing, the modes and their views.
 // The pool and the frame are recorders, published once for the program.
 #include <QApplication>
+#include <QDrag>
 #include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
 #include <QListView>
 #include <QStringListModel>
 #include <QTemporaryDir>
@@ -12,19 +17,26 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "ComponentState.h"
 #include "CtlList.h"
 #include "IKestruneDataLayer.h"
+#include "IFramePainter.h"
 #include "IKestruneDataWorker.h"
 #include "IKestruneFrame.h"
 #include "IKestruneSQL.h"
 #include "IKestruneTagController.h"
 #include "IKestruneTreeController.h"
 #include "ListColumns.h"
+#include "CtlDrag.h"
 #include "ListGridView.h"
 #include "QuorPtr.h"
+#include "TreeIconSet.h"
+#include "platform/ui/commands.h"
+#include "platform/ui/modal.h"
 #include "KestruneSP/tests/theme_fixture.h"
 
 namespace kestruneui {
@@ -94,6 +106,7 @@ struct World {
   IKestruneDataWorker* writer = nullptr;
   sptest::PackageFolder themes;
   std::unique_ptr<CQuorObject<kestrunesp::CKestruneTheme>> theme;
+  quor::RootPtr<IFramePainter> frames;
 };
 World* world = nullptr;
 
@@ -110,6 +123,7 @@ protected:
     const QByteArray root = world->home.path().toUtf8();
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) setenv(name, root, 1);
     QuorLoadResource(u"KestruneRes");
+    TakeResourceInstance();
     world->info = quor::CreateObject<IKestruneInfo>(u"KestruneCfg", u"IKestruneInfo");
     QuorRegisterReference(u"IKestruneInfo", world->info.get());
     world->layer = quor::CreateObject<IKestruneDataLayer>(u"KestruneDL", u"IKestruneDataLayer");
@@ -133,6 +147,12 @@ protected:
     ASSERT_EQ(world->theme->LoadThemes(), S_OK);
     ASSERT_EQ(world->theme->SelectTheme(u"test.ktp", 0), S_OK);
     QuorRegisterReference(u"IKestruneTheme", static_cast<IKestruneTheme*>(world->theme.get()));
+    HMODULE resources = nullptr;
+    QuorGetResource(&resources);
+    world->frames = quor::CreateObject<IFramePainter>(u"QuorRTG", u"IFramePainter");
+    const FRAMEINFO stars{6, 0, 0, 0, 0, 3, 0};
+    ASSERT_EQ(world->frames->LoadFromResource(u"Star16", resources, u"star16.png", &stars), S_OK);
+    QuorRegisterReference(u"IFramePainter", world->frames.get());
   }
   static void TearDownTestSuite() {
     world->items->Reset();
@@ -140,7 +160,7 @@ protected:
     world->layer->Close();
     for (const char16_t* name : {u"IKestruneInfo", u"IKestruneDataLayer", u"IKestruneSQL", u"IKestruneTreeController",
                                  u"IKestruneTagController", u"IKestruneItemListController", u"IKestruneCtlPool",
-                                 u"IKestruneFrame", u"IKestruneTheme"})
+                                 u"IKestruneFrame", u"IKestruneTheme", u"IFramePainter"})
       QuorRemoveReference(name);
     delete world;
   }
@@ -159,15 +179,19 @@ protected:
     SendMessageW(list, UWM_LIST_INIT, 0, 0);
   }
   ~ListTest() override {
+    plat::SetModalHooks({});
+    SetCtlDragExec({});
+    IntOption(InfoIntOption::ReadOnly) = 0;
     delete list;
     world->items->Reset();
     world->writer->RemoveRecords(RECORD_TYPE_ITEM, added.data(), static_cast<int>(added.size()));
   }
 
-  std::int64_t AddItem(const std::u16string& title) {
+  std::int64_t AddItem(const std::u16string& title, const std::function<void(IKestruneRecord*)>& fill = {}) {
     auto record = quor::CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
     record->SetType(RECORD_TYPE_ITEM);
     record->SetString(KFIELD_TITLE, title.c_str());
+    if (fill) fill(record.get());
     IKestruneRecord* records[] = {record.get()};
     EXPECT_EQ(world->writer->InsertRecords(records, 1), S_OK);
     std::int64_t id = -1;
@@ -192,6 +216,27 @@ protected:
     return count > 0 ? std::vector<std::int64_t>(ids, ids + count) : std::vector<std::int64_t>{};
   }
   QString Text(int row, int column = 0) { return list->Model().index(row, column).data().toString(); }
+  QImage Render() {
+    QWidget* viewport = list->CurrentView()->viewport();
+    QImage image(viewport->size(), QImage::Format_ARGB32);
+    viewport->render(&image);
+    return image;
+  }
+  void Wheel(int delta) {
+    QWidget* viewport = list->CurrentView()->viewport();
+    QWheelEvent wheel(QPointF(10, 10), viewport->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+  }
+  // Waits for the WM_COMMANDs posted to the client window (the frame recorder here).
+  std::vector<WPARAM> PostedCommands() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    std::vector<WPARAM> commands;
+    for (const Sent& s : sent)
+      if (s.id == 0 && s.message == WM_COMMAND) commands.push_back(s.wParam);
+    return commands;
+  }
 
   FrameWindow frameWindow;
   CCtlList* list = nullptr;
@@ -300,6 +345,7 @@ TEST_F(ListTest, ModesShowTheirViewsAndDetailsHasTheTitleColumn) {
     EXPECT_EQ(rows, mode == 1 || mode == 2) << mode;
     EXPECT_EQ(details, mode == 4) << mode;
     EXPECT_EQ(view->selectionModel(), &list->Selection());
+    EXPECT_TRUE(list->Selection().isRowSelected(0)) << mode;  // new columns keep the selection
     EXPECT_EQ(Text(0), QStringLiteral("Only"));
   }
   auto* details = qobject_cast<QTreeView*>(list->CurrentView());
@@ -347,7 +393,12 @@ TEST_F(ListTest, APaintLooksUpIconsForVisibleRowsOnlyAndTheShelfShowsTheTile) {
   QImage shelf(grid->viewport()->size(), QImage::Format_ARGB32);
   grid->viewport()->render(&shelf);
   EXPECT_EQ(shelf.pixel(1, 1), qRgb(200, 150, 100));  // the background between the cells
-  EXPECT_EQ(shelf.pixel(grid->visualRect(list->Model().index(0, 0)).center()), qRgb(9, 9, 9));  // the empty cell
+  EXPECT_EQ(shelf.pixel(grid->visualRect(list->Model().index(1, 0)).center()), qRgb(9, 9, 9));  // the empty cell
+  // The selected row 0 glows yellow: its dark cell is tinted towards yellow.
+  const QColor glow = shelf.pixelColor(grid->visualRect(list->Model().index(0, 0)).center());
+  EXPECT_GT(glow.red(), 9);
+  EXPECT_GT(glow.green(), 9);
+  EXPECT_LE(glow.blue(), 9);
 }
 
 TEST_F(ListTest, DimmingStepsDownToTwentyFiveAndBackAndAReloadRestoresIt) {
@@ -368,6 +419,194 @@ TEST_F(ListTest, DimmingStepsDownToTwentyFiveAndBackAndAReloadRestoresIt) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return list->DimAlpha() < 255; }, 5000));
   LoadAndWait();
   EXPECT_EQ(list->DimAlpha(), 255);
+}
+
+TEST_F(ListTest, ShelfRowsGetLabelsAndCtrlWheelZoomsWithinItsLimits) {
+  for (int i = 0; i < 12; ++i) AddItem(u"T" + std::u16string(1, static_cast<char16_t>(u'a' + i)) + u" x");
+  IntOption(InfoIntOption::PaintTitleLabelsOnDeck) = 1;
+  IntOption(InfoIntOption::VSZoomPercentage) = 100;
+  LoadAndWait();
+  SendMessageW(list, UWM_LIST_SETVIEWMODE, 3, 0);
+  auto* grid = dynamic_cast<CListGridView*>(list->CurrentView());
+  ASSERT_NE(grid, nullptr);
+  const int perRow = grid->Columns();
+  ASSERT_GT(perRow, 1);
+  ASSERT_FALSE(list->ShelfLabels().empty());
+  EXPECT_EQ(list->ShelfLabels().size(), static_cast<size_t>((12 + perRow - 1) / perRow));
+  EXPECT_EQ(list->ShelfLabels().front(), QString("Ta - T%1").arg(QChar('a' + std::min(perRow, 12) - 1)));
+  // The template's cell and gaps make the shelf cell.
+  const ShelfTemplate& t = list->Template();
+  EXPECT_EQ(grid->CellSize(), QSize(t.width + t.hspace, t.height + t.vspace));
+  IntOption(InfoIntOption::PaintTitleLabelsOnDeck) = 0;
+  SendMessageW(list, UWM_LIST_UPDATECOLUMNS, 0, 0);
+  EXPECT_TRUE(list->ShelfLabels().empty());
+
+  struct Case {
+    int from, delta, to;
+    int paneMessages;
+  };
+  for (const Case& c : {Case{199, 120, 200, 1}, Case{200, 120, 200, 0}, Case{75, -120, 75, 0}, Case{100, -120, 99, 1}}) {
+    IntOption(InfoIntOption::VSZoomPercentage) = c.from;
+    sent.clear();
+    Wheel(c.delta);
+    EXPECT_TRUE(list->Zooming());
+    EXPECT_EQ(IntOption(InfoIntOption::VSZoomPercentage), c.to) << c.from;
+    EXPECT_EQ(Count(IDC_BOTTOMPANE, UWM_PANE_ZOOMCHANGED), c.paneMessages) << c.from;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->Zooming(); }, 5000));  // the zoom ends by itself
+  }
+  // At the end the shelf is prepared at the new zoom and the cells follow it.
+  EXPECT_EQ(grid->CellSize(), QSize(list->Template().width + list->Template().hspace,
+                                    list->Template().height + list->Template().vspace));
+}
+
+TEST_F(ListTest, AnEmptyListShowsThePanelAndItsButtonOpensTheAddItemsMenu) {
+  LoadAndWait();
+  ASSERT_TRUE(list->EmptyButton()->isVisible());
+  const QImage image = Render();
+  const QRect button = list->EmptyButton()->geometry();
+  EXPECT_LE(std::abs(button.center().x() - image.width() / 2), 1);
+  EXPECT_LT(button.top(), image.height() / 2 + 3 * button.height());
+  // The panel's fill lies above the button, the list's background beside it.
+  const int panelY = button.top() - button.height();
+  bool filled = false;
+  for (int x = 0; x < image.width(); ++x) filled = filled || image.pixel(x, panelY) == qRgb(0xE6, 0xE6, 0xE6);
+  EXPECT_TRUE(filled);
+  EXPECT_EQ(image.pixel(2, panelY), qRgb(0xF1, 0xF1, 0xF1));
+  std::vector<UINT> offered;
+  plat::ModalHooks hooks;
+  hooks.trackMenu = [&](QMenu* menu, const QPoint&) -> UINT {
+    for (QAction* action : menu->actions()) offered.push_back(plat::CommandId(action));
+    return 40027;
+  };
+  plat::SetModalHooks(hooks);
+  sent.clear();
+  QTest::mouseClick(list->EmptyButton(), Qt::LeftButton);
+  ASSERT_FALSE(offered.empty());
+  EXPECT_EQ(offered.front(), 40027u);
+  EXPECT_EQ(PostedCommands(), std::vector<WPARAM>{40027});
+  const std::int64_t id = AddItem(u"Now");
+  (void)id;
+  LoadAndWait();
+  EXPECT_FALSE(list->EmptyButton()->isVisible());
+}
+
+TEST_F(ListTest, TheContextMenuOfASelectedRowPostsOneChoiceAndReadOnlyDropsTheWritingEntries) {
+  AddItem(u"First");
+  AddItem(u"Second");
+  LoadAndWait();
+  QAbstractItemView* view = list->CurrentView();
+  std::vector<std::vector<UINT>> menus;
+  plat::ModalHooks hooks;
+  hooks.trackMenu = [&](QMenu* menu, const QPoint&) -> UINT {
+    menus.emplace_back();
+    for (QAction* action : menu->actions())
+      if (!action->isSeparator()) menus.back().push_back(plat::CommandId(action));
+    return 40030;
+  };
+  plat::SetModalHooks(hooks);
+  auto contextMenuOn = [&](int row) {
+    const QPoint at = view->visualRect(list->Model().index(row, 0)).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &event);
+  };
+  sent.clear();
+  contextMenuOn(1);  // not selected: no menu
+  EXPECT_TRUE(menus.empty());
+  contextMenuOn(0);
+  ASSERT_EQ(menus.size(), 1u);
+  EXPECT_EQ(menus[0].front(), 40030u);
+  EXPECT_EQ(PostedCommands(), std::vector<WPARAM>{40030});
+  IntOption(InfoIntOption::ReadOnly) = 1;
+  contextMenuOn(0);
+  ASSERT_EQ(menus.size(), 2u);
+  EXPECT_EQ(menus[1].size() + 8, menus[0].size());
+  EXPECT_EQ(std::count(menus[1].begin(), menus[1].end(), 40030u), 0);
+}
+
+TEST_F(ListTest, ADragCarriesTheListBlockAndTheShelfPictureOfUpToTenItems) {
+  for (int i = 0; i < 12; ++i) AddItem(u"Drag " + std::u16string(1, static_cast<char16_t>(u'a' + i)));
+  LoadAndWait();
+  SendMessageW(list, UWM_LIST_SETVIEWMODE, 3, 0);
+  SendMessageW(list, UWM_LIST_SELECTALLROWS, 0, 0);
+  std::vector<QPixmap> pictures;
+  std::vector<std::optional<CtlDragData>> blocks;
+  size_t draggedRows = 0;
+  SetCtlDragExec([&](QDrag& drag) {
+    draggedRows = list->SelectedRows().size();
+    pictures.push_back(drag.pixmap());
+    blocks.push_back(DecodeCtlDragData(drag.mimeData()->data(kCtlDragMimeType)));
+    return Qt::IgnoreAction;
+  });
+  QAbstractItemView* view = list->CurrentView();
+  auto drag = [&] {
+    const QPoint from = view->visualRect(list->Model().index(0, 0)).center();
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
+    for (const QPoint step : {QPoint(10, 10), QPoint(30, 30)}) {  // the first move arms the drag, the next starts it
+      QMouseEvent move(QEvent::MouseMove, from + step, view->viewport()->mapToGlobal(from + step), Qt::NoButton,
+                       Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(view->viewport(), &move);
+    }
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, from + QPoint(30, 30));
+  };
+  drag();
+  ASSERT_EQ(pictures.size(), 1u);
+  EXPECT_EQ(draggedRows, 12u);  // the press on a selected item kept the selection
+  const int w1 = list->Pictures().Cell().width();
+  EXPECT_EQ(pictures[0].width(), 5 * w1 / 3);
+  ASSERT_TRUE(blocks[0]);
+  EXPECT_EQ(blocks[0]->sourceKind, CTLDRAG_FROM_LIST);
+  EXPECT_EQ(blocks[0]->sourceWindow, static_cast<std::int64_t>(IDC_LIST));
+  IntOption(InfoIntOption::ReadOnly) = 1;
+  drag();
+  EXPECT_EQ(pictures.size(), 1u);  // read-only libraries start no drag
+}
+
+TEST_F(ListTest, ListModesShowTheCategoryIconAndMediumRowsTheRatingStars) {
+  AddItem(u"Same", [](IKestruneRecord* r) { r->SetInt(KFIELD_RATING, 50); });
+  AddItem(u"Same");
+  LoadAndWait();
+  SendMessageW(list, UWM_LIST_SETVIEWMODE, 1, 0);
+  const auto icon = list->Model().index(0, 0).data(Qt::DecorationRole).value<QIcon>();
+  ASSERT_FALSE(icon.isNull());
+  EXPECT_EQ(icon.pixmap(16).toImage(), TreeIcon(1).pixmap(16).toImage());  // no category
+  SendMessageW(list, UWM_LIST_SETVIEWMODE, 2, 0);
+  EXPECT_FALSE(list->Model().index(0, 0).data(Qt::DecorationRole).isValid());
+  SendMessageW(list, UWM_LIST_SELECTITEMS, 0, 0);
+  const QImage image = Render();
+  const QRect first = list->CurrentView()->visualRect(list->Model().index(0, 0));
+  const QRect second = list->CurrentView()->visualRect(list->Model().index(1, 0));
+  ASSERT_EQ(first.size(), second.size());
+  int differing = 0;
+  for (int y = 0; y < first.height(); ++y)
+    for (int x = 0; x < first.width(); ++x)
+      differing += image.pixel(first.x() + x, first.y() + y) != image.pixel(second.x() + x, second.y() + y);
+  EXPECT_GT(differing, 100);  // five stars for the rated item only
+}
+
+TEST_F(ListTest, TypingFindsTheTitleAndShowsTheTip) {
+  for (const char16_t* title : {u"Alpha", u"Beta", u"Gamma"}) AddItem(title);
+  LoadAndWait();
+  QTest::keyClick(list->CurrentView(), Qt::Key_G);
+  EXPECT_EQ(Text(list->CurrentView()->currentIndex().row()), "Gamma");
+  EXPECT_TRUE(list->TypeAheadTip()->isVisible());
+  EXPECT_EQ(list->TypeAheadTip()->text(), "Searching for: g");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !list->TypeAheadTip()->isVisible(); }, 5000));
+}
+
+TEST_F(ListTest, Screenshot) {
+  for (int i = 0; i < 30; ++i)
+    AddItem(u"Title " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) + u" book",
+            [&](IKestruneRecord* r) { r->SetInt(KFIELD_RATING, (i * 7) % 51); r->SetString(KFIELD_CATALOGNO, u"C-1"); });
+  IntOption(InfoIntOption::PaintTitleLabelsOnDeck) = 1;
+  LoadAndWait();
+  IntOption(InfoIntOption::VSZoomPercentage) = 200;
+  SendMessageW(list, UWM_LIST_SELECTITEMS, 3, reinterpret_cast<LPARAM>(added.data()));
+  for (int mode : {3, 0, 2, 4, 1}) {
+    IntOption(InfoIntOption::ViewType) = mode;
+    SendMessageW(list, UWM_LIST_SETVIEWMODE, mode, 0);
+    QTest::qWait(400);
+    list->grab().save(QString("/tmp/i27/list-mode%1.png").arg(mode));
+  }
 }
 
 TEST(ListColumns, DisplayOrderFromTheStoredSet) {
