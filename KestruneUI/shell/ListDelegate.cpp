@@ -60,6 +60,12 @@ void CListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   PaintStars(m_state.stars, *painter, band, 1, ReadRowTexts(m_model.RecordAt(index.row())).rating);
 }
 
+// The row's icon, or the placeholder (image 0) until the icon worker made it.
+QPixmap CListItemDelegate::Thumbnail(int row, QSize size) const {
+  const QPixmap made = m_state.pictures->Thumbnail(m_state.theme, m_model.RecordAt(row), size);
+  return made.isNull() ? CListPictures::IconPixmap(m_state.theme, 0, size) : made;
+}
+
 void CListItemDelegate::PaintThumbnail(QPainter& painter, const QStyleOptionViewItem& option,
                                        const QModelIndex& index) const {
   const bool selected = option.state & QStyle::State_Selected;
@@ -68,7 +74,7 @@ void CListItemDelegate::PaintThumbnail(QPainter& painter, const QStyleOptionView
   const int box = std::max(1, std::min(cell.width(), cell.height() - textLines));
   const QRect picture(cell.x() + (cell.width() - box) / 2, cell.y(), box, box);
   if (selected) painter.fillRect(option.rect, option.palette.highlight());
-  const QPixmap thumbnail = m_state.pictures->Thumbnail(m_state.theme, m_model.RecordAt(index.row()), picture.size());
+  const QPixmap thumbnail = Thumbnail(index.row(), picture.size());
   if (!thumbnail.isNull()) {
     const QSize drawn = thumbnail.size();
     painter.drawPixmap(picture.x() + (picture.width() - drawn.width()) / 2,
@@ -86,7 +92,7 @@ void CListItemDelegate::PaintMediumRow(QPainter& painter, const QStyleOptionView
   if (selected) painter.fillRect(option.rect, option.palette.highlight());
   const QRect icon(option.rect.x() + 2, option.rect.y() + 2, option.rect.height() - 4, option.rect.height() - 4);
   IKestruneRecord* record = m_model.RecordAt(index.row());
-  const QPixmap thumbnail = m_state.pictures->Thumbnail(m_state.theme, record, icon.size());
+  const QPixmap thumbnail = Thumbnail(index.row(), icon.size());
   if (!thumbnail.isNull())
     painter.drawPixmap(icon.x() + (icon.width() - thumbnail.width()) / 2,
                        icon.y() + (icon.height() - thumbnail.height()) / 2, thumbnail);

@@ -40,6 +40,7 @@ public:
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
+  QPixmap Thumbnail(int row, QSize size) const;
   void PaintThumbnail(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
   void PaintMediumRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
   void PaintShelfItem(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;

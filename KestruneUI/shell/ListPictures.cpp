@@ -68,13 +68,11 @@ void CListPictures::PaintLabels(QPainter& painter, const QRect& dirty, int sy, i
     if (row >= static_cast<int>(labels.size())) break;
     const QString& label = labels[static_cast<size_t>(row)];
     if (label.isEmpty()) continue;
-    const int end = (row + 1) * h0 - sy;
-    const QRect band(0, end - h0 / 10 - h0 / 15, width, h0 / 15);
+    const int top = row * h0 - sy;
+    const QRect band(0, top + h0 - h0 / 10 - h0 / 15, width, h0 / 15);
     const int stripWidth = metrics.horizontalAdvance(label) + textHeight;
     if (!m_label.isNull())
-      painter.drawPixmap(QRect(band.center().x() - stripWidth / 2, band.center().y() - m_label.height() / 2,
-                               stripWidth, m_label.height()),
-                         m_label);
+      painter.drawPixmap(QRect(band.center().x() - stripWidth / 2, top, stripWidth, m_label.height()), m_label);
     painter.drawText(band, Qt::AlignCenter | Qt::TextSingleLine, label);
   }
   painter.restore();

@@ -36,8 +36,9 @@ public:
   // ((x + sx) mod w0, (y + sy) mod h0) lands at (x, y).
   // While zooming the tile is stretched to `tileSize` first (empty: as it is).
   void PaintShelf(QPainter& painter, const QRect& dirty, int sx, int sy, QSize tileSize = {}) const;
-  // The label of every tile row meeting `dirty`: the label strip behind the
-  // text, centred across `width`, in a band ending h0 / 10 above the row's end.
+  // The label of every tile row meeting `dirty`: the text centred across
+  // `width` in a band ending h0 / 10 above the row's end, on the label strip
+  // (drawn from the row's top, as wide as the text and one text height more).
   void PaintLabels(QPainter& painter, const QRect& dirty, int sy, int width, const std::vector<QString>& labels,
                    const QColor& colour, int textHeight) const;
   // The label font: bold, h0 / 15 pixels high (0 when there is no tile).

@@ -47,6 +47,7 @@ TEST(ListShelfZoom, SpacingScalesTheBaseCellByHalfTheZoom) {
 
 class ListRowTextTest : public ::testing::Test {
 protected:
+  static void SetUpTestSuite() { QuorLoadResource(u"KestruneRes"); }  // the field names
   ListRowTextTest() { record->SetType(RECORD_TYPE_ITEM); }
   quor::RootPtr<IKestruneRecord> record = quor::CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
   quor::RootPtr<IKestruneDataLayerInfo> fields =
@@ -88,6 +89,7 @@ TEST_F(ListRowTextTest, DetailLinePutsTheSortFieldFirstAndSkipsWhatIsMissing) {
   ASSERT_EQ(strings->FormatDate(added, &shortDate, 1), S_OK);
   const QString date = QString::fromUtf16(shortDate);
   SysFreeString(shortDate);
+  ASSERT_FALSE(Name(KFIELD_AUTHORS).isEmpty());
   const QString authors = Name(KFIELD_AUTHORS) + ": Herbert, Frank / Anderson, Kevin / Third \t";
   const QString catalogue = Name(KFIELD_CATALOGNO) + ": B-12 \t";
   const QString dateAdded = Name(KFIELD_DATEADDED) + ": " + date + " \t";

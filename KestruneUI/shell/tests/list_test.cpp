@@ -593,22 +593,6 @@ TEST_F(ListTest, TypingFindsTheTitleAndShowsTheTip) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !list->TypeAheadTip()->isVisible(); }, 5000));
 }
 
-TEST_F(ListTest, Screenshot) {
-  for (int i = 0; i < 30; ++i)
-    AddItem(u"Title " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) + u" book",
-            [&](IKestruneRecord* r) { r->SetInt(KFIELD_RATING, (i * 7) % 51); r->SetString(KFIELD_CATALOGNO, u"C-1"); });
-  IntOption(InfoIntOption::PaintTitleLabelsOnDeck) = 1;
-  LoadAndWait();
-  IntOption(InfoIntOption::VSZoomPercentage) = 200;
-  SendMessageW(list, UWM_LIST_SELECTITEMS, 3, reinterpret_cast<LPARAM>(added.data()));
-  for (int mode : {3, 0, 2, 4, 1}) {
-    IntOption(InfoIntOption::ViewType) = mode;
-    SendMessageW(list, UWM_LIST_SETVIEWMODE, mode, 0);
-    QTest::qWait(400);
-    list->grab().save(QString("/tmp/i27/list-mode%1.png").arg(mode));
-  }
-}
-
 TEST(ListColumns, DisplayOrderFromTheStoredSet) {
   const int T = static_cast<int>(KFIELD_TITLE), R = static_cast<int>(KFIELD_RATING), M = static_cast<int>(KFIELD_MEDIA);
   struct Case {
