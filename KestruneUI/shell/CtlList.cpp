@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QWidgetAction>
 
 #include <algorithm>
 
@@ -19,6 +20,7 @@
 #include "ISysInfo.h"
 #include "ListColumns.h"
 #include "ListMenus.h"
+#include "ListQuickEdit.h"
 #include "ListRowText.h"
 #include "TreeIconSet.h"
 #include "platform/diag.h"
@@ -107,7 +109,6 @@ CCtlList::CCtlList(QWidget* parent)
   m_grid = new CListGrid(m_stack);
   m_rows = new CListRows(m_stack);
   m_rows->setUniformItemSizes(true);
-  m_rows->setLayoutMode(QListView::Batched);
   m_rows->setResizeMode(QListView::Adjust);
   m_details = new CListDetails(m_stack);
   m_details->setUniformRowHeights(true);
@@ -819,12 +820,36 @@ void CCtlList::ShowHeaderMenu(QPoint global) {
 void CCtlList::ShowItemMenu(QAbstractItemView* view, QPoint at) {
   const QModelIndex index = view->indexAt(at);
   if (!index.isValid() || !m_selection->isRowSelected(index.row())) return;
-  std::unique_ptr<QMenu> menu = ItemContextMenu(Resources(), Option(InfoIntOption::ReadOnly) != 0);
+  const bool readOnly = Option(InfoIntOption::ReadOnly) != 0;
+  std::unique_ptr<QMenu> menu = ItemContextMenu(Resources(), readOnly);
   if (!menu) return;
+  if (!readOnly) AddQuickEditBar(*menu, index.row());
   const QRect picture = view->visualRect(index.siblingAtColumn(0));
   const QPoint anchor = view->viewport()->mapToGlobal(QPoint(picture.right(), picture.top() + picture.height() / 3));
   const UINT chosen = plat::TrackPopupMenu(menu.get(), anchor);
   if (chosen && parentWidget()) PostMessageW(parentWidget(), WM_COMMAND, MAKEWPARAM(static_cast<WORD>(chosen), 0), 0);
+}
+
+// The quick-edit bar above the menu's entries, loaded with the clicked row.
+void CCtlList::AddQuickEditBar(QMenu& menu, int row) {
+  auto* bar = new CQuickEditBar(m_paint.stars, Resources(), m_textHeight);
+  const std::int64_t* ids = nullptr;
+  int count = 0;
+  if (m_controller) m_controller->GetSelection(1, &ids, &count);
+  ShelfTemplate current;
+  ReadShelfTemplate(Theme(), &current);
+  bar->SetRecord(m_model->RecordAt(row), ids && count > 0 ? std::vector<std::int64_t>(ids, ids + count)
+                                                           : std::vector<std::int64_t>{},
+                 current.groups);
+  bar->onDone = [&menu] { menu.close(); };
+  bar->onCommand = [this](UINT command) {
+    if (parentWidget()) SendMessageW(parentWidget(), WM_COMMAND, MAKEWPARAM(static_cast<WORD>(command), 0), 0);
+  };
+  auto* action = new QWidgetAction(&menu);
+  action->setDefaultWidget(bar);
+  QAction* first = menu.actions().isEmpty() ? nullptr : menu.actions().front();
+  menu.insertAction(first, action);
+  menu.insertSeparator(first);
 }
 
 // A drag of the selected items; read-only libraries start none.

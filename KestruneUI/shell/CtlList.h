@@ -32,6 +32,7 @@
 class QAbstractItemView;
 class QItemSelectionModel;
 class QLabel;
+class QMenu;
 class QPushButton;
 
 namespace kestruneui {
@@ -115,6 +116,7 @@ private:
   void ShowAddItemsMenu();
   void ShowHeaderMenu(QPoint global);
   void ShowItemMenu(QAbstractItemView* view, QPoint at);
+  void AddQuickEditBar(QMenu& menu, int row);
   void StartDrag();
   void ShowTypeAhead(const QString& typed);
   IKestruneTheme* Theme() const;

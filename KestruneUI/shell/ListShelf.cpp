@@ -21,6 +21,19 @@ std::vector<std::int32_t> Ints(SAFEARRAY* array) {
   return numbers;
 }
 
+QStringList Texts(SAFEARRAY* array) {
+  QStringList texts;
+  VARTYPE type = VT_EMPTY;
+  BSTR* data = nullptr;
+  LONG upper = -1;
+  if (!array || FAILED(SafeArrayGetVartype(array, &type)) || type != VT_BSTR ||
+      FAILED(SafeArrayGetUBound(array, 1, &upper)) || FAILED(SafeArrayAccessData(array, reinterpret_cast<void**>(&data))))
+    return texts;
+  for (LONG i = 0; i <= upper; ++i) texts << (data[i] ? QString::fromUtf16(data[i]) : QString());
+  SafeArrayUnaccessData(array);
+  return texts;
+}
+
 }  // namespace
 
 bool ReadShelfTemplate(IKestruneTheme* theme, ShelfTemplate* out) {
@@ -38,7 +51,7 @@ bool ReadShelfTemplate(IKestruneTheme* theme, ShelfTemplate* out) {
   // The colour is stored as 0x00BBGGRR.
   const auto colour = static_cast<std::uint32_t>(v[8]);
   *out = {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7],
-          QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF)};
+          QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF), Texts(groups)};
   return true;
 }
 

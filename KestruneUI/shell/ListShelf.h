@@ -4,6 +4,7 @@
 // the sort field of its first and last item.
 #include <QString>
 #include <QColor>
+#include <QStringList>
 #include <QSize>
 
 #include <algorithm>
@@ -23,6 +24,7 @@ struct ShelfTemplate {
   int width = 0, height = 0, hspace = 0, vspace = 0;
   int baseWidth = 0, baseHeight = 0, baseHspace = 0, baseVspace = 0;
   QColor labelColour = Qt::black;
+  QStringList groups;  // the picture styles an item can take (KFIELD_GROUP)
 };
 // False (and `out` unchanged) when the theme has no readable template.
 bool ReadShelfTemplate(IKestruneTheme* theme, ShelfTemplate* out);

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QWidgetAction>
 #include <QListView>
 #include <QStringListModel>
 #include <QTemporaryDir>
@@ -26,6 +27,9 @@
 #include "IKestruneDataLayer.h"
 #include "IFramePainter.h"
 #include "IKestruneDataWorker.h"
+#include "IKestruneRecordHelper.h"
+#include "IKestruneRecordSet.h"
+#include "KestruneQueryIds.h"
 #include "IKestruneFrame.h"
 #include "IKestruneSQL.h"
 #include "IKestruneTagController.h"
@@ -33,7 +37,9 @@
 #include "ListColumns.h"
 #include "CtlDrag.h"
 #include "ListGridView.h"
+#include "ListQuickEdit.h"
 #include "QuorPtr.h"
+#include "platform/variant.h"
 #include "TreeIconSet.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/modal.h"
@@ -216,6 +222,30 @@ protected:
     return count > 0 ? std::vector<std::int64_t>(ids, ids + count) : std::vector<std::int64_t>{};
   }
   QString Text(int row, int column = 0) { return list->Model().index(row, column).data().toString(); }
+  static CQuickEditBar* QuickEditBar(QMenu* menu) {
+    for (QAction* action : menu->actions())
+      if (auto* widget = qobject_cast<QWidgetAction*>(action))
+        if (auto* bar = dynamic_cast<CQuickEditBar*>(widget->defaultWidget())) return bar;
+    return nullptr;
+  }
+  // The stored copy of an item, attachments included.
+  quor::RootPtr<IKestruneRecord> Stored(std::int64_t id) {
+    SAFEARRAY* parameters = SafeArrayCreateVector(VT_VARIANT, 0, 1);
+    VARIANT* values = nullptr;
+    SafeArrayAccessData(parameters, reinterpret_cast<void**>(&values));
+    values[0].vt = VT_I8;
+    values[0].llVal = id;
+    SafeArrayUnaccessData(parameters);
+    IKestruneRecordSet* set = nullptr;
+    auto copy = quor::CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
+    IKestruneRecord* stored = nullptr;
+    int count = 0;
+    if (SUCCEEDED(world->writer->AcquireRecordSet(&set, QUERY_ITEM_ATTACHMENTS, nullptr, parameters)) &&
+        SUCCEEDED(set->GetCount(&count)) && count == 1 && SUCCEEDED(set->GetRecord(0, &stored)))
+      copy->CopyFrom(stored, 1);
+    if (set) world->writer->ReleaseRecordSet(&set);
+    return copy;
+  }
   QImage Render() {
     QWidget* viewport = list->CurrentView()->viewport();
     QImage image(viewport->size(), QImage::Format_ARGB32);
@@ -500,7 +530,8 @@ TEST_F(ListTest, TheContextMenuOfASelectedRowPostsOneChoiceAndReadOnlyDropsTheWr
   hooks.trackMenu = [&](QMenu* menu, const QPoint&) -> UINT {
     menus.emplace_back();
     for (QAction* action : menu->actions())
-      if (!action->isSeparator()) menus.back().push_back(plat::CommandId(action));
+      if (!action->isSeparator() && !qobject_cast<QWidgetAction*>(action)) menus.back().push_back(plat::CommandId(action));
+    EXPECT_EQ(QuickEditBar(menu) != nullptr, IntOption(InfoIntOption::ReadOnly) == 0);  // no bar when read-only
     return 40030;
   };
   plat::SetModalHooks(hooks);
@@ -591,6 +622,97 @@ TEST_F(ListTest, TypingFindsTheTitleAndShowsTheTip) {
   EXPECT_TRUE(list->TypeAheadTip()->isVisible());
   EXPECT_EQ(list->TypeAheadTip()->text(), "Searching for: g");
   ASSERT_TRUE(QTest::qWaitFor([&] { return !list->TypeAheadTip()->isVisible(); }, 5000));
+}
+
+TEST_F(ListTest, TheQuickEditBarWritesAllSelectedItemsOnceAndKeepsTheirOtherFields) {
+  std::vector<std::int64_t> ids;
+  auto helper = quor::CreateObject<IKestruneRecordHelper>(u"KestruneDL", u"IKestruneRecordHelper");
+  const sptest::Bytes cover = sptest::Png(sptest::Solid(8, 8, qRgba(1, 2, 3, 255)));
+  for (const char16_t* title : {u"One", u"Two", u"Three"})
+    ids.push_back(AddItem(title, [&](IKestruneRecord* r) {
+      r->SetString(KFIELD_CATALOGNO, u"K-7");
+      helper->SetAttachmentByType(r, 1, cover.data(), static_cast<int>(cover.size()));
+    }));
+  std::int32_t before = 0;
+  ASSERT_EQ(Stored(ids[0])->GetInt(KFIELD_ATTACHMENTCOUNT, &before), S_OK);
+  LoadAndWait();
+  SendMessageW(list, UWM_LIST_SELECTALLROWS, 0, 0);
+  QAbstractItemView* view = list->CurrentView();
+  std::function<void(CQuickEditBar&)> act;
+  std::vector<std::vector<UINT>> flagMenus;
+  plat::ModalHooks hooks;
+  hooks.trackMenu = [&](QMenu* menu, const QPoint&) -> UINT {
+    if (CQuickEditBar* bar = QuickEditBar(menu)) {
+      act(*bar);
+      return 0;
+    }
+    flagMenus.emplace_back();  // the flag button's menu: the checked entry, then the choice
+    for (QAction* action : menu->actions())
+      if (action->isChecked()) flagMenus.back().push_back(plat::CommandId(action));
+    return 30005;
+  };
+  plat::SetModalHooks(hooks);
+  auto openMenu = [&] {
+    const QPoint at = view->visualRect(list->Model().index(0, 0)).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &event);
+  };
+  auto changedMessages = [&] {
+    return std::count_if(sent.begin(), sent.end(), [](const Sent& s) {
+      return s.id == IDC_LIST && s.message == UWM_LIST_ITEMSCHANGED && s.wParam == 3;
+    });
+  };
+
+  act = [&](CQuickEditBar& bar) {
+    EXPECT_EQ(bar.Styles()->count(), 2);  // the theme's picture styles
+    emit bar.Styles()->activated(1);
+  };
+  sent.clear();
+  openMenu();
+  EXPECT_EQ(changedMessages(), 1);
+  for (std::int64_t id : ids) {
+    auto stored = Stored(id);
+    const char16_t* text = nullptr;
+    ASSERT_EQ(stored->GetString(KFIELD_GROUP, &text), S_OK);
+    EXPECT_EQ(QString::fromUtf16(text), "Disc");
+    ASSERT_EQ(stored->GetString(KFIELD_CATALOGNO, &text), S_OK);
+    EXPECT_EQ(QString::fromUtf16(text), "K-7");
+    std::int32_t attachments = 0;
+    EXPECT_EQ(stored->GetInt(KFIELD_ATTACHMENTCOUNT, &attachments), S_OK);
+    EXPECT_EQ(attachments, 1);
+  }
+
+  act = [&](CQuickEditBar& bar) {
+    const QRect box = bar.StarBox();
+    const QPoint middle(box.left() + box.width() / 2, box.center().y());
+    QMouseEvent move(QEvent::MouseMove, middle, bar.mapToGlobal(middle), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&bar, &move);
+    EXPECT_EQ(bar.ShownRating(), 25);
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(box.right(), box.center().y()));
+  };
+  sent.clear();
+  openMenu();
+  EXPECT_EQ(changedMessages(), 1);
+  for (std::int64_t id : ids) {
+    std::int32_t rating = 0;
+    EXPECT_EQ(Stored(id)->GetInt(KFIELD_RATING, &rating), S_OK);
+    EXPECT_EQ(rating, 50);
+  }
+
+  act = [&](CQuickEditBar& bar) { bar.FlagButton()->click(); };
+  sent.clear();
+  openMenu();
+  ASSERT_EQ(flagMenus.size(), 1u);
+  EXPECT_EQ(flagMenus[0], std::vector<UINT>{ID_FLAG_NONE});  // no status yet
+  EXPECT_EQ(PostedCommands(), std::vector<WPARAM>{30005});  // the flag command goes to the client window
+}
+
+TEST(ListQuickEdit, StarsRateInHalvesAcrossTheBox) {
+  struct Case {
+    int x, rating;
+  };
+  for (const Case& c : {Case{10, 0}, Case{10 + 88, 50}, Case{10 + 44, 25}, Case{10 + 13, 5}, Case{10 + 4, 0}, Case{200, 50}})
+    EXPECT_EQ(StarRatingAt(c.x, 10), c.rating) << c.x;
 }
 
 TEST(ListColumns, DisplayOrderFromTheStoredSet) {
