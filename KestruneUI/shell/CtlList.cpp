@@ -22,6 +22,7 @@
 #include "ListMenus.h"
 #include "ListQuickEdit.h"
 #include "ListRowText.h"
+#include "ListTooltip.h"
 #include "TreeIconSet.h"
 #include "platform/diag.h"
 #include "platform/muldiv.h"
@@ -164,6 +165,8 @@ CCtlList::CCtlList(QWidget* parent)
   m_emptyButton->hide();
   connect(m_emptyButton, &QPushButton::clicked, this,
           [this] { SendMessageW(this, WM_COMMAND, 0, reinterpret_cast<LPARAM>(m_emptyButton)); });
+  m_tooltip = new CItemTooltip(*m_model, m_fields.get(), m_strings.get(), m_textHeight, this);
+  m_tooltip->hide();
   m_typeTip = new QLabel(this, Qt::ToolTip);
   m_typeTip->setFont(m_boldFont);
   m_typeTip->setAlignment(Qt::AlignCenter);
@@ -220,6 +223,7 @@ bool CCtlList::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, 
       if (m_controller) m_controller->AttachLibrary();
       auto* frames = quor::FindReference<IFramePainter>(u"IFramePainter");
       m_paint.stars = frames && m_stars && SUCCEEDED(m_stars->SetFrame(frames, u"Star16")) ? m_stars.get() : nullptr;
+      m_tooltip->SetStars(m_paint.stars);
       return true;
     }
     case UWM_LIST_SETVIEWMODE:
@@ -412,6 +416,7 @@ bool CCtlList::WheelZoom(int steps) {
 
 void CCtlList::SetViewMode(int mode) {
   if (m_controller) m_controller->StopIconGeneration();
+  HideTooltip();
   if (mode != 0 && m_info) {
     int* cell = nullptr;
     if (SUCCEEDED(m_info->GetIntPtr(InfoIntOption::ViewType, &cell)) && cell) *cell = mode;
@@ -508,6 +513,7 @@ void CCtlList::Reload(int count, const std::int64_t* ids, bool search) {
     if (m_controller) m_controller->SetSelection(1, m_keepSelected.data(), count);
   }
   m_emptyButton->hide();
+  HideTooltip();
   StopTimers();
   m_labels.clear();
   if (m_controller) m_controller->StopIconGeneration();
@@ -578,6 +584,7 @@ void CCtlList::ItemsChanged(int count, const std::int64_t* ids) {
     if (m_controller) m_controller->SetSelection(1, changed.data(), count);
   }
   m_labels.clear();
+  HideTooltip();
   StopTimers();
   if (m_controller) {
     m_controller->StopIconGeneration();
@@ -753,6 +760,19 @@ bool CCtlList::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress:
       if (onViewport) m_pressPoint = static_cast<QMouseEvent*>(event)->position().toPoint();
       break;
+    case QEvent::ToolTip:  // the hover: Qt's tooltip delay stands in for the hover time
+      if (onViewport && TooltipsOn()) {
+        HoverStep(static_cast<QHelpEvent*>(event)->pos());
+        return true;
+      }
+      break;
+    case QEvent::MouseMove:
+      if (onViewport && TooltipsOn() && m_tooltip->isVisible())
+        HoverStep(static_cast<QMouseEvent*>(event)->position().toPoint());
+      break;
+    case QEvent::Leave:
+      if (onViewport) HideTooltip();
+      break;
     case QEvent::Wheel: {
       const auto* wheel = static_cast<QWheelEvent*>(event);
       const int delta = wheel->angleDelta().y();
@@ -779,6 +799,30 @@ bool CCtlList::eventFilter(QObject* watched, QEvent* event) {
       break;
   }
   return QWidget::eventFilter(watched, event);
+}
+
+bool CCtlList::TooltipsOn() const {
+  return (m_paint.mode == 0 || m_paint.mode == 3) && Option(InfoIntOption::UseLVToolTips) != 0;
+}
+
+// Over a row the tooltip shows that item below its picture; elsewhere it hides.
+void CCtlList::HoverStep(QPoint at) {
+  QAbstractItemView* view = CurrentView();
+  const QModelIndex index = view->indexAt(at);
+  if (!index.isValid()) {
+    HideTooltip();
+    return;
+  }
+  if (!m_tooltip->isVisible()) m_tooltip->Forget();  // a hidden tooltip is built again
+  m_tooltip->SetItem(index.row());
+  const QRect cell = view->visualRect(index);
+  const QPoint anchor = view->viewport()->mapToGlobal(QPoint(cell.center().x(), cell.bottom() + 1));
+  m_tooltip->move(anchor.x() - m_tooltip->width() / 2, anchor.y());
+  m_tooltip->show();
+}
+
+void CCtlList::HideTooltip() {
+  if (m_tooltip->isVisible()) m_tooltip->hide();
 }
 
 void CCtlList::ShowEmptyState() {

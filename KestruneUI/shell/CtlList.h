@@ -37,6 +37,8 @@ class QPushButton;
 
 namespace kestruneui {
 
+class CItemTooltip;
+
 // Commands the list sends to the frame.
 constexpr WORD ID_LIST_OPENITEM = 40030;
 constexpr WORD ID_LIST_DELETE = 40031;
@@ -74,6 +76,8 @@ public:
   QPushButton* EmptyButton() const { return m_emptyButton; }
   // The type-ahead tip; hidden two seconds after the last typed character.
   QLabel* TypeAheadTip() const { return m_typeTip; }
+  // The item tooltip of the thumbnail and shelf modes.
+  CItemTooltip* ItemTooltip() const { return m_tooltip; }
   // The picture a drag of the selected rows carries, and where the cursor
   // holds it; `at` is the drag's start in the current view's viewport.
   QPixmap DragPicture(QPoint at, QPoint* hotSpot);
@@ -119,6 +123,9 @@ private:
   void AddQuickEditBar(QMenu& menu, int row);
   void StartDrag();
   void ShowTypeAhead(const QString& typed);
+  bool TooltipsOn() const;
+  void HoverStep(QPoint at);
+  void HideTooltip();
   IKestruneTheme* Theme() const;
   int ZoomPercent() const;
   QPoint PressPoint() const { return m_pressPoint; }
@@ -150,6 +157,7 @@ private:
   CListDetails* m_details = nullptr;
   QPushButton* m_emptyButton = nullptr;
   QLabel* m_typeTip = nullptr;
+  CItemTooltip* m_tooltip = nullptr;
   QFont m_boldFont;
   QPoint m_pressPoint;
   QTimer m_acquire;

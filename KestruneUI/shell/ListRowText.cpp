@@ -88,6 +88,26 @@ QString RowDetailText(IKestruneRecord* record, FieldId sortField, IKestruneDataL
   return detail;
 }
 
+QString TooltipDetailText(IKestruneRecord* record, IKestruneDataLayerInfo* fields, IStringUtil* strings) {
+  if (!record) return {};
+  QString detail;
+  for (FieldId field : {KFIELD_CATALOGNO, KFIELD_LOCATION, KFIELD_DATEADDED, KFIELD_RELEASEDATE}) {
+    const QString name = FieldName(fields, field);
+    QString value;
+    double date = 0;
+    if (IsDateField(field)) {
+      if (SUCCEEDED(record->GetDouble(field, &date))) value = ShortDate(strings, date);
+    } else {
+      value = FieldText(record, field);
+      value.replace(QStringLiteral("\r\n"), QStringLiteral(", ")).replace(QLatin1Char('\n'), QStringLiteral(", "));
+    }
+    if (name.isEmpty() || value.isEmpty()) continue;
+    detail += QStringLiteral("%1: %2 \r\n").arg(name, value);
+  }
+  if (detail.size() >= 2) detail.chop(2);  // the last line break
+  return detail;
+}
+
 int CategoryImage(IKestruneRecord* record, IKestruneTreeController* tree) {
   std::int32_t category = 0;
   if (!record || FAILED(record->GetInt(KFIELD_SUBID, &category)) || category == 0) return kNoCategoryImage;

@@ -24,6 +24,10 @@ RowTexts ReadRowTexts(IKestruneRecord* record);
 QString RowDetailText(IKestruneRecord* record, FieldId sortField, IKestruneDataLayerInfo* fields,
                       IStringUtil* strings);
 
+// The item tooltip's lines: "name: value" of the catalogue number and the
+// location (line breaks as ", "), the date added and the release date.
+QString TooltipDetailText(IKestruneRecord* record, IKestruneDataLayerInfo* fields, IStringUtil* strings);
+
 // The tree image of the item's category: 1 without a category, 6 for the
 // holding node, the category's icon + 19 otherwise; -1 when the node is unknown.
 int CategoryImage(IKestruneRecord* record, IKestruneTreeController* tree);

@@ -38,6 +38,7 @@
 #include "CtlDrag.h"
 #include "ListGridView.h"
 #include "ListQuickEdit.h"
+#include "ListTooltip.h"
 #include "QuorPtr.h"
 #include "platform/variant.h"
 #include "TreeIconSet.h"
@@ -705,6 +706,51 @@ TEST_F(ListTest, TheQuickEditBarWritesAllSelectedItemsOnceAndKeepsTheirOtherFiel
   ASSERT_EQ(flagMenus.size(), 1u);
   EXPECT_EQ(flagMenus[0], std::vector<UINT>{ID_FLAG_NONE});  // no status yet
   EXPECT_EQ(PostedCommands(), std::vector<WPARAM>{30005});  // the flag command goes to the client window
+}
+
+TEST_F(ListTest, TheItemTooltipShowsOnHoverInTheThumbnailModesAndHasStarsOnlyForRatedItems) {
+  AddItem(u"Rated", [](IKestruneRecord* r) {
+    r->SetString(KFIELD_MEDIA, u"DVD");
+    r->SetString(KFIELD_CATALOGNO, u"A-1");
+    r->SetString(KFIELD_LOCATION, u"Shelf 2\r\nBox 4");
+    r->SetInt(KFIELD_RATING, 30);
+  });
+  AddItem(u"Raten", [](IKestruneRecord* r) {
+    r->SetString(KFIELD_MEDIA, u"DVD");
+    r->SetString(KFIELD_CATALOGNO, u"A-1");
+    r->SetString(KFIELD_LOCATION, u"Shelf 2\r\nBox 4");
+  });
+  IntOption(InfoIntOption::UseLVToolTips) = 1;
+  LoadAndWait();
+  IntOption(InfoIntOption::ViewType) = 0;
+  SendMessageW(list, UWM_LIST_SETVIEWMODE, 0, 0);
+  QAbstractItemView* view = list->CurrentView();
+  auto hover = [&](QPoint at) {
+    QHelpEvent event(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &event);
+  };
+  CItemTooltip* tip = list->ItemTooltip();
+  const QRect first = view->visualRect(list->Model().index(0, 0));
+  hover(first.center());
+  ASSERT_TRUE(tip->isVisible());
+  EXPECT_EQ(tip->Title(), "Rated (DVD)");
+  EXPECT_TRUE(tip->Details().contains(": A-1"));
+  EXPECT_TRUE(tip->Details().contains(": Shelf 2, Box 4"));
+  EXPECT_FALSE(tip->Details().endsWith("\r\n"));
+  EXPECT_EQ(tip->geometry().top(), view->viewport()->mapToGlobal(QPoint(0, first.bottom() + 1)).y());  // below the item
+  const int ratedHeight = tip->height();
+  hover(view->visualRect(list->Model().index(1, 0)).center());
+  EXPECT_EQ(tip->Title(), "Raten (DVD)");
+  EXPECT_EQ(tip->height(), ratedHeight - 16);  // no star row
+  hover(QPoint(view->viewport()->width() - 2, view->viewport()->height() - 2));  // off any item
+  EXPECT_FALSE(tip->isVisible());
+  IntOption(InfoIntOption::UseLVToolTips) = 0;
+  hover(first.center());
+  EXPECT_FALSE(tip->isVisible());
+  IntOption(InfoIntOption::UseLVToolTips) = 1;
+  SendMessageW(list, UWM_LIST_SETVIEWMODE, 4, 0);  // only the thumbnail and shelf modes have it
+  hover(list->CurrentView()->visualRect(list->Model().index(0, 0)).center());
+  EXPECT_FALSE(tip->isVisible());
 }
 
 TEST(ListQuickEdit, StarsRateInHalvesAcrossTheBox) {
