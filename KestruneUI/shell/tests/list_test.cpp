@@ -13,6 +13,7 @@
 #include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -553,6 +554,24 @@ TEST_F(ListTest, TheContextMenuOfASelectedRowPostsOneChoiceAndReadOnlyDropsTheWr
   ASSERT_EQ(menus.size(), 2u);
   EXPECT_EQ(menus[1].size() + 8, menus[0].size());
   EXPECT_EQ(std::count(menus[1].begin(), menus[1].end(), 40030u), 0);
+}
+
+TEST_F(ListTest, AQuitWhileTheContextMenuRunsEndsTheMenuWithoutACommand) {
+  AddItem(u"First");
+  LoadAndWait();
+  QAbstractItemView* view = list->CurrentView();
+  const QPoint at = view->visualRect(list->Model().index(0, 0)).center();
+  bool menuShown = false;
+  QTimer::singleShot(100, [&] {
+    menuShown = QApplication::activePopupWidget() != nullptr;
+    QCoreApplication::exit(0);
+  });
+  sent.clear();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(view->viewport(), &event);  // the real menu's own loop runs here
+  EXPECT_TRUE(menuShown);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_TRUE(PostedCommands().empty());
 }
 
 TEST_F(ListTest, ADragCarriesTheListBlockAndTheShelfPictureOfUpToTenItems) {
