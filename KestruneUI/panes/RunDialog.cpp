@@ -3,6 +3,7 @@
 #include "DlgAccounts.h"
 #include "DlgBackup.h"
 #include "DlgConn.h"
+#include "DlgContactMan.h"
 #include "DlgLibInit.h"
 #include "platform/ui/modal.h"
 
@@ -44,6 +45,11 @@ HRESULT RunDialog(HWND parent, UINT id, INT_PTR param, int* result) {
         break;
       }
       CDlgUserAdmin dialog(parent);
+      answer = Run(dialog);
+      break;
+    }
+    case IDD_CONTACTMAN: {
+      CDlgContactMan dialog(parent);
       answer = Run(dialog);
       break;
     }

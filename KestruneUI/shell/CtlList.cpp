@@ -14,6 +14,7 @@
 
 #include "ComponentState.h"
 #include "CtlDrag.h"
+#include "FirstPaintReport.h"
 #include "IFramePainter.h"
 #include "IKestruneFrame.h"
 #include "IKestruneTheme.h"
@@ -555,6 +556,7 @@ void CCtlList::AcquireTick() {
   }
   m_selecting = false;
   BuildLabels();
+  if (count > 0) ReportFirstRowsPaint(this, CurrentView()->viewport());
   SendToFrame(WM_FRAME_HISTORYCHANGED);
   SendToControl(CTLKIND_BOTTOMPANE, IDC_BOTTOMPANE, UWM_PANE_REFRESH);
   PublishSelection();

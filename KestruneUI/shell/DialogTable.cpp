@@ -1,5 +1,6 @@
 #include "DialogTable.h"
 
+#include "NewCollectionDialog.h"
 #include "RunDialog.h"
 
 namespace kestruneui {
@@ -14,12 +15,11 @@ bool IsFieldId(INT_PTR param) { return param >= 1; }
 // Providers by subsystem, null until they land:
 //   item panes and dialogs: 139, 140, 149, 187, 191, 192, 215, 219, 222, 223, 225, 226, 257
 //   import, export and printing: 105, 237, 265
-//   control kit's task dialog: 147
 const DialogRow kDialogs[] = {
     {IDD_PRINT, nullptr, nullptr, false},
     {IDD_MOVEITEM, nullptr, nullptr, false},
     {IDD_MOVECATEGORY, nullptr, nullptr, false},
-    {IDD_NEWCOLLECTION, nullptr, nullptr, false},
+    {IDD_NEWCOLLECTION, nullptr, &RunNewCollection, false},
     {IDD_FLAG, &IsStatusIndex, nullptr, true},  // CDlgFlag::ApplyFlag
     {IDD_FLAG, nullptr, nullptr, false},
     {IDD_DETAILFIELD, &IsFieldId, nullptr, true},  // CDlgDetailField::ToggleField
@@ -27,7 +27,7 @@ const DialogRow kDialogs[] = {
     {IDD_CONN, nullptr, &panes::RunDialog, false},
     {IDD_LIBINIT, nullptr, &panes::RunDialog, false},
     {IDD_ABOUT, nullptr, nullptr, false},
-    {IDD_CONTACTMAN, nullptr, nullptr, false},
+    {IDD_CONTACTMAN, nullptr, &panes::RunDialog, false},
     {IDD_USERADMIN, nullptr, &panes::RunDialog, false},
     {IDD_CHANGEPASSWORD, nullptr, &panes::RunDialog, false},
     {IDD_BACKUP, nullptr, &panes::RunDialog, false},  // CDlgBackup::DoModal, silent backup first

@@ -88,7 +88,7 @@ TEST(DialogPool, RowsByIdAndParam) {
 TEST(DialogPool, ProgramTableKnowsEveryDialogOfThePool) {
   auto pool = quor::RootPtr<IKestruneDlgPool>(static_cast<IKestruneDlgPool*>(
       QuorNewObject<CKestruneDlgPool, IKestruneDlgPool>()));
-  const UINT ids[] = {105, 139, 140, 147, 149, 187, 215, 219, 226, 237, 257, 265};
+  const UINT ids[] = {105, 139, 140, 149, 187, 215, 226, 237, 257, 265};
   for (UINT id : ids) {
     int result = -99;
     EXPECT_EQ(pool->DoModal(nullptr, id, -2, &result), S_OK) << id;  // -2: a dialog for 149 and 187 too
