@@ -77,6 +77,12 @@ int ModifyItems(IKestruneDataLayer* layer, const std::vector<std::int64_t>& ids,
   return static_cast<int>(records.size());
 }
 
+bool ReadStoredItem(IKestruneDataLayer* layer, std::int64_t id, IKestruneRecord* copy) {
+  bool found = false;
+  ForEachStoredItem(layer, {id}, [&](IKestruneRecord* stored) { found = SUCCEEDED(copy->CopyFrom(stored, 1)); });
+  return found;
+}
+
 int StarRatingAt(int x, int left) {
   const int halves = ((x - left) * 10 + kStarBoxWidth / 2) / kStarBoxWidth;  // rounded half up
   return std::clamp(halves, 0, 10) * 5;

@@ -31,6 +31,10 @@ constexpr UINT IDS_STATUS_NAMES = 507;
 int ModifyItems(IKestruneDataLayer* layer, const std::vector<std::int64_t>& ids,
                 const std::function<void(IKestruneRecord*)>& change);
 
+// Copies the stored item (attachments included) into `copy`; false when the
+// store has no single record for the id.
+bool ReadStoredItem(IKestruneDataLayer* layer, std::int64_t id, IKestruneRecord* copy);
+
 // The rating a click or hover at x (bar coordinates) shows: 0-50 in fives.
 int StarRatingAt(int x, int left);
 

@@ -29,8 +29,6 @@
 #include "IFramePainter.h"
 #include "IKestruneDataWorker.h"
 #include "IKestruneRecordHelper.h"
-#include "IKestruneRecordSet.h"
-#include "KestruneQueryIds.h"
 #include "IKestruneFrame.h"
 #include "IKestruneSQL.h"
 #include "IKestruneTagController.h"
@@ -45,7 +43,6 @@
 #include "platform/diag.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/modal.h"
-#include "platform/variant.h"
 #include "KestruneSP/tests/theme_fixture.h"
 
 namespace kestruneui {
@@ -233,20 +230,8 @@ protected:
   }
   // The stored copy of an item, attachments included.
   quor::RootPtr<IKestruneRecord> Stored(std::int64_t id) {
-    SAFEARRAY* parameters = SafeArrayCreateVector(VT_VARIANT, 0, 1);
-    VARIANT* values = nullptr;
-    SafeArrayAccessData(parameters, reinterpret_cast<void**>(&values));
-    values[0].vt = VT_I8;
-    values[0].llVal = id;
-    SafeArrayUnaccessData(parameters);
-    IKestruneRecordSet* set = nullptr;
     auto copy = quor::CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
-    IKestruneRecord* stored = nullptr;
-    int count = 0;
-    if (SUCCEEDED(world->writer->AcquireRecordSet(&set, QUERY_ITEM_ATTACHMENTS, nullptr, parameters)) &&
-        SUCCEEDED(set->GetCount(&count)) && count == 1 && SUCCEEDED(set->GetRecord(0, &stored)))
-      copy->CopyFrom(stored, 1);
-    if (set) world->writer->ReleaseRecordSet(&set);
+    EXPECT_TRUE(ReadStoredItem(world->layer.get(), id, copy.get()));
     return copy;
   }
   QImage Render() {
