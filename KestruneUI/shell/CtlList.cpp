@@ -153,7 +153,8 @@ CCtlList::CCtlList(QWidget* parent)
                                             : QSize();
     m_pictures.PaintShelf(painter, dirty, 0, sy, stretched);
     if (!m_paint.zooming)
-      m_pictures.PaintLabels(painter, dirty, sy, m_grid->viewport()->width(), m_labels, m_template.labelColour,
+      m_pictures.PaintLabels(painter, dirty, sy, m_grid->viewport()->width(), [this](int row) { return ShelfLabel(row); },
+                             m_template.labelColour,
                              m_textHeight);
   });
   connect(m_details->header(), &QHeaderView::sectionClicked, this, &CCtlList::ColumnClicked);
@@ -345,11 +346,25 @@ FieldId CCtlList::SortField() const {
 
 void CCtlList::BuildLabels() {
   m_labels.clear();
-  const int rows = m_model->rowCount();
   const FieldId field = SortField();
-  if (m_paint.mode != 3 || !Option(InfoIntOption::PaintTitleLabelsOnDeck) || rows == 0 || !IsShelfLabelField(field))
-    return;
-  m_labels = BuildShelfLabels(rows, m_grid->Columns(), [&](int row) { return FieldText(m_model->RecordAt(row), field); });
+  m_labelField = m_paint.mode == 3 && Option(InfoIntOption::PaintTitleLabelsOnDeck) && m_model->rowCount() > 0 &&
+                         IsShelfLabelField(field)
+                     ? field
+                     : FieldId{};
+}
+
+// Labels are made when a shelf row is painted, once per row until the next
+// reload, change, column update or resize.
+QString CCtlList::ShelfLabel(int shelfRow) {
+  if (m_labelField == FieldId{}) return {};
+  auto found = m_labels.find(shelfRow);
+  if (found == m_labels.end())
+    found = m_labels
+                .emplace(shelfRow, ShelfLabelOfRow(shelfRow, m_model->rowCount(), m_grid->Columns(), [&](int row) {
+                           return FieldText(m_model->RecordAt(row), m_labelField);
+                         }))
+                .first;
+  return found->second;
 }
 
 QString CCtlList::DetailText(int row) {
@@ -517,6 +532,7 @@ void CCtlList::Reload(int count, const std::int64_t* ids, bool search) {
   HideTooltip();
   StopTimers();
   m_labels.clear();
+  m_labelField = FieldId{};
   if (m_controller) m_controller->StopIconGeneration();
   if (CurrentView()) CurrentView()->scrollToTop();
   ClearDetailCache();
@@ -586,6 +602,7 @@ void CCtlList::ItemsChanged(int count, const std::int64_t* ids) {
     if (m_controller) m_controller->SetSelection(1, changed.data(), count);
   }
   m_labels.clear();
+  m_labelField = FieldId{};
   HideTooltip();
   StopTimers();
   if (m_controller) {

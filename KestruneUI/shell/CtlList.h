@@ -66,8 +66,8 @@ public:
   CListPictures& Pictures() { return m_pictures; }
   // The alpha of unselected shelf thumbnails: 255 at rest, down to 25 while dimmed.
   int DimAlpha() const { return m_paint.dimAlpha; }
-  // The labels under the shelf rows, one per row.
-  const std::vector<QString>& ShelfLabels() const { return m_labels; }
+  // The label under a shelf row; empty when the shelf shows none.
+  QString ShelfLabel(int shelfRow);
   // The medium row's detail line of a display row, built once per load.
   QString DetailText(int row);
   const ShelfTemplate& Template() const { return m_template; }
@@ -148,7 +148,8 @@ private:
   ShelfTemplate m_template;
   int m_z0 = 100;          // the zoom the shelf images were read at
   int m_scrollRatio = 0;   // parts of 10000 of the view height, kept over a zoom
-  std::vector<QString> m_labels;
+  std::map<int, QString> m_labels;  // shelf row labels made so far
+  FieldId m_labelField{};            // the sort field the labels show; 0 for none
   std::map<int, QString> m_detailCache;  // guarded by the pool's lock
   QItemSelectionModel* m_selection = nullptr;
   QStackedWidget* m_stack = nullptr;

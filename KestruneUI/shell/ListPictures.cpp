@@ -56,7 +56,8 @@ QFont CListPictures::LabelFont() const {
 }
 
 void CListPictures::PaintLabels(QPainter& painter, const QRect& dirty, int sy, int width,
-                                const std::vector<QString>& labels, const QColor& colour, int textHeight) const {
+                                const std::function<QString(int)>& labelOf, const QColor& colour,
+                                int textHeight) const {
   const int h0 = m_tile.height();
   if (h0 / 15 <= 0) return;
   const QFont font = LabelFont();
@@ -65,8 +66,7 @@ void CListPictures::PaintLabels(QPainter& painter, const QRect& dirty, int sy, i
   painter.setFont(font);
   painter.setPen(colour);
   for (int row = std::max(0, (dirty.top() + sy) / h0); row * h0 - sy <= dirty.bottom(); ++row) {
-    if (row >= static_cast<int>(labels.size())) break;
-    const QString& label = labels[static_cast<size_t>(row)];
+    const QString label = labelOf(row);
     if (label.isEmpty()) continue;
     const int top = row * h0 - sy;
     const QRect band(0, top + h0 - h0 / 10 - h0 / 15, width, h0 / 15);

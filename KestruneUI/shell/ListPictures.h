@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QRect>
 
+#include <functional>
 #include <vector>
 
 #include "IKestruneTheme.h"
@@ -39,8 +40,9 @@ public:
   // The label of every tile row meeting `dirty`: the text centred across
   // `width` in a band ending h0 / 10 above the row's end, on the label strip
   // (drawn from the row's top, as wide as the text and one text height more).
-  void PaintLabels(QPainter& painter, const QRect& dirty, int sy, int width, const std::vector<QString>& labels,
-                   const QColor& colour, int textHeight) const;
+  // `label(i)` gives tile row i's text (empty: none).
+  void PaintLabels(QPainter& painter, const QRect& dirty, int sy, int width,
+                   const std::function<QString(int)>& label, const QColor& colour, int textHeight) const;
   // The label font: bold, h0 / 15 pixels high (0 when there is no tile).
   QFont LabelFont() const;
 

@@ -41,17 +41,15 @@ QString ShelfShortText(const QString& value);
 // "first - last", or one text when both are the same (case-sensitive).
 QString ShelfRowLabel(const QString& first, const QString& last);
 
-// The labels of all shelf rows: `value(row)` reads the sort field of a
-// display row, `perRow` items stand on one shelf row.
+// The label of shelf row `shelfRow`: `value(row)` reads the sort field of a
+// display row, `perRow` items stand on one shelf row of `rows`. Empty past
+// the last shelf row.
 template <class ValueOf>
-std::vector<QString> BuildShelfLabels(int rows, int perRow, ValueOf value) {
-  std::vector<QString> labels;
-  if (perRow < 1) return labels;
-  for (int first = 0; first < rows; first += perRow) {
-    const int last = std::min(first + perRow, rows) - 1;
-    labels.push_back(ShelfRowLabel(ShelfShortText(value(first)), ShelfShortText(value(last))));
-  }
-  return labels;
+QString ShelfLabelOfRow(int shelfRow, int rows, int perRow, ValueOf value) {
+  const long long first = static_cast<long long>(shelfRow) * perRow;
+  if (perRow < 1 || shelfRow < 0 || first >= rows) return {};
+  const int last = static_cast<int>(std::min<long long>(first + perRow, rows)) - 1;
+  return ShelfRowLabel(ShelfShortText(value(static_cast<int>(first))), ShelfShortText(value(last)));
 }
 
 }  // namespace kestruneui

@@ -31,9 +31,14 @@ TEST(ListShelfLabels, ShortTextsAndRowLabels) {
   for (const Case& c : cases)
     EXPECT_EQ(ShelfRowLabel(ShelfShortText(c.first), ShelfShortText(c.last)), c.label) << c.first.toStdString();
   const QStringList titles{"Alpha one", "Beta", "Gamma", "Delta", "Epsilon"};
-  const std::vector<QString> labels = BuildShelfLabels(5, 2, [&](int row) { return titles[row]; });
-  EXPECT_EQ(labels, (std::vector<QString>{"Alpha - Beta", "Gamma - Delta", "Epsilon"}));
-  EXPECT_TRUE(BuildShelfLabels(5, 0, [&](int row) { return titles[row]; }).empty());
+  auto label = [&](int shelfRow, int perRow) {
+    return ShelfLabelOfRow(shelfRow, 5, perRow, [&](int row) { return titles[row]; });
+  };
+  EXPECT_EQ(label(0, 2), "Alpha - Beta");
+  EXPECT_EQ(label(1, 2), "Gamma - Delta");
+  EXPECT_EQ(label(2, 2), "Epsilon");  // the last row's last item is the list's last
+  EXPECT_EQ(label(3, 2), "");
+  EXPECT_EQ(label(0, 0), "");
   EXPECT_TRUE(IsShelfLabelField(KFIELD_AUTHORS));
   EXPECT_FALSE(IsShelfLabelField(KFIELD_RATING));
 }

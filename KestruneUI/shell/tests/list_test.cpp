@@ -474,15 +474,16 @@ TEST_F(ListTest, ShelfRowsGetLabelsAndCtrlWheelZoomsWithinItsLimits) {
   ASSERT_NE(grid, nullptr);
   const int perRow = grid->Columns();
   ASSERT_GT(perRow, 1);
-  ASSERT_FALSE(list->ShelfLabels().empty());
-  EXPECT_EQ(list->ShelfLabels().size(), static_cast<size_t>((12 + perRow - 1) / perRow));
-  EXPECT_EQ(list->ShelfLabels().front(), QString("Ta - T%1").arg(QChar('a' + std::min(perRow, 12) - 1)));
+  const int shelfRows = (12 + perRow - 1) / perRow;
+  EXPECT_EQ(list->ShelfLabel(0), QString("Ta - T%1").arg(QChar('a' + std::min(perRow, 12) - 1)));
+  EXPECT_FALSE(list->ShelfLabel(shelfRows - 1).isEmpty());
+  EXPECT_TRUE(list->ShelfLabel(shelfRows).isEmpty());
   // The template's cell and gaps make the shelf cell.
   const ShelfTemplate& t = list->Template();
   EXPECT_EQ(grid->CellSize(), QSize(t.width + t.hspace, t.height + t.vspace));
   IntOption(InfoIntOption::PaintTitleLabelsOnDeck) = 0;
   SendMessageW(list, UWM_LIST_UPDATECOLUMNS, 0, 0);
-  EXPECT_TRUE(list->ShelfLabels().empty());
+  EXPECT_TRUE(list->ShelfLabel(0).isEmpty());
 
   struct Case {
     int from, delta, to;
