@@ -2,22 +2,34 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QListView>
+#include <QLabel>
 #include <QPainter>
-#include <QStyledItemDelegate>
-#include <QTreeView>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QWidgetAction>
 
 #include <algorithm>
 
+#include "ComponentState.h"
+#include "CtlDrag.h"
 #include "FirstPaintReport.h"
+#include "IFramePainter.h"
 #include "IKestruneFrame.h"
 #include "IKestruneTheme.h"
+#include "ISysInfo.h"
 #include "ListColumns.h"
-#include "ListGridView.h"
+#include "ListMenus.h"
+#include "ListQuickEdit.h"
+#include "ListRowText.h"
+#include "ListTooltip.h"
+#include "TreeIconSet.h"
 #include "platform/diag.h"
+#include "platform/muldiv.h"
 #include "platform/resource.h"
 #include "platform/taskmem.h"
+#include "platform/ui/modal.h"
 
 namespace kestruneui {
 namespace {
@@ -28,13 +40,23 @@ constexpr int kDimStepMs = 20;
 constexpr int kDimStep = 50;
 constexpr int kDimmedAlpha = 25;
 constexpr int kIconSize = 32;  // the system's icon size the thumbnail sizes derive from
+constexpr int kZoomEndMs = 800;
+constexpr int kTipHideMs = 2000;
+constexpr int kRatingColumnWidth = 92;
+constexpr int kMaxDragPictures = 10;
+const QColor kListBackground(0xF1, 0xF1, 0xF1);
+
+HMODULE Resources() { return ResourceInstance(); }
 
 QString ResourceString(UINT id) {
-  HMODULE module = nullptr;
   const char16_t* text = nullptr;
-  if (FAILED(QuorGetResource(&module))) return {};
-  const int length = LoadStringW(module, id, reinterpret_cast<char16_t*>(&text), 0);
+  HMODULE module = Resources();
+  const int length = module ? LoadStringW(module, id, reinterpret_cast<char16_t*>(&text), 0) : 0;
   return length > 0 ? QString::fromUtf16(text, length) : QString();
+}
+
+COLORREF ColorRef(const QColor& colour) {
+  return static_cast<COLORREF>(colour.red() | (colour.green() << 8) | (colour.blue() << 16));
 }
 
 // The selection of the given display rows (ascending), contiguous rows as one range.
@@ -50,71 +72,58 @@ QItemSelection RowRanges(const QAbstractItemModel& model, const std::vector<int>
   return selection;
 }
 
-// Draws the rows of the thumbnail, row and shelf modes: the item's
-// thumbnail, looked up for the rows being painted only, and its title.
-class CListItemDelegate final : public QStyledItemDelegate {
-public:
-  explicit CListItemDelegate(CCtlList* list) : QStyledItemDelegate(list), m_list(list) {}
-
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const int mode = m_list->ViewMode();
-    if (mode != 0 && mode != 2 && mode != 3) return QStyledItemDelegate::paint(painter, option, index);
-    const bool selected = option.state & QStyle::State_Selected;
-    const QRect cell = option.rect.adjusted(2, 2, -2, -2);
-    const int box = mode == 2 ? cell.height() : std::min(cell.width(), mode == 0 ? cell.height() - 2 * 16 : cell.height());
-    const QRect picture = mode == 2 ? QRect(cell.topLeft(), QSize(box, box))
-                                    : QRect(cell.x() + (cell.width() - box) / 2, cell.y(), box, box);
-    if (selected && mode != 3) painter->fillRect(option.rect, option.palette.highlight());
-    QPixmap thumbnail = m_list->Thumbnail(index.row(), picture.size());
-    if (thumbnail.isNull() && mode == 3) thumbnail = m_list->Pictures().Cell();
-    if (!thumbnail.isNull()) {
-      const QSize drawn = thumbnail.size().scaled(picture.size(), Qt::KeepAspectRatio);
-      const QRect target(picture.x() + (picture.width() - drawn.width()) / 2,
-                         picture.y() + (picture.height() - drawn.height()) / 2, drawn.width(), drawn.height());
-      const bool dimmed = mode == 3 && !selected && m_list->DimAlpha() < 255;
-      if (dimmed) painter->setOpacity(m_list->DimAlpha() / 255.0);
-      painter->drawPixmap(target, thumbnail);
-      if (dimmed) painter->setOpacity(1.0);
-      if (selected && mode == 3) painter->fillRect(target, QColor(255, 255, 0, 80));
-    }
-    if (mode == 3) return;
-    const QRect text = mode == 2 ? cell.adjusted(box + 6, 0, 0, 0) : QRect(cell.x(), picture.bottom() + 2, cell.width(), cell.bottom() - picture.bottom() - 2);
-    painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-    const QString title = option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, text.width());
-    painter->drawText(text, mode == 2 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignHCenter | Qt::AlignTop, title);
-  }
-
-private:
-  CCtlList* m_list;
-};
-
 }  // namespace
 
 CCtlList::CCtlList(QWidget* parent)
     : MessageWindow(parent),
       m_controller(quor::FindReference<IKestruneItemListController>(u"IKestruneItemListController")),
+      m_tree(quor::FindReference<IKestruneTreeController>(u"IKestruneTreeController")),
       m_info(quor::FindReference<IKestruneInfo>(u"IKestruneInfo")),
-      m_fields(quor::CreateObject<IKestruneDataLayerInfo>(u"KestruneDL", u"IKestruneDataLayerInfo")) {
+      m_fields(quor::CreateObject<IKestruneDataLayerInfo>(u"KestruneDL", u"IKestruneDataLayerInfo")),
+      m_strings(quor::CreateObject<IStringUtil>(u"QuorRTU", u"IStringUtil")),
+      m_stars(quor::CreateObject<IStarPainter>(u"QuorRTG", u"IStarPainter")),
+      m_glow(quor::CreateObject<IImageListEx>(u"QuorRTG", u"IImageListEx")),
+      m_fx(quor::CreateObject<IFxPainter>(u"QuorRTG", u"IFxPainter")) {
+  int textHeight = 0;
+  if (auto* sysInfo = quor::FindReference<ISysInfo>(u"ISysInfo"); sysInfo && SUCCEEDED(sysInfo->GetValue(SYSINFO_TEXTHEIGHT, &textHeight)) && textHeight > 0)
+    m_textHeight = textHeight;
+  else
+    m_textHeight = fontMetrics().height();
+  m_boldFont = font();
+  m_boldFont.setBold(true);
+  m_paint.pictures = &m_pictures;
+  m_paint.glow = m_glow.get();
+  m_paint.detailText = [this](int row) { return DetailText(row); };
+
   m_model = new CListModel(m_controller, ResourceString(IDS_LIST_LOADING), this);
+  m_model->SetDecoration([this](int row) -> QVariant {
+    if (m_paint.mode != 1 && m_paint.mode != 4) return {};
+    IKestruneRecord* record = m_model->RecordAt(row);
+    const int image = record ? CategoryImage(record, m_tree) : -1;
+    return image < 0 ? QVariant() : QVariant(TreeIcon(image));
+  });
   m_selection = new QItemSelectionModel(m_model, this);
   m_stack = new QStackedWidget(this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(m_stack);
 
-  m_grid = new CListGridView(m_stack);
-  m_rows = new QListView(m_stack);
+  m_grid = new CListGrid(m_stack);
+  m_rows = new CListRows(m_stack);
   m_rows->setUniformItemSizes(true);
-  m_rows->setLayoutMode(QListView::Batched);
-  m_details = new QTreeView(m_stack);
+  m_rows->setResizeMode(QListView::Adjust);
+  m_details = new CListDetails(m_stack);
   m_details->setUniformRowHeights(true);
   m_details->setRootIsDecorated(false);
   m_details->setItemsExpandable(false);
   m_details->setAllColumnsShowFocus(true);
   m_details->header()->setSectionsClickable(true);
   m_details->header()->setSortIndicatorShown(false);
-  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(m_grid), static_cast<QAbstractItemView*>(m_rows),
-                                  static_cast<QAbstractItemView*>(m_details)}) {
+  m_details->header()->viewport()->installEventFilter(this);
+  auto* delegate = new CListItemDelegate(m_paint, *m_model, this);
+  auto hook = [&](auto* view) {
+    view->onDragStart = [this] { StartDrag(); };
+    view->onTypeAhead = [this](const QString& typed) { ShowTypeAhead(typed); };
     view->setModel(m_model);
     QItemSelectionModel* own = view->selectionModel();
     view->setSelectionModel(m_selection);
@@ -122,28 +131,62 @@ CCtlList::CCtlList(QWidget* parent)
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setDragEnabled(false);  // the drag starts from the list's own handler
+    view->setDragEnabled(true);   // a drag runs the list's own drag (CListViewOf::startDrag)
     view->setAcceptDrops(false);  // nothing may be dropped on the list
+    view->setItemDelegate(delegate);
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Base, kListBackground);
+    view->setPalette(palette);
     view->installEventFilter(this);
+    view->viewport()->installEventFilter(this);
     m_stack->addWidget(view);
     connect(view, &QAbstractItemView::doubleClicked, this, &CCtlList::DoubleClicked);
-  }
-  auto* delegate = new CListItemDelegate(this);
-  m_grid->setItemDelegate(delegate);
-  m_rows->setItemDelegate(delegate);
+  };
+  hook(m_grid);
+  hook(m_rows);
+  hook(m_details);
   m_grid->SetBackgroundPainter([this](QPainter& painter, const QRect& dirty, int sy) {
-    if (ViewMode() == 3) m_pictures.PaintShelf(painter, dirty, 0, sy);
+    if (m_paint.mode != 3) return;
+    const QSize stretched = m_paint.zooming ? QSize(MulDiv(m_pictures.Tile().width(), ZoomPercent(), m_z0),
+                                                    MulDiv(m_template.vspace, ZoomPercent(), m_z0) +
+                                                        MulDiv(m_pictures.Cell().height(), ZoomPercent(), m_z0))
+                                            : QSize();
+    m_pictures.PaintShelf(painter, dirty, 0, sy, stretched);
+    if (!m_paint.zooming)
+      m_pictures.PaintLabels(painter, dirty, sy, m_grid->viewport()->width(), [this](int row) { return ShelfLabel(row); },
+                             m_template.labelColour,
+                             m_textHeight);
   });
   connect(m_details->header(), &QHeaderView::sectionClicked, this, &CCtlList::ColumnClicked);
   connect(m_selection, &QItemSelectionModel::selectionChanged, this, [this] {
     if (!m_selecting) PublishSelection();
   });
+
+  m_emptyButton = new QPushButton(ResourceString(IDS_LIST_ADDITEMS), this);
+  m_emptyButton->setFont(m_boldFont);
+  m_emptyButton->hide();
+  connect(m_emptyButton, &QPushButton::clicked, this,
+          [this] { SendMessageW(this, WM_COMMAND, 0, reinterpret_cast<LPARAM>(m_emptyButton)); });
+  m_tooltip = new CItemTooltip(*m_model, m_fields.get(), m_strings.get(), m_textHeight, this);
+  m_tooltip->hide();
+  m_typeTip = new QLabel(this, Qt::ToolTip);
+  m_typeTip->setFont(m_boldFont);
+  m_typeTip->setAlignment(Qt::AlignCenter);
+  m_typeTip->setFixedSize(10 * m_textHeight, 5 * m_textHeight / 3);
+  m_typeTip->hide();
+  m_tipHide.setSingleShot(true);
+  m_tipHide.setInterval(kTipHideMs);
+  connect(&m_tipHide, &QTimer::timeout, m_typeTip, &QWidget::hide);
+
   m_acquire.setInterval(kAcquireMs);
   m_refresh.setInterval(kRefreshMs);
   connect(&m_acquire, &QTimer::timeout, this, &CCtlList::AcquireTick);
   connect(&m_refresh, &QTimer::timeout, this, &CCtlList::RefreshTick);
   m_dim.setInterval(kDimStepMs);
   connect(&m_dim, &QTimer::timeout, this, &CCtlList::DimTick);
+  m_zoomEnd.setSingleShot(true);
+  m_zoomEnd.setInterval(kZoomEndMs);
+  connect(&m_zoomEnd, &QTimer::timeout, this, [this] { SendMessageW(this, UWM_LIST_ZOOMEND, 0, 0); });
 }
 
 CCtlList::~CCtlList() {
@@ -178,9 +221,13 @@ bool CCtlList::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, 
   const auto* ids = reinterpret_cast<const std::int64_t*>(lParam);
   const int count = static_cast<int>(wParam);
   switch (message) {
-    case UWM_LIST_INIT:
+    case UWM_LIST_INIT: {
       if (m_controller) m_controller->AttachLibrary();
+      auto* frames = quor::FindReference<IFramePainter>(u"IFramePainter");
+      m_paint.stars = frames && m_stars && SUCCEEDED(m_stars->SetFrame(frames, u"Star16")) ? m_stars.get() : nullptr;
+      m_tooltip->SetStars(m_paint.stars);
       return true;
+    }
     case UWM_LIST_SETVIEWMODE:
       SetViewMode(static_cast<int>(wParam));
       return true;
@@ -217,6 +264,19 @@ bool CCtlList::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, 
     case UWM_LIST_CLEAR:
       Clear();
       return true;
+    case UWM_LIST_ZOOMBEGIN:
+      ZoomBegin();
+      return true;
+    case UWM_LIST_ZOOM:
+      Zoom();
+      return true;
+    case UWM_LIST_ZOOMEND:
+      ZoomEnd();
+      return true;
+    case WM_COMMAND:  // the empty list's button
+      if (HIWORD(wParam) != 0) return false;
+      ShowAddItemsMenu();
+      return true;
     case UWM_LIST_DIMITEMS:
       StartDim(-kDimStep);
       return true;
@@ -234,56 +294,189 @@ bool CCtlList::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, 
   }
 }
 
+IKestruneTheme* CCtlList::Theme() const { return quor::FindReference<IKestruneTheme>(u"IKestruneTheme"); }
+
+int CCtlList::ZoomPercent() const {
+  const int zoom = Option(InfoIntOption::VSZoomPercentage);
+  return zoom > 0 ? std::clamp(zoom, kShelfZoomMin, kShelfZoomMax) : 100;
+}
+
 void CCtlList::ThemeChanged() {
   plat::DebugPrint(u"CCtlList::OnKestruneThemeChange\n");
-  m_pictures.ThemeChanged(quor::FindReference<IKestruneTheme>(u"IKestruneTheme"));
-  if (ViewMode() == 3 && !m_pictures.Cell().isNull()) m_grid->SetCellSize(m_pictures.Cell().size() + QSize(8, 8));
+  IKestruneTheme* theme = Theme();
+  m_paint.theme = theme;
+  m_pictures.ThemeChanged(theme);
+  m_z0 = ZoomPercent();
+  ReadTemplate();
+  HIMAGELIST icons = nullptr;
+  if (m_glow && theme && SUCCEEDED(theme->GetIconImageList(&icons))) m_glow->Attach(icons);
+  if (m_paint.mode == 3) ApplyShelfSpacing();
   CurrentView()->viewport()->update();
 }
 
-QPixmap CCtlList::Thumbnail(int row, QSize size) {
-  return m_pictures.Thumbnail(quor::FindReference<IKestruneTheme>(u"IKestruneTheme"), m_model->RecordAt(row), size);
+void CCtlList::ReadTemplate() { ReadShelfTemplate(Theme(), &m_template); }
+
+// Modes 0 and 2: the theme makes its icons at the zoom that fits the
+// template's cell into the thumbnail size.
+void CCtlList::SetThumbnailZoom(int size) {
+  ShelfTemplate values;
+  IKestruneTheme* theme = Theme();
+  if (!ReadShelfTemplate(theme, &values)) return;
+  const int base = std::max(values.baseWidth / 2, values.baseHeight / 2);
+  const int zoom = base > 0 ? size * 100 / base : 0;
+  if (zoom > 0) theme->PrepareShelfImages(zoom);
+}
+
+// The shelf cell: the template's cell and gaps; without a template the cell
+// picture with a small gap.
+void CCtlList::ApplyShelfSpacing() {
+  QSize cell(m_template.width + m_template.hspace, m_template.height + m_template.vspace);
+  if (cell.isEmpty() && !m_pictures.Cell().isNull()) cell = m_pictures.Cell().size() + QSize(8, 8);
+  if (!cell.isEmpty()) m_grid->SetCellSize(cell);
+}
+
+FieldId CCtlList::SortField() const {
+  int index = -1;
+  FieldId field = KFIELD_TITLE;
+  if (!m_controller || FAILED(m_controller->GetInfo(ILC_INFO_SORTCOLUMN, &index)) || !m_fields ||
+      FAILED(m_fields->GetFieldIdByIndex(index, &field)))
+    return FieldId{};
+  return field;
+}
+
+void CCtlList::BuildLabels() {
+  m_labels.clear();
+  const FieldId field = SortField();
+  m_labelField = m_paint.mode == 3 && Option(InfoIntOption::PaintTitleLabelsOnDeck) && m_model->rowCount() > 0 &&
+                         IsShelfLabelField(field)
+                     ? field
+                     : FieldId{};
+}
+
+// Labels are made when a shelf row is painted, once per row until the next
+// reload, change, column update or resize.
+QString CCtlList::ShelfLabel(int shelfRow) {
+  if (m_labelField == FieldId{}) return {};
+  auto found = m_labels.find(shelfRow);
+  if (found == m_labels.end())
+    found = m_labels
+                .emplace(shelfRow, ShelfLabelOfRow(shelfRow, m_model->rowCount(), m_grid->Columns(), [&](int row) {
+                           return FieldText(m_model->RecordAt(row), m_labelField);
+                         }))
+                .first;
+  return found->second;
+}
+
+QString CCtlList::DetailText(int row) {
+  auto* pool = quor::FindReference<IKestruneCtlPool>(u"IKestruneCtlPool");
+  if (pool) pool->Lock();
+  auto found = m_detailCache.find(row);
+  if (found == m_detailCache.end())
+    found = m_detailCache.emplace(row, RowDetailText(m_model->RecordAt(row), SortField(), m_fields.get(), m_strings.get()))
+                .first;
+  const QString text = found->second;
+  if (pool) pool->Unlock();
+  return text;
+}
+
+void CCtlList::ClearDetailCache() {
+  auto* pool = quor::FindReference<IKestruneCtlPool>(u"IKestruneCtlPool");
+  if (pool) pool->Lock();
+  m_detailCache.clear();
+  if (pool) pool->Unlock();
+}
+
+void CCtlList::ZoomBegin() {
+  if (m_controller) m_controller->StopIconGeneration();
+  m_scrollRatio = MulDiv(m_grid->verticalScrollBar()->value(), 10000, std::max(1, m_grid->ContentHeight()));
+  m_paint.zooming = true;
+}
+
+// The cells follow the zoom; the scroll position keeps its share of the height.
+void CCtlList::Zoom() {
+  const int zoom = ZoomPercent();
+  m_paint.zoomedBox = QSize(MulDiv(m_pictures.Cell().width(), zoom, m_z0), MulDiv(m_pictures.Cell().height(), zoom, m_z0));
+  const QSize spacing = ZoomedShelfSpacing(m_template, zoom);
+  if (!spacing.isEmpty()) m_grid->SetCellSize(spacing);
+  m_grid->verticalScrollBar()->setValue(MulDiv(m_grid->ContentHeight(), m_scrollRatio, 10000));
+  m_grid->viewport()->update();
+}
+
+void CCtlList::ZoomEnd() {
+  m_zoomEnd.stop();
+  m_paint.zooming = false;
+  if (m_controller) m_controller->StopIconGeneration();
+  if (IKestruneTheme* theme = Theme()) theme->PrepareShelfImages(ZoomPercent());
+  ThemeChanged();
+  ApplyShelfSpacing();
+  BuildLabels();
+  m_grid->viewport()->update();
+  if (m_controller) m_controller->RestartIconGeneration();
+  m_refresh.start();
+}
+
+// Ctrl with the wheel on the shelf: one percent per wheel message.
+bool CCtlList::WheelZoom(int steps) {
+  if (m_paint.mode != 3 || steps == 0) return false;
+  m_zoomEnd.start();
+  if (!m_paint.zooming) SendMessageW(this, UWM_LIST_ZOOMBEGIN, 0, 0);
+  int* cell = nullptr;
+  if (!m_info || FAILED(m_info->GetIntPtr(InfoIntOption::VSZoomPercentage, &cell)) || !cell) return true;
+  const int zoom = std::clamp(ZoomPercent() + steps, kShelfZoomMin, kShelfZoomMax);
+  if (zoom == *cell) return true;
+  *cell = zoom;
+  SendToControl(CTLKIND_BOTTOMPANE, IDC_BOTTOMPANE, UWM_PANE_ZOOMCHANGED);
+  SendMessageW(this, UWM_LIST_ZOOM, 0, 0);
+  return true;
 }
 
 void CCtlList::SetViewMode(int mode) {
   if (m_controller) m_controller->StopIconGeneration();
+  HideTooltip();
   if (mode != 0 && m_info) {
     int* cell = nullptr;
     if (SUCCEEDED(m_info->GetIntPtr(InfoIntOption::ViewType, &cell)) && cell) *cell = mode;
   }
   mode = ViewMode();
+  m_paint.mode = mode;
+  SetModelColumns({KFIELD_TITLE}, {QString()});
   switch (mode) {
     case 0:  // large thumbnails
+      SetThumbnailZoom(2 * kIconSize);
       m_grid->SetCellSize(QSize(2 * kIconSize + 32, 2 * kIconSize + 3 * m_textHeight));
       m_stack->setCurrentWidget(m_grid);
+      ThemeChanged();
       break;
-    case 1:  // list: columns of small rows, top to bottom
+    case 1:  // list: columns of small rows with the category icon, top to bottom
       m_rows->setViewMode(QListView::ListMode);
       m_rows->setFlow(QListView::TopToBottom);
       m_rows->setWrapping(true);
       m_rows->setGridSize(QSize());
+      m_rows->setIconSize(QSize(kTreeIconSize, kTreeIconSize));
       m_stack->setCurrentWidget(m_rows);
       break;
     case 2:  // medium rows as wide as the list
+      SetThumbnailZoom(3 * kIconSize / 2);
       m_rows->setViewMode(QListView::ListMode);
       m_rows->setFlow(QListView::TopToBottom);
       m_rows->setWrapping(false);
-      m_rows->setGridSize(QSize(0, 3 * kIconSize / 2 + 4));
+      m_rows->setGridSize(QSize());
       m_stack->setCurrentWidget(m_rows);
+      ThemeChanged();
       break;
     case 3:  // virtual shelf
-      m_grid->SetCellSize(QSize(2 * kIconSize + 40, 2 * kIconSize + 56));
+      if (IKestruneTheme* theme = Theme()) theme->PrepareShelfImages(ZoomPercent());
       m_stack->setCurrentWidget(m_grid);
+      ThemeChanged();
+      ApplyShelfSpacing();
+      BuildLabels();
       break;
     default:  // details
       m_stack->setCurrentWidget(m_details);
+      RebuildColumns();
       break;
   }
-  if (mode == 0 || mode == 2 || mode == 3) ThemeChanged();
-  if (mode == 4)
-    RebuildColumns();
-  else
-    m_model->SetColumns({KFIELD_TITLE}, {QString()});
+  m_rows->doItemsLayout();
   m_model->RowsChanged(0, m_model->rowCount() - 1);
   update();
   SendToControl(CTLKIND_BOTTOMPANE, IDC_BOTTOMPANE, UWM_PANE_REFRESH);
@@ -291,6 +484,19 @@ void CCtlList::SetViewMode(int mode) {
     if (m_controller) m_controller->RestartIconGeneration();
     m_refresh.start();
   }
+}
+
+// New columns reset the model, which empties the selection model: the same
+// rows are selected again without publishing (the selection did not change).
+void CCtlList::SetModelColumns(std::vector<FieldId> fields, std::vector<QString> names) {
+  const int current = m_selection->currentIndex().row();
+  const std::vector<int> rows = m_selectedRows;
+  const bool outer = !m_selecting;
+  m_selecting = true;
+  m_model->SetColumns(std::move(fields), std::move(names));
+  if (!rows.empty()) m_selection->select(RowRanges(*m_model, rows), QItemSelectionModel::ClearAndSelect);
+  if (current >= 0) m_selection->setCurrentIndex(m_model->index(current, 0), QItemSelectionModel::NoUpdate);
+  m_selecting = !outer;
 }
 
 void CCtlList::StopTimers() {
@@ -305,14 +511,14 @@ void CCtlList::StartDim(int step) {
 
 // Steps the alpha until it reaches the dimmed or the resting value.
 void CCtlList::DimTick() {
-  m_dimAlpha = std::clamp(m_dimAlpha + m_dimStep, kDimmedAlpha, 255);
-  if (m_dimAlpha == kDimmedAlpha || m_dimAlpha == 255) m_dim.stop();
+  m_paint.dimAlpha = std::clamp(m_paint.dimAlpha + m_dimStep, kDimmedAlpha, 255);
+  if (m_paint.dimAlpha == kDimmedAlpha || m_paint.dimAlpha == 255) m_dim.stop();
   CurrentView()->viewport()->update();
 }
 
 void CCtlList::EndDim() {
   m_dim.stop();
-  m_dimAlpha = 255;
+  m_paint.dimAlpha = 255;
 }
 
 void CCtlList::Reload(int count, const std::int64_t* ids, bool search) {
@@ -322,9 +528,14 @@ void CCtlList::Reload(int count, const std::int64_t* ids, bool search) {
     m_keepSelected.assign(ids, ids + count);
     if (m_controller) m_controller->SetSelection(1, m_keepSelected.data(), count);
   }
+  m_emptyButton->hide();
+  HideTooltip();
   StopTimers();
+  m_labels.clear();
+  m_labelField = FieldId{};
   if (m_controller) m_controller->StopIconGeneration();
   if (CurrentView()) CurrentView()->scrollToTop();
+  ClearDetailCache();
   if (m_controller) {
     if (search && m_searchPending)
       m_controller->Search(1, m_searchText.c_str());
@@ -345,8 +556,10 @@ void CCtlList::AcquireTick() {
   m_acquire.stop();
   int count = -1;
   if (!m_controller || FAILED(m_controller->GetItemCount(&count))) count = -1;
+  ClearDetailCache();
   m_selecting = true;
   m_model->SetRowCount(count);
+  ShowEmptyState();
   if (ViewMode() == 4) RebuildColumns();
   if (!m_keepSelected.empty()) {
     SelectItems(m_keepSelected);
@@ -358,6 +571,7 @@ void CCtlList::AcquireTick() {
     m_selection->clear();
   }
   m_selecting = false;
+  BuildLabels();
   if (count > 0) ReportFirstRowsPaint(this, CurrentView()->viewport());
   SendToFrame(WM_FRAME_HISTORYCHANGED);
   SendToControl(CTLKIND_BOTTOMPANE, IDC_BOTTOMPANE, UWM_PANE_REFRESH);
@@ -387,6 +601,9 @@ void CCtlList::ItemsChanged(int count, const std::int64_t* ids) {
     m_keepSelected = changed;
     if (m_controller) m_controller->SetSelection(1, changed.data(), count);
   }
+  m_labels.clear();
+  m_labelField = FieldId{};
+  HideTooltip();
   StopTimers();
   if (m_controller) {
     m_controller->StopIconGeneration();
@@ -398,6 +615,7 @@ void CCtlList::ItemsChanged(int count, const std::int64_t* ids) {
     if (auto* theme = quor::FindReference<IKestruneTheme>(u"IKestruneTheme"))
       theme->ReleaseItemIcons(changed.data(), count);
   }
+  ClearDetailCache();
   const int organize = Option(InfoIntOption::OrganizeMode);
   if (organize == 0 || organize == 1)
     SendToControl(CTLKIND_TREE, IDC_TREE, UWM_TREE_REFRESHCOUNTS);
@@ -452,6 +670,8 @@ void CCtlList::Clear() {
 
 void CCtlList::UpdateColumns() {
   if (m_controller) m_controller->Sort();
+  ClearDetailCache();
+  BuildLabels();
   m_model->RowsChanged(0, m_model->rowCount() - 1);
 }
 
@@ -480,7 +700,7 @@ void CCtlList::RebuildColumns() {
     names.push_back(m_fields && SUCCEEDED(m_fields->GetFieldName(field, 0, &name)) && name ? QString::fromUtf16(name)
                                                                                          : QString());
   }
-  m_model->SetColumns(fields, names);
+  SetModelColumns(fields, names);
   QHeaderView* header = m_details->header();
   for (size_t position = 0; position < display.size(); ++position) {
     const auto logical = static_cast<int>(std::find(fields.begin(), fields.end(), display[position]) - fields.begin());
@@ -488,7 +708,7 @@ void CCtlList::RebuildColumns() {
   }
   for (size_t column = 0; column < fields.size(); ++column) {
     if (fields[column] == KFIELD_RATING)
-      header->resizeSection(static_cast<int>(column), 92);
+      header->resizeSection(static_cast<int>(column), kRatingColumnWidth);
     else
       header->setSectionResizeMode(static_cast<int>(column), QHeaderView::Interactive);
   }
@@ -542,10 +762,215 @@ void CCtlList::ColumnClicked(int section) {
 }
 
 bool CCtlList::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete)
-    SendToFrame(WM_COMMAND, ID_LIST_DELETE);  // the view still handles the key
-  if (event->type() == QEvent::FocusIn) SendToControl(CTLKIND_TOOLBAR, IDC_TOOLBAR, UWM_TOOLBAR_UPDATEBUTTONS, 1);
+  auto* widget = static_cast<QWidget*>(watched);
+  QAbstractItemView* view = CurrentView();
+  const bool onViewport = widget == view->viewport();
+  switch (event->type()) {
+    case QEvent::KeyPress:
+      if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete)
+        SendToFrame(WM_COMMAND, ID_LIST_DELETE);  // the view still handles the key
+      break;
+    case QEvent::FocusIn:
+      if (widget == view) SendToControl(CTLKIND_TOOLBAR, IDC_TOOLBAR, UWM_TOOLBAR_UPDATEBUTTONS, 1);
+      break;
+    case QEvent::Paint:
+      if (onViewport && m_model->rowCount() == 0) return PaintEmpty(widget);
+      break;
+    case QEvent::MouseButtonPress:
+      if (onViewport) m_pressPoint = static_cast<QMouseEvent*>(event)->position().toPoint();
+      break;
+    case QEvent::ToolTip:  // the hover: Qt's tooltip delay stands in for the hover time
+      if (onViewport && TooltipsOn()) {
+        HoverStep(static_cast<QHelpEvent*>(event)->pos());
+        return true;
+      }
+      break;
+    case QEvent::MouseMove:
+      if (onViewport && TooltipsOn() && m_tooltip->isVisible())
+        HoverStep(static_cast<QMouseEvent*>(event)->position().toPoint());
+      break;
+    case QEvent::Leave:
+      if (onViewport) HideTooltip();
+      break;
+    case QEvent::Wheel: {
+      const auto* wheel = static_cast<QWheelEvent*>(event);
+      const int delta = wheel->angleDelta().y();
+      if (onViewport && (wheel->modifiers() & Qt::ControlModifier) && delta != 0)
+        return WheelZoom(delta > 0 ? 1 : -1);
+      break;
+    }
+    case QEvent::ContextMenu: {
+      const auto* menu = static_cast<QContextMenuEvent*>(event);
+      if (widget == m_details->header()->viewport()) {
+        ShowHeaderMenu(menu->globalPos());
+        return true;
+      }
+      if (onViewport) {
+        ShowItemMenu(view, menu->pos());
+        return true;
+      }
+      break;
+    }
+    case QEvent::Resize:
+      if (onViewport && m_paint.mode == 3) BuildLabels();
+      break;
+    default:
+      break;
+  }
   return QWidget::eventFilter(watched, event);
+}
+
+bool CCtlList::TooltipsOn() const {
+  return (m_paint.mode == 0 || m_paint.mode == 3) && Option(InfoIntOption::UseLVToolTips) != 0;
+}
+
+// Over a row the tooltip shows that item below its picture; elsewhere it hides.
+void CCtlList::HoverStep(QPoint at) {
+  QAbstractItemView* view = CurrentView();
+  const QModelIndex index = view->indexAt(at);
+  if (!index.isValid()) {
+    HideTooltip();
+    return;
+  }
+  if (!m_tooltip->isVisible()) m_tooltip->Forget();  // a hidden tooltip is built again
+  m_tooltip->SetItem(index.row());
+  const QRect cell = view->visualRect(index);
+  const QPoint anchor = view->viewport()->mapToGlobal(QPoint(cell.center().x(), cell.bottom() + 1));
+  m_tooltip->move(anchor.x() - m_tooltip->width() / 2, anchor.y());
+  m_tooltip->show();
+}
+
+void CCtlList::HideTooltip() {
+  if (m_tooltip->isVisible()) m_tooltip->hide();
+}
+
+void CCtlList::ShowEmptyState() {
+  m_emptyButton->setVisible(m_model->rowCount() == 0);
+  if (m_emptyButton->isVisible()) m_emptyButton->raise();
+}
+
+// An empty list shows the panel in place of the view's own painting, and the
+// button below it.
+bool CCtlList::PaintEmpty(QWidget* viewport) {
+  QPainter painter(viewport);
+  painter.fillRect(viewport->rect(), kListBackground);
+  const QRect panel = PaintEmptyPanel(painter, viewport->rect(), ResourceString(IDS_LIST_EMPTY), m_boldFont, m_textHeight);
+  const QRect button = EmptyButtonRect(panel, m_textHeight);
+  m_emptyButton->setGeometry(QRect(viewport->mapTo(this, button.topLeft()), button.size()));
+  return true;
+}
+
+void CCtlList::ShowAddItemsMenu() {
+  std::unique_ptr<QMenu> menu = AddItemsMenu(Resources());
+  if (!menu) return;
+  const UINT chosen = plat::TrackPopupMenu(menu.get(), m_emptyButton->mapToGlobal(m_emptyButton->rect().bottomLeft()));
+  if (chosen && parentWidget()) PostMessageW(parentWidget(), WM_COMMAND, MAKEWPARAM(static_cast<WORD>(chosen), 0), 0);
+}
+
+// The header's field menu; a chosen field goes to the frame.
+void CCtlList::ShowHeaderMenu(QPoint global) {
+  std::unique_ptr<QMenu> menu = ColumnHeaderMenu(Resources(), m_model->Columns());
+  if (!menu) return;
+  const UINT chosen = plat::TrackPopupMenu(menu.get(), global);
+  HWND frame = nullptr;
+  auto* frameObject = quor::FindReference<IKestruneFrame>(u"IKestruneFrame");
+  if (chosen && frameObject && SUCCEEDED(frameObject->GetWindowHandle(&frame)) && frame)
+    PostMessageW(frame, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(chosen), 0), 0);
+}
+
+// The context menu of a selected row, at the right edge of its picture a
+// third down; a choice goes to the client window after the menu closed.
+void CCtlList::ShowItemMenu(QAbstractItemView* view, QPoint at) {
+  const QModelIndex index = view->indexAt(at);
+  if (!index.isValid() || !m_selection->isRowSelected(index.row())) return;
+  const bool readOnly = Option(InfoIntOption::ReadOnly) != 0;
+  std::unique_ptr<QMenu> menu = ItemContextMenu(Resources(), readOnly);
+  if (!menu) return;
+  if (!readOnly) AddQuickEditBar(*menu, index.row());
+  const QRect picture = view->visualRect(index.siblingAtColumn(0));
+  const QPoint anchor = view->viewport()->mapToGlobal(QPoint(picture.right(), picture.top() + picture.height() / 3));
+  const UINT chosen = plat::TrackPopupMenu(menu.get(), anchor);
+  if (chosen && parentWidget()) PostMessageW(parentWidget(), WM_COMMAND, MAKEWPARAM(static_cast<WORD>(chosen), 0), 0);
+}
+
+// The quick-edit bar above the menu's entries, loaded with the clicked row.
+void CCtlList::AddQuickEditBar(QMenu& menu, int row) {
+  auto* bar = new CQuickEditBar(m_paint.stars, Resources(), m_textHeight);
+  const std::int64_t* ids = nullptr;
+  int count = 0;
+  if (m_controller) m_controller->GetSelection(1, &ids, &count);
+  ShelfTemplate current;
+  ReadShelfTemplate(Theme(), &current);
+  bar->SetRecord(m_model->RecordAt(row), ids && count > 0 ? std::vector<std::int64_t>(ids, ids + count)
+                                                           : std::vector<std::int64_t>{},
+                 current.groups);
+  bar->onDone = [&menu] { menu.close(); };
+  bar->onCommand = [this](UINT command) {
+    if (parentWidget()) SendMessageW(parentWidget(), WM_COMMAND, MAKEWPARAM(static_cast<WORD>(command), 0), 0);
+  };
+  auto* action = new QWidgetAction(&menu);
+  action->setDefaultWidget(bar);
+  QAction* first = menu.actions().isEmpty() ? nullptr : menu.actions().front();
+  menu.insertAction(first, action);
+  menu.insertSeparator(first);
+}
+
+// A drag of the selected items; read-only libraries start none.
+void CCtlList::StartDrag() {
+  if (Option(InfoIntOption::ReadOnly) != 0 || m_selectedRows.empty()) return;
+  QPoint hotSpot;
+  const QPixmap picture = DragPicture(m_pressPoint, &hotSpot);
+  m_paint.dragging = true;
+  CurrentView()->viewport()->update();
+  CtlDragData data;
+  data.sourceKind = CTLDRAG_FROM_LIST;
+  data.sourceWindow = IDC_LIST;
+  StartCtlDrag(this, data, picture, hotSpot);
+  m_paint.dragging = false;
+  CurrentView()->viewport()->update();
+}
+
+QPixmap CCtlList::DragPicture(QPoint at, QPoint* hotSpot) {
+  QAbstractItemView* view = CurrentView();
+  QRect hot;
+  for (size_t i = 0; i < m_selectedRows.size() && i < kMaxDragPictures && hot.isNull(); ++i) {
+    const QRect rect = view->visualRect(m_model->index(m_selectedRows[i], 0));
+    if (rect.contains(at)) hot = rect;
+  }
+  if (hot.isNull() && !m_selectedRows.empty()) hot = view->visualRect(m_model->index(m_selectedRows.front(), 0));
+  *hotSpot = at - hot.topLeft();
+  if (m_paint.mode != 3) return view->viewport()->grab(hot);
+  // The shelf: up to ten thumbnails fanned out to the right, the first on top,
+  // under the number of dragged items.
+  const QSize cell = m_pictures.Cell().isNull() ? m_grid->CellSize() : m_pictures.Cell().size();
+  const int n = static_cast<int>(std::min<size_t>(m_selectedRows.size(), kMaxDragPictures));
+  const int widest = 5 * cell.width() / 3;
+  const int step = (widest - cell.width()) / 10;
+  QPixmap picture(n == kMaxDragPictures ? widest : cell.width() + step * (n - 1), cell.height());
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  IKestruneTheme* theme = Theme();
+  for (int i = n - 1; i >= 0; --i) {
+    const int icon = m_pictures.LookupIcon(theme, m_model->RecordAt(m_selectedRows[static_cast<size_t>(i)]));
+    const QPixmap thumbnail = CListPictures::IconPixmap(theme, std::max(icon, 0), cell);
+    painter.drawPixmap(QRect(QPoint(step * i, 0), cell), thumbnail.isNull() ? m_pictures.Cell() : thumbnail);
+  }
+  const QString text = ResourceString(IDS_LIST_DRAGCOUNT).replace(QStringLiteral("%d"), QString::number(m_selectedRows.size()));
+  const RECT whole{0, 0, picture.width(), picture.height()};
+  painter.setFont(m_boldFont);
+  if (m_fx)
+    m_fx->DrawHighlightedText(&painter, reinterpret_cast<const char16_t*>(text.utf16()), &whole, 160,
+                              ColorRef(palette().color(QPalette::HighlightedText)), 0x101010,
+                              ColorRef(palette().color(QPalette::Highlight)), 0x101010);
+  return picture;
+}
+
+// The tip of the type-ahead search at the list's top left corner.
+void CCtlList::ShowTypeAhead(const QString& typed) {
+  m_typeTip->setText(ResourceString(IDS_LIST_TYPEAHEAD).replace(QStringLiteral("%s"), typed));
+  m_typeTip->move(mapToGlobal(QPoint(0, 0)));
+  m_typeTip->show();
+  m_tipHide.start();
 }
 
 QWidget* CListControl::CreateControlWindow(HWND parent, UINT, const ControlClass&) { return new CCtlList(parent); }

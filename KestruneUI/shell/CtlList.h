@@ -8,26 +8,36 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "IKestruneCtlPool.h"
 #include "IKestruneDataLayerInfo.h"
 #include "IKestruneInfo.h"
+#include "IFxPainter.h"
+#include "IImageListEx.h"
 #include "IKestruneItemListController.h"
+#include "IKestruneTreeController.h"
+#include "IStarPainter.h"
+#include "IStringUtil.h"
+#include "ListDelegate.h"
 #include "ListModel.h"
 #include "ListPictures.h"
+#include "ListShelf.h"
+#include "ListViews.h"
 #include "PoolControl.h"
 #include "QuorPtr.h"
 #include "platform/ui/message.h"
 
 class QAbstractItemView;
 class QItemSelectionModel;
-class QListView;
-class QTreeView;
+class QLabel;
+class QMenu;
+class QPushButton;
 
 namespace kestruneui {
 
-class CListGridView;
+class CItemTooltip;
 
 // Commands the list sends to the frame.
 constexpr WORD ID_LIST_OPENITEM = 40030;
@@ -35,6 +45,10 @@ constexpr WORD ID_LIST_DELETE = 40031;
 // Resource strings: the loading text and the type-ahead format.
 constexpr UINT IDS_LIST_LOADING = 3050;
 constexpr UINT IDS_LIST_TYPEAHEAD = 3033;
+// The shelf's drag picture, the empty list's panel and button.
+constexpr UINT IDS_LIST_DRAGCOUNT = 702;
+constexpr UINT IDS_LIST_EMPTY = 703;
+constexpr UINT IDS_LIST_ADDITEMS = 704;
 
 class CCtlList final : public plat::MessageWindow<QWidget> {
 public:
@@ -51,9 +65,22 @@ public:
   const std::vector<int>& SelectedRows() const { return m_selectedRows; }
   CListPictures& Pictures() { return m_pictures; }
   // The alpha of unselected shelf thumbnails: 255 at rest, down to 25 while dimmed.
-  int DimAlpha() const { return m_dimAlpha; }
-  // The thumbnail of a row at the mode's size; null when its icon is not made yet.
-  QPixmap Thumbnail(int row, QSize size);
+  int DimAlpha() const { return m_paint.dimAlpha; }
+  // The label under a shelf row; empty when the shelf shows none.
+  QString ShelfLabel(int shelfRow);
+  // The medium row's detail line of a display row, built once per load.
+  QString DetailText(int row);
+  const ShelfTemplate& Template() const { return m_template; }
+  bool Zooming() const { return m_paint.zooming; }
+  // The button shown on an empty list (opens the add-items menu).
+  QPushButton* EmptyButton() const { return m_emptyButton; }
+  // The type-ahead tip; hidden two seconds after the last typed character.
+  QLabel* TypeAheadTip() const { return m_typeTip; }
+  // The item tooltip of the thumbnail and shelf modes.
+  CItemTooltip* ItemTooltip() const { return m_tooltip; }
+  // The picture a drag of the selected rows carries, and where the cursor
+  // holds it; `at` is the drag's start in the current view's viewport.
+  QPixmap DragPicture(QPoint at, QPoint* hotSpot);
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -70,6 +97,7 @@ private:
   void Clear();
   void UpdateColumns();
   void RebuildColumns();
+  void SetModelColumns(std::vector<FieldId> fields, std::vector<QString> names);
   void PublishSelection();
   void StopTimers();
   void StartDim(int step);
@@ -77,25 +105,67 @@ private:
   void EndDim();
   void DoubleClicked(const QModelIndex& index);
   void ColumnClicked(int section);
+  void ReadTemplate();
+  void SetThumbnailZoom(int size);
+  void ApplyShelfSpacing();
+  void BuildLabels();
+  void ClearDetailCache();
+  FieldId SortField() const;
+  void ZoomBegin();
+  void Zoom();
+  void ZoomEnd();
+  bool WheelZoom(int steps);
+  void ShowEmptyState();
+  bool PaintEmpty(QWidget* viewport);
+  void ShowAddItemsMenu();
+  void ShowHeaderMenu(QPoint global);
+  void ShowItemMenu(QAbstractItemView* view, QPoint at);
+  void AddQuickEditBar(QMenu& menu, int row);
+  void StartDrag();
+  void ShowTypeAhead(const QString& typed);
+  bool TooltipsOn() const;
+  void HoverStep(QPoint at);
+  void HideTooltip();
+  IKestruneTheme* Theme() const;
+  int ZoomPercent() const;
+  QPoint PressPoint() const { return m_pressPoint; }
 
   void SendToFrame(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
   void SendToControl(CtlKind kind, UINT id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
   int Option(InfoIntOption id) const;
 
   IKestruneItemListController* m_controller = nullptr;
+  IKestruneTreeController* m_tree = nullptr;
   IKestruneInfo* m_info = nullptr;
   quor::RootPtr<IKestruneDataLayerInfo> m_fields;
+  quor::RootPtr<IStringUtil> m_strings;
+  quor::RootPtr<IStarPainter> m_stars;
+  quor::RootPtr<IImageListEx> m_glow;
+  quor::RootPtr<IFxPainter> m_fx;
   CListModel* m_model = nullptr;
   CListPictures m_pictures;
+  ListPaintState m_paint;
+  ShelfTemplate m_template;
+  int m_z0 = 100;          // the zoom the shelf images were read at
+  int m_scrollRatio = 0;   // parts of 10000 of the view height, kept over a zoom
+  std::map<int, QString> m_labels;  // shelf row labels made so far
+  FieldId m_labelField{};            // the sort field the labels show; 0 for none
+  std::map<int, QString> m_detailCache;  // guarded by the pool's lock
   QItemSelectionModel* m_selection = nullptr;
   QStackedWidget* m_stack = nullptr;
-  CListGridView* m_grid = nullptr;
-  QListView* m_rows = nullptr;
-  QTreeView* m_details = nullptr;
+  CListGrid* m_grid = nullptr;
+  CListRows* m_rows = nullptr;
+  CListDetails* m_details = nullptr;
+  QPushButton* m_emptyButton = nullptr;
+  QLabel* m_typeTip = nullptr;
+  CItemTooltip* m_tooltip = nullptr;
+  QFont m_boldFont;
+  QPoint m_pressPoint;
   QTimer m_acquire;
   QTimer m_refresh;
   QTimer m_dim;
-  int m_dimAlpha = 255;
+  QTimer m_zoomEnd;
+  QTimer m_tipHide;
   int m_dimStep = 0;
   std::vector<std::int64_t> m_keepSelected;
   std::vector<int> m_selectedRows;

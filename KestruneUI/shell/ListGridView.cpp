@@ -29,6 +29,8 @@ QRect CListGridView::CellRect(int row) const {
   return QRect(QPoint((row % columns) * m_cell.width(), (row / columns) * m_cell.height()), m_cell);
 }
 
+int CListGridView::ContentHeight() const { return (RowCount() + Columns() - 1) / Columns() * m_cell.height(); }
+
 int CListGridView::verticalOffset() const { return verticalScrollBar()->value(); }
 
 QRect CListGridView::visualRect(const QModelIndex& index) const {
@@ -109,10 +111,9 @@ QRegion CListGridView::visualRegionForSelection(const QItemSelection& selection)
 }
 
 void CListGridView::updateGeometries() {
-  const int lines = (RowCount() + Columns() - 1) / Columns();
   verticalScrollBar()->setSingleStep(m_cell.height() / 4 + 1);
   verticalScrollBar()->setPageStep(viewport()->height());
-  verticalScrollBar()->setRange(0, std::max(0, lines * m_cell.height() - viewport()->height()));
+  verticalScrollBar()->setRange(0, std::max(0, ContentHeight() - viewport()->height()));
   QAbstractItemView::updateGeometries();
 }
 

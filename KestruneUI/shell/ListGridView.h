@@ -8,13 +8,15 @@
 
 namespace kestruneui {
 
-class CListGridView final : public QAbstractItemView {
+class CListGridView : public QAbstractItemView {
 public:
   explicit CListGridView(QWidget* parent = nullptr);
 
   void SetCellSize(QSize size);
   QSize CellSize() const { return m_cell; }
   int Columns() const;
+  // The height of all cell lines.
+  int ContentHeight() const;
   // Paints behind the cells: the dirty rectangle and the vertical scroll offset.
   using BackgroundPainter = std::function<void(QPainter&, const QRect&, int)>;
   void SetBackgroundPainter(BackgroundPainter painter) { m_background = std::move(painter); }

@@ -39,7 +39,9 @@ int CListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant CListModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid()) return {};
+  if (!index.isValid()) return {};
+  if (role == Qt::DecorationRole && index.column() == 0 && m_decoration) return m_decoration(index.row());
+  if (role != Qt::DisplayRole) return {};
   int bits = 0;
   if (m_controller && SUCCEEDED(m_controller->GetBusyState(&bits, nullptr)) && (bits & ILC_BUSY_LOADING))
     return m_loadingText;

@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 #include "IKestruneItemListController.h"
@@ -24,6 +25,9 @@ public:
   const std::vector<FieldId>& Columns() const { return m_columns; }
   // The record of a display row; null outside the list or while loading.
   IKestruneRecord* RecordAt(int row) const;
+  // The picture of a row's first column (the category icon of the list and
+  // details modes); none when unset.
+  void SetDecoration(std::function<QVariant(int row)> decoration) { m_decoration = std::move(decoration); }
   // Repaints rows first..last of every view.
   void RowsChanged(int first, int last);
 
@@ -39,6 +43,7 @@ private:
   int m_rows = 0;
   std::vector<FieldId> m_columns{KFIELD_TITLE};
   std::vector<QString> m_names{QString()};
+  std::function<QVariant(int)> m_decoration;
 };
 
 // A record's 64-bit id; false when it has none.

@@ -2,30 +2,47 @@
 // library: load cycles, selection publishing, the modes and their views.
 // The pool and the frame are recorders, published once for the program.
 #include <QApplication>
+#include <QDrag>
 #include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QWidgetAction>
 #include <QListView>
 #include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "ComponentState.h"
 #include "CtlList.h"
 #include "IKestruneDataLayer.h"
+#include "IFramePainter.h"
 #include "IKestruneDataWorker.h"
+#include "IKestruneRecordHelper.h"
 #include "IKestruneFrame.h"
 #include "IKestruneSQL.h"
 #include "IKestruneTagController.h"
 #include "IKestruneTreeController.h"
 #include "ListColumns.h"
+#include "CtlDrag.h"
 #include "ListGridView.h"
+#include "ListQuickEdit.h"
+#include "ListTooltip.h"
 #include "QuorPtr.h"
+#include "TreeIconSet.h"
 #include "platform/diag.h"
+#include "platform/ui/commands.h"
+#include "platform/ui/modal.h"
 #include "KestruneSP/tests/theme_fixture.h"
 
 namespace kestruneui {
@@ -95,6 +112,7 @@ struct World {
   IKestruneDataWorker* writer = nullptr;
   sptest::PackageFolder themes;
   std::unique_ptr<CQuorObject<kestrunesp::CKestruneTheme>> theme;
+  quor::RootPtr<IFramePainter> frames;
 };
 World* world = nullptr;
 
@@ -111,6 +129,7 @@ protected:
     const QByteArray root = world->home.path().toUtf8();
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) setenv(name, root, 1);
     QuorLoadResource(u"KestruneRes");
+    TakeResourceInstance();
     world->info = quor::CreateObject<IKestruneInfo>(u"KestruneCfg", u"IKestruneInfo");
     QuorRegisterReference(u"IKestruneInfo", world->info.get());
     world->layer = quor::CreateObject<IKestruneDataLayer>(u"KestruneDL", u"IKestruneDataLayer");
@@ -134,6 +153,12 @@ protected:
     ASSERT_EQ(world->theme->LoadThemes(), S_OK);
     ASSERT_EQ(world->theme->SelectTheme(u"test.ktp", 0), S_OK);
     QuorRegisterReference(u"IKestruneTheme", static_cast<IKestruneTheme*>(world->theme.get()));
+    HMODULE resources = nullptr;
+    QuorGetResource(&resources);
+    world->frames = quor::CreateObject<IFramePainter>(u"QuorRTG", u"IFramePainter");
+    const FRAMEINFO stars{6, 0, 0, 0, 0, 3, 0};
+    ASSERT_EQ(world->frames->LoadFromResource(u"Star16", resources, u"star16.png", &stars), S_OK);
+    QuorRegisterReference(u"IFramePainter", world->frames.get());
   }
   static void TearDownTestSuite() {
     world->items->Reset();
@@ -141,7 +166,7 @@ protected:
     world->layer->Close();
     for (const char16_t* name : {u"IKestruneInfo", u"IKestruneDataLayer", u"IKestruneSQL", u"IKestruneTreeController",
                                  u"IKestruneTagController", u"IKestruneItemListController", u"IKestruneCtlPool",
-                                 u"IKestruneFrame", u"IKestruneTheme"})
+                                 u"IKestruneFrame", u"IKestruneTheme", u"IFramePainter"})
       QuorRemoveReference(name);
     delete world;
   }
@@ -160,15 +185,19 @@ protected:
     SendMessageW(list, UWM_LIST_INIT, 0, 0);
   }
   ~ListTest() override {
+    plat::SetModalHooks({});
+    SetCtlDragExec({});
+    IntOption(InfoIntOption::ReadOnly) = 0;
     delete list;
     world->items->Reset();
     world->writer->RemoveRecords(RECORD_TYPE_ITEM, added.data(), static_cast<int>(added.size()));
   }
 
-  std::int64_t AddItem(const std::u16string& title) {
+  std::int64_t AddItem(const std::u16string& title, const std::function<void(IKestruneRecord*)>& fill = {}) {
     auto record = quor::CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
     record->SetType(RECORD_TYPE_ITEM);
     record->SetString(KFIELD_TITLE, title.c_str());
+    if (fill) fill(record.get());
     IKestruneRecord* records[] = {record.get()};
     EXPECT_EQ(world->writer->InsertRecords(records, 1), S_OK);
     std::int64_t id = -1;
@@ -193,6 +222,39 @@ protected:
     return count > 0 ? std::vector<std::int64_t>(ids, ids + count) : std::vector<std::int64_t>{};
   }
   QString Text(int row, int column = 0) { return list->Model().index(row, column).data().toString(); }
+  static CQuickEditBar* QuickEditBar(QMenu* menu) {
+    for (QAction* action : menu->actions())
+      if (auto* widget = qobject_cast<QWidgetAction*>(action))
+        if (auto* bar = dynamic_cast<CQuickEditBar*>(widget->defaultWidget())) return bar;
+    return nullptr;
+  }
+  // The stored copy of an item, attachments included.
+  quor::RootPtr<IKestruneRecord> Stored(std::int64_t id) {
+    auto copy = quor::CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
+    EXPECT_TRUE(ReadStoredItem(world->layer.get(), id, copy.get()));
+    return copy;
+  }
+  QImage Render() {
+    QWidget* viewport = list->CurrentView()->viewport();
+    QImage image(viewport->size(), QImage::Format_ARGB32);
+    viewport->render(&image);
+    return image;
+  }
+  void Wheel(int delta) {
+    QWidget* viewport = list->CurrentView()->viewport();
+    QWheelEvent wheel(QPointF(10, 10), viewport->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+  }
+  // Waits for the WM_COMMANDs posted to the client window (the frame recorder here).
+  std::vector<WPARAM> PostedCommands() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    std::vector<WPARAM> commands;
+    for (const Sent& s : sent)
+      if (s.id == 0 && s.message == WM_COMMAND) commands.push_back(s.wParam);
+    return commands;
+  }
 
   FrameWindow frameWindow;
   CCtlList* list = nullptr;
@@ -326,6 +388,7 @@ TEST_F(ListTest, ModesShowTheirViewsAndDetailsHasTheTitleColumn) {
     EXPECT_EQ(rows, mode == 1 || mode == 2) << mode;
     EXPECT_EQ(details, mode == 4) << mode;
     EXPECT_EQ(view->selectionModel(), &list->Selection());
+    EXPECT_TRUE(list->Selection().isRowSelected(0)) << mode;  // new columns keep the selection
     EXPECT_EQ(Text(0), QStringLiteral("Only"));
   }
   auto* details = qobject_cast<QTreeView*>(list->CurrentView());
@@ -373,7 +436,12 @@ TEST_F(ListTest, APaintLooksUpIconsForVisibleRowsOnlyAndTheShelfShowsTheTile) {
   QImage shelf(grid->viewport()->size(), QImage::Format_ARGB32);
   grid->viewport()->render(&shelf);
   EXPECT_EQ(shelf.pixel(1, 1), qRgb(200, 150, 100));  // the background between the cells
-  EXPECT_EQ(shelf.pixel(grid->visualRect(list->Model().index(0, 0)).center()), qRgb(9, 9, 9));  // the empty cell
+  EXPECT_EQ(shelf.pixel(grid->visualRect(list->Model().index(1, 0)).center()), qRgb(9, 9, 9));  // the empty cell
+  // The selected row 0 glows yellow: its dark cell is tinted towards yellow.
+  const QColor glow = shelf.pixelColor(grid->visualRect(list->Model().index(0, 0)).center());
+  EXPECT_GT(glow.red(), 9);
+  EXPECT_GT(glow.green(), 9);
+  EXPECT_LE(glow.blue(), 9);
 }
 
 TEST_F(ListTest, DimmingStepsDownToTwentyFiveAndBackAndAReloadRestoresIt) {
@@ -394,6 +462,334 @@ TEST_F(ListTest, DimmingStepsDownToTwentyFiveAndBackAndAReloadRestoresIt) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return list->DimAlpha() < 255; }, 5000));
   LoadAndWait();
   EXPECT_EQ(list->DimAlpha(), 255);
+}
+
+TEST_F(ListTest, ShelfRowsGetLabelsAndCtrlWheelZoomsWithinItsLimits) {
+  for (int i = 0; i < 12; ++i) AddItem(u"T" + std::u16string(1, static_cast<char16_t>(u'a' + i)) + u" x");
+  IntOption(InfoIntOption::PaintTitleLabelsOnDeck) = 1;
+  IntOption(InfoIntOption::VSZoomPercentage) = 100;
+  LoadAndWait();
+  SendMessageW(list, UWM_LIST_SETVIEWMODE, 3, 0);
+  auto* grid = dynamic_cast<CListGridView*>(list->CurrentView());
+  ASSERT_NE(grid, nullptr);
+  const int perRow = grid->Columns();
+  ASSERT_GT(perRow, 1);
+  const int shelfRows = (12 + perRow - 1) / perRow;
+  EXPECT_EQ(list->ShelfLabel(0), QString("Ta - T%1").arg(QChar('a' + std::min(perRow, 12) - 1)));
+  EXPECT_FALSE(list->ShelfLabel(shelfRows - 1).isEmpty());
+  EXPECT_TRUE(list->ShelfLabel(shelfRows).isEmpty());
+  // The template's cell and gaps make the shelf cell.
+  const ShelfTemplate& t = list->Template();
+  EXPECT_EQ(grid->CellSize(), QSize(t.width + t.hspace, t.height + t.vspace));
+  IntOption(InfoIntOption::PaintTitleLabelsOnDeck) = 0;
+  SendMessageW(list, UWM_LIST_UPDATECOLUMNS, 0, 0);
+  EXPECT_TRUE(list->ShelfLabel(0).isEmpty());
+
+  struct Case {
+    int from, delta, to;
+    int paneMessages;
+  };
+  for (const Case& c : {Case{199, 120, 200, 1}, Case{200, 120, 200, 0}, Case{75, -120, 75, 0}, Case{100, -120, 99, 1}}) {
+    IntOption(InfoIntOption::VSZoomPercentage) = c.from;
+    sent.clear();
+    Wheel(c.delta);
+    EXPECT_TRUE(list->Zooming());
+    EXPECT_EQ(IntOption(InfoIntOption::VSZoomPercentage), c.to) << c.from;
+    EXPECT_EQ(Count(IDC_BOTTOMPANE, UWM_PANE_ZOOMCHANGED), c.paneMessages) << c.from;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->Zooming(); }, 5000));  // the zoom ends by itself
+  }
+  // At the end the shelf is prepared at the new zoom and the cells follow it.
+  EXPECT_EQ(grid->CellSize(), QSize(list->Template().width + list->Template().hspace,
+                                    list->Template().height + list->Template().vspace));
+}
+
+TEST_F(ListTest, AnEmptyListShowsThePanelAndItsButtonOpensTheAddItemsMenu) {
+  LoadAndWait();
+  ASSERT_TRUE(list->EmptyButton()->isVisible());
+  const QImage image = Render();
+  const QRect button = list->EmptyButton()->geometry();
+  EXPECT_LE(std::abs(button.center().x() - image.width() / 2), 1);
+  EXPECT_LT(button.top(), image.height() / 2 + 3 * button.height());
+  // The panel's fill lies above the button, the list's background beside it.
+  const int panelY = button.top() - button.height();
+  bool filled = false;
+  for (int x = 0; x < image.width(); ++x) filled = filled || image.pixel(x, panelY) == qRgb(0xE6, 0xE6, 0xE6);
+  EXPECT_TRUE(filled);
+  EXPECT_EQ(image.pixel(2, panelY), qRgb(0xF1, 0xF1, 0xF1));
+  std::vector<UINT> offered;
+  plat::ModalHooks hooks;
+  hooks.trackMenu = [&](QMenu* menu, const QPoint&) -> UINT {
+    for (QAction* action : menu->actions()) offered.push_back(plat::CommandId(action));
+    return 40027;
+  };
+  plat::SetModalHooks(hooks);
+  sent.clear();
+  QTest::mouseClick(list->EmptyButton(), Qt::LeftButton);
+  ASSERT_FALSE(offered.empty());
+  EXPECT_EQ(offered.front(), 40027u);
+  EXPECT_EQ(PostedCommands(), std::vector<WPARAM>{40027});
+  const std::int64_t id = AddItem(u"Now");
+  (void)id;
+  LoadAndWait();
+  EXPECT_FALSE(list->EmptyButton()->isVisible());
+}
+
+TEST_F(ListTest, TheContextMenuOfASelectedRowPostsOneChoiceAndReadOnlyDropsTheWritingEntries) {
+  AddItem(u"First");
+  AddItem(u"Second");
+  LoadAndWait();
+  QAbstractItemView* view = list->CurrentView();
+  std::vector<std::vector<UINT>> menus;
+  plat::ModalHooks hooks;
+  hooks.trackMenu = [&](QMenu* menu, const QPoint&) -> UINT {
+    menus.emplace_back();
+    for (QAction* action : menu->actions())
+      if (!action->isSeparator() && !qobject_cast<QWidgetAction*>(action)) menus.back().push_back(plat::CommandId(action));
+    EXPECT_EQ(QuickEditBar(menu) != nullptr, IntOption(InfoIntOption::ReadOnly) == 0);  // no bar when read-only
+    return 40030;
+  };
+  plat::SetModalHooks(hooks);
+  auto contextMenuOn = [&](int row) {
+    const QPoint at = view->visualRect(list->Model().index(row, 0)).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &event);
+  };
+  sent.clear();
+  contextMenuOn(1);  // not selected: no menu
+  EXPECT_TRUE(menus.empty());
+  contextMenuOn(0);
+  ASSERT_EQ(menus.size(), 1u);
+  EXPECT_EQ(menus[0].front(), 40030u);
+  EXPECT_EQ(PostedCommands(), std::vector<WPARAM>{40030});
+  IntOption(InfoIntOption::ReadOnly) = 1;
+  contextMenuOn(0);
+  ASSERT_EQ(menus.size(), 2u);
+  EXPECT_EQ(menus[1].size() + 8, menus[0].size());
+  EXPECT_EQ(std::count(menus[1].begin(), menus[1].end(), 40030u), 0);
+}
+
+TEST_F(ListTest, AQuitWhileTheContextMenuRunsEndsTheMenuWithoutACommand) {
+  AddItem(u"First");
+  LoadAndWait();
+  QAbstractItemView* view = list->CurrentView();
+  const QPoint at = view->visualRect(list->Model().index(0, 0)).center();
+  bool menuShown = false;
+  QTimer::singleShot(100, [&] {
+    menuShown = QApplication::activePopupWidget() != nullptr;
+    QCoreApplication::exit(0);
+  });
+  sent.clear();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(view->viewport(), &event);  // the real menu's own loop runs here
+  EXPECT_TRUE(menuShown);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_TRUE(PostedCommands().empty());
+}
+
+TEST_F(ListTest, ADragCarriesTheListBlockAndTheShelfPictureOfUpToTenItems) {
+  for (int i = 0; i < 12; ++i) AddItem(u"Drag " + std::u16string(1, static_cast<char16_t>(u'a' + i)));
+  LoadAndWait();
+  SendMessageW(list, UWM_LIST_SETVIEWMODE, 3, 0);
+  SendMessageW(list, UWM_LIST_SELECTALLROWS, 0, 0);
+  std::vector<QPixmap> pictures;
+  std::vector<std::optional<CtlDragData>> blocks;
+  size_t draggedRows = 0;
+  SetCtlDragExec([&](QDrag& drag) {
+    draggedRows = list->SelectedRows().size();
+    pictures.push_back(drag.pixmap());
+    blocks.push_back(DecodeCtlDragData(drag.mimeData()->data(kCtlDragMimeType)));
+    return Qt::IgnoreAction;
+  });
+  QAbstractItemView* view = list->CurrentView();
+  auto drag = [&] {
+    const QPoint from = view->visualRect(list->Model().index(0, 0)).center();
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
+    for (const QPoint step : {QPoint(10, 10), QPoint(30, 30)}) {  // the first move arms the drag, the next starts it
+      QMouseEvent move(QEvent::MouseMove, from + step, view->viewport()->mapToGlobal(from + step), Qt::NoButton,
+                       Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(view->viewport(), &move);
+    }
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, from + QPoint(30, 30));
+  };
+  drag();
+  ASSERT_EQ(pictures.size(), 1u);
+  EXPECT_EQ(draggedRows, 12u);  // the press on a selected item kept the selection
+  const int w1 = list->Pictures().Cell().width();
+  EXPECT_EQ(pictures[0].width(), 5 * w1 / 3);
+  ASSERT_TRUE(blocks[0]);
+  EXPECT_EQ(blocks[0]->sourceKind, CTLDRAG_FROM_LIST);
+  EXPECT_EQ(blocks[0]->sourceWindow, static_cast<std::int64_t>(IDC_LIST));
+  IntOption(InfoIntOption::ReadOnly) = 1;
+  drag();
+  EXPECT_EQ(pictures.size(), 1u);  // read-only libraries start no drag
+}
+
+TEST_F(ListTest, ListModesShowTheCategoryIconAndMediumRowsTheRatingStars) {
+  AddItem(u"Same", [](IKestruneRecord* r) { r->SetInt(KFIELD_RATING, 50); });
+  AddItem(u"Same");
+  LoadAndWait();
+  SendMessageW(list, UWM_LIST_SETVIEWMODE, 1, 0);
+  const auto icon = list->Model().index(0, 0).data(Qt::DecorationRole).value<QIcon>();
+  ASSERT_FALSE(icon.isNull());
+  EXPECT_EQ(icon.pixmap(16).toImage(), TreeIcon(1).pixmap(16).toImage());  // no category
+  SendMessageW(list, UWM_LIST_SETVIEWMODE, 2, 0);
+  EXPECT_FALSE(list->Model().index(0, 0).data(Qt::DecorationRole).isValid());
+  SendMessageW(list, UWM_LIST_SELECTITEMS, 0, 0);
+  const QImage image = Render();
+  const QRect first = list->CurrentView()->visualRect(list->Model().index(0, 0));
+  const QRect second = list->CurrentView()->visualRect(list->Model().index(1, 0));
+  ASSERT_EQ(first.size(), second.size());
+  int differing = 0;
+  for (int y = 0; y < first.height(); ++y)
+    for (int x = 0; x < first.width(); ++x)
+      differing += image.pixel(first.x() + x, first.y() + y) != image.pixel(second.x() + x, second.y() + y);
+  EXPECT_GT(differing, 100);  // five stars for the rated item only
+}
+
+TEST_F(ListTest, TypingFindsTheTitleAndShowsTheTip) {
+  for (const char16_t* title : {u"Alpha", u"Beta", u"Gamma"}) AddItem(title);
+  LoadAndWait();
+  QTest::keyClick(list->CurrentView(), Qt::Key_G);
+  EXPECT_EQ(Text(list->CurrentView()->currentIndex().row()), "Gamma");
+  EXPECT_TRUE(list->TypeAheadTip()->isVisible());
+  EXPECT_EQ(list->TypeAheadTip()->text(), "Searching for: g");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !list->TypeAheadTip()->isVisible(); }, 5000));
+}
+
+TEST_F(ListTest, TheQuickEditBarWritesAllSelectedItemsOnceAndKeepsTheirOtherFields) {
+  std::vector<std::int64_t> ids;
+  auto helper = quor::CreateObject<IKestruneRecordHelper>(u"KestruneDL", u"IKestruneRecordHelper");
+  const sptest::Bytes cover = sptest::Png(sptest::Solid(8, 8, qRgba(1, 2, 3, 255)));
+  for (const char16_t* title : {u"One", u"Two", u"Three"})
+    ids.push_back(AddItem(title, [&](IKestruneRecord* r) {
+      r->SetString(KFIELD_CATALOGNO, u"K-7");
+      helper->SetAttachmentByType(r, 1, cover.data(), static_cast<int>(cover.size()));
+    }));
+  std::int32_t before = 0;
+  ASSERT_EQ(Stored(ids[0])->GetInt(KFIELD_ATTACHMENTCOUNT, &before), S_OK);
+  LoadAndWait();
+  SendMessageW(list, UWM_LIST_SELECTALLROWS, 0, 0);
+  QAbstractItemView* view = list->CurrentView();
+  std::function<void(CQuickEditBar&)> act;
+  std::vector<std::vector<UINT>> flagMenus;
+  plat::ModalHooks hooks;
+  hooks.trackMenu = [&](QMenu* menu, const QPoint&) -> UINT {
+    if (CQuickEditBar* bar = QuickEditBar(menu)) {
+      act(*bar);
+      return 0;
+    }
+    flagMenus.emplace_back();  // the flag button's menu: the checked entry, then the choice
+    for (QAction* action : menu->actions())
+      if (action->isChecked()) flagMenus.back().push_back(plat::CommandId(action));
+    return 30005;
+  };
+  plat::SetModalHooks(hooks);
+  auto openMenu = [&] {
+    const QPoint at = view->visualRect(list->Model().index(0, 0)).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &event);
+  };
+  auto changedMessages = [&] {
+    return std::count_if(sent.begin(), sent.end(), [](const Sent& s) {
+      return s.id == IDC_LIST && s.message == UWM_LIST_ITEMSCHANGED && s.wParam == 3;
+    });
+  };
+
+  act = [&](CQuickEditBar& bar) {
+    EXPECT_EQ(bar.Styles()->count(), 2);  // the theme's picture styles
+    emit bar.Styles()->activated(1);
+  };
+  sent.clear();
+  openMenu();
+  EXPECT_EQ(changedMessages(), 1);
+  for (std::int64_t id : ids) {
+    auto stored = Stored(id);
+    const char16_t* text = nullptr;
+    ASSERT_EQ(stored->GetString(KFIELD_GROUP, &text), S_OK);
+    EXPECT_EQ(QString::fromUtf16(text), "Disc");
+    ASSERT_EQ(stored->GetString(KFIELD_CATALOGNO, &text), S_OK);
+    EXPECT_EQ(QString::fromUtf16(text), "K-7");
+    std::int32_t attachments = 0;
+    EXPECT_EQ(stored->GetInt(KFIELD_ATTACHMENTCOUNT, &attachments), S_OK);
+    EXPECT_EQ(attachments, 1);
+  }
+
+  act = [&](CQuickEditBar& bar) {
+    const QRect box = bar.StarBox();
+    const QPoint middle(box.left() + box.width() / 2, box.center().y());
+    QMouseEvent move(QEvent::MouseMove, middle, bar.mapToGlobal(middle), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&bar, &move);
+    EXPECT_EQ(bar.ShownRating(), 25);
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(box.right(), box.center().y()));
+  };
+  sent.clear();
+  openMenu();
+  EXPECT_EQ(changedMessages(), 1);
+  for (std::int64_t id : ids) {
+    std::int32_t rating = 0;
+    EXPECT_EQ(Stored(id)->GetInt(KFIELD_RATING, &rating), S_OK);
+    EXPECT_EQ(rating, 50);
+  }
+
+  act = [&](CQuickEditBar& bar) { bar.FlagButton()->click(); };
+  sent.clear();
+  openMenu();
+  ASSERT_EQ(flagMenus.size(), 1u);
+  EXPECT_EQ(flagMenus[0], std::vector<UINT>{ID_FLAG_NONE});  // no status yet
+  EXPECT_EQ(PostedCommands(), std::vector<WPARAM>{30005});  // the flag command goes to the client window
+}
+
+TEST_F(ListTest, TheItemTooltipShowsOnHoverInTheThumbnailModesAndHasStarsOnlyForRatedItems) {
+  AddItem(u"Rated", [](IKestruneRecord* r) {
+    r->SetString(KFIELD_MEDIA, u"DVD");
+    r->SetString(KFIELD_CATALOGNO, u"A-1");
+    r->SetString(KFIELD_LOCATION, u"Shelf 2\r\nBox 4");
+    r->SetInt(KFIELD_RATING, 30);
+  });
+  AddItem(u"Raten", [](IKestruneRecord* r) {
+    r->SetString(KFIELD_MEDIA, u"DVD");
+    r->SetString(KFIELD_CATALOGNO, u"A-1");
+    r->SetString(KFIELD_LOCATION, u"Shelf 2\r\nBox 4");
+  });
+  IntOption(InfoIntOption::UseLVToolTips) = 1;
+  LoadAndWait();
+  IntOption(InfoIntOption::ViewType) = 0;
+  SendMessageW(list, UWM_LIST_SETVIEWMODE, 0, 0);
+  QAbstractItemView* view = list->CurrentView();
+  auto hover = [&](QPoint at) {
+    QHelpEvent event(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &event);
+  };
+  CItemTooltip* tip = list->ItemTooltip();
+  const QRect first = view->visualRect(list->Model().index(0, 0));
+  hover(first.center());
+  ASSERT_TRUE(tip->isVisible());
+  EXPECT_EQ(tip->Title(), "Rated (DVD)");
+  EXPECT_TRUE(tip->Details().contains(": A-1"));
+  EXPECT_TRUE(tip->Details().contains(": Shelf 2, Box 4"));
+  EXPECT_FALSE(tip->Details().endsWith("\r\n"));
+  EXPECT_EQ(tip->geometry().top(), view->viewport()->mapToGlobal(QPoint(0, first.bottom() + 1)).y());  // below the item
+  const int ratedHeight = tip->height();
+  hover(view->visualRect(list->Model().index(1, 0)).center());
+  EXPECT_EQ(tip->Title(), "Raten (DVD)");
+  EXPECT_EQ(tip->height(), ratedHeight - 16);  // no star row
+  hover(QPoint(view->viewport()->width() - 2, view->viewport()->height() - 2));  // off any item
+  EXPECT_FALSE(tip->isVisible());
+  IntOption(InfoIntOption::UseLVToolTips) = 0;
+  hover(first.center());
+  EXPECT_FALSE(tip->isVisible());
+  IntOption(InfoIntOption::UseLVToolTips) = 1;
+  SendMessageW(list, UWM_LIST_SETVIEWMODE, 4, 0);  // only the thumbnail and shelf modes have it
+  hover(list->CurrentView()->visualRect(list->Model().index(0, 0)).center());
+  EXPECT_FALSE(tip->isVisible());
+}
+
+TEST(ListQuickEdit, StarsRateInHalvesAcrossTheBox) {
+  struct Case {
+    int x, rating;
+  };
+  for (const Case& c : {Case{10, 0}, Case{10 + 88, 50}, Case{10 + 44, 25}, Case{10 + 13, 5}, Case{10 + 4, 0}, Case{200, 50}})
+    EXPECT_EQ(StarRatingAt(c.x, 10), c.rating) << c.x;
 }
 
 TEST(ListColumns, DisplayOrderFromTheStoredSet) {
