@@ -67,7 +67,8 @@ protected:
   void Show(std::vector<std::int64_t> ids) {
     Select(std::move(ids));
     SendMessageW(pane_.get(), UWM_SHEET_REFRESH, 0, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(pane_->findChild<QWidget*>(QString::number(IDC_EXTRA_CLEARLINKS))->isEnabled(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return pane_->findChild<QWidget*>(QString::number(IDC_EXTRA_CLEARLINKS))->isEnabled(); }, 10000));
   }
   template <class T = QWidget>
   T* At(int id) const {
@@ -229,7 +230,7 @@ TEST_P(ItemExtraOnSQLite, ReadOnlyShowsLinksOnlyAndStaleLoadsAreDropped) {
   for (LPARAM generation : {1, 2}) SendMessageW(pane_.get(), WM_TIMER, TIMERID_SHEET_LOADED, generation);
   EXPECT_TRUE(At<QPlainTextEdit>(IDC_EXTRA_NOTES)->toPlainText().isEmpty());
   EXPECT_FALSE(At(IDC_EXTRA_NOTES)->isEnabled());
-  QTRY_VERIFY_WITH_TIMEOUT(At(IDC_EXTRA_NOTES)->isEnabled(), 10000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return At(IDC_EXTRA_NOTES)->isEnabled(); }, 10000));
   EXPECT_TRUE(At<QPlainTextEdit>(IDC_EXTRA_NOTES)->toPlainText().isEmpty());
   // Read-only: the links show, notes and template do not, nothing edits.
   worker_->ExecuteRawSQL(("UPDATE KESTRUNE_RECORDS SET FILELIST = '\"/docs\"' || char(13, 10) || '\"a.txt\"' || "
@@ -237,7 +238,8 @@ TEST_P(ItemExtraOnSQLite, ReadOnlyShowsLinksOnlyAndStaleLoadsAreDropped) {
   Int(InfoIntOption::ReadOnly) = 1;
   Select({alpha});
   SendMessageW(pane_.get(), UWM_SHEET_REFRESH, 0, 0);
-  QTRY_COMPARE_WITH_TIMEOUT(Tree(), (QStringList{"/docs", "  a.txt"}), 10000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Tree() == QStringList{"/docs", "  a.txt"}; }, 10000))
+      << Tree().join('|').toStdString();
   EXPECT_TRUE(At<QPlainTextEdit>(IDC_EXTRA_NOTES)->toPlainText().isEmpty());
   EXPECT_EQ(At<QComboBox>(IDC_EXTRA_GROUP)->currentIndex(), -1);
   const int editing[] = {IDC_EXTRA_FLAG,  IDC_EXTRA_CLEARREVIEW, IDC_EXTRA_LINKFOLDER, IDC_EXTRA_LINKFILES,
