@@ -1,6 +1,7 @@
 #include "ControlTable.h"
 
 #include "AlphaButton.h"
+#include "BottomPane.h"
 #include "CtlCopyMan.h"
 #include "CtlHtml.h"
 #include "CtlList.h"
@@ -25,6 +26,14 @@ protected:
   }
 };
 
+// The import pane learns the pool from the control that made it.
+class CBottomPaneControl final : public CPoolControl {
+protected:
+  QWidget* CreateControlWindow(HWND parent, UINT, const ControlClass&) override {
+    return new CCtlBottomPane(parent, &m_shared.m_pool);
+  }
+};
+
 const ControlClass kControlClasses[] = {
     {CTLKIND_TOOLBAR, u"Kestrune_Rebar", 0x56002640, &MakeControl<CMadeWindowControl<&MakeCtlToolbar>>},
     {CTLKIND_TOOLBARTREE, u"Kestrune_ToolBarSub", 0x5600995C, &MakeControl<CMadeWindowControl<&MakeCtlToolbarTree>>},
@@ -32,7 +41,7 @@ const ControlClass kControlClasses[] = {
     {CTLKIND_TREE, u"Kestrune_Tree", 0x5600022D, &MakeControl<CCtlTree>},
     {CTLKIND_LIST, u"Kestrune_List", 0x56001048, &MakeControl<CListControl>},
     {CTLKIND_HTML, u"Kestrune_Browser", 0x50300000, &MakeControl<CMadeWindowControl<&MakeCtlHtml>>},
-    {CTLKIND_BOTTOMPANE, u"Kestrune_BottomPane", 0x56000000, kPlaceholder},
+    {CTLKIND_BOTTOMPANE, u"Kestrune_BottomPane", 0x56000000, &MakeControl<CBottomPaneControl>},
     {CTLKIND_TAG, u"Kestrune_Tag", 0x46000000, kPlaceholder},
     {CTLKIND_ITEMEXTRA, u"Kestrune_ItemExtra", 0x56000000, kPlaceholder},
     {CTLKIND_COPYMAN, u"Kestrune_CopyMan", 0x56000000, &MakeControl<CCopyManControl>},
