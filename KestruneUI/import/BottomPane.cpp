@@ -712,9 +712,12 @@ void CCtlBottomPane::PaintTaskList(HDC dc, std::vector<std::u16string>& texts, i
     dc->setFont(m_boldFont);
     dc->setPen(Qt::black);
     DrawText(dc, m_rows.leadLine, &lead, DT_SINGLELINE | DT_END_ELLIPSIS);
-    RECT further = lr;
+    // Mini-HTML breaks lines at tags only.
+    QString further = QString::fromStdU16String(m_rows.furtherLines);
+    further.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
+    RECT furtherRect = lr;
     dc->setFont(m_statusFont);
-    DrawText(dc, m_rows.furtherLines, &further, DT_END_ELLIPSIS);
+    DrawText(dc, further.toStdU16String(), &furtherRect, DT_END_ELLIPSIS);
   }
   dc->setFont(m_italicFont);
   dc->setPen(Colour(kMoreColour));

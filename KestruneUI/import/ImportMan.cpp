@@ -299,7 +299,8 @@ void CImportMan::LoadDataSourcesFrom(const std::filesystem::path& folder) {
 }
 
 void CImportMan::InvalidatePane() {
-  if (m_pane) m_pane->update();
+  // Posted: a stalled download reports from the timer thread.
+  if (m_pane) PostMessageW(m_pane, UWM_PANE_REPAINT, 0, 0);
 }
 
 }  // namespace kestruneui
