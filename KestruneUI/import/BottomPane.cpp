@@ -1147,7 +1147,7 @@ void CCtlBottomPane::OnReload() {
   for (std::size_t first = 0; first < ids.size() && !stop; first += kReloadChunk) {
     const int chunk = static_cast<int>(std::min<std::size_t>(kReloadChunk, ids.size() - first));
     char* where = nullptr;
-    if (FAILED(m_sql->BuildWhere(1, 2, &chunk, 0, nullptr, 0, nullptr, 0, &where)) || !where) break;
+    if (FAILED(m_sql->BuildWhere(SQLFILTER_ITEMIDS, SQLTAIL_GROUPBY, &chunk, 1, nullptr, 0, nullptr, 0, &where)) || !where) break;
     SAFEARRAY* parameters = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(chunk));
     VARIANT* values = nullptr;
     SafeArrayAccessData(parameters, reinterpret_cast<void**>(&values));
@@ -1167,8 +1167,11 @@ void CCtlBottomPane::OnReload() {
         if (FAILED(set->GetRecord(i, &record)) || !record || FAILED(record->GetString(KFIELD_ASIN, &asin)) ||
             !asin || !*asin || FAILED(record->GetInt64(KFIELD_ID, &id)))
           continue;
-        std::int32_t site = 0;
-        if (SUCCEEDED(record->GetInt(KFIELD_AMAZONSITE, &site))) {
+        // An item without a stored site is searched on the user's site,
+        // not on the one the item before it came from.
+        std::int32_t site = savedSite;
+        if (FAILED(record->GetInt(KFIELD_AMAZONSITE, &site))) site = savedSite;
+        {
           CritSecLock lock(m_engine->Lock());
           m_engine->primarySite = site;
         }
@@ -1177,8 +1180,7 @@ void CCtlBottomPane::OnReload() {
       }
       worker->ReleaseRecordSet(&set);
     }
-    SafeArrayDestroy(parameters);
-    CoTaskMemFree(where);
+    CoTaskMemFree(where);  // the worker took the parameters
   }
   progress.setValue(count);
   m_dataLayer->ReleaseDataWorker(&worker);
