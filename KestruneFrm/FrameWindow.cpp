@@ -1,6 +1,8 @@
 #include "FrameWindow.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -17,15 +19,10 @@
 #include "platform/diag.h"
 #include "platform/resource.h"
 #include "platform/ui/commands.h"
-#include "platform/ui/timers.h"
 
 namespace kestrunefrm {
 namespace {
 
-constexpr UINT ID_CONTENT_ITEMPAGE = 40084;
-constexpr UINT ID_ORGANIZE_CATEGORY = 40016;
-constexpr UINT ID_ORGANIZE_TAG = 40017;
-constexpr UINT ID_ORGANIZE_STATUS = 40018;
 constexpr int kShowNormal = 1;
 constexpr int kShowMaximized = 3;
 constexpr int kResizeEdge = 4;
@@ -81,6 +78,8 @@ CFrameWindow::CFrameWindow(FrameParts& parts) : m_parts(parts) {
   context.makeProbe = [] { return quor::CreateObject<IKestruneDataLayer>(u"KestruneDLPG", u"IKestruneDataLayer"); };
   context.hooks = this;
   m_opener = std::make_unique<CLibraryOpener>(std::move(context));
+  m_commands = std::make_unique<CFrameCommands>(m_parts, this);
+  qApp->installEventFilter(this);
 }
 
 CFrameWindow::~CFrameWindow() = default;
@@ -107,13 +106,16 @@ void CFrameWindow::OnCreate() {
   m_searchBand = make(CTLKIND_SEARCHBAND, IDC_SEARCHBAND);
   if (m_searchBand) SendMessageW(m_searchBand, UWM_SEARCHBAND_GETEDIT, 0, reinterpret_cast<LPARAM>(&m_searchEdit));
   m_locationBand = make(CTLKIND_LOCATIONBAND, IDC_LOCATIONBAND);
+  m_commands->SetSearchEdit(m_searchEdit);
 
   SetCaption(m_parts.productName);
   m_parts.client->Create();
   m_parts.client->GetWindow(&m_client);
   HWND bars[2] = {nullptr, nullptr};
   pool->SendControlMessage(CTLKIND_TOOLBAR, IDC_TOOLBAR, UWM_TOOLBAR_GETBARS, 2, reinterpret_cast<LPARAM>(bars));
-  for (HWND bar : bars) AddToolbarCommands(bar);
+  for (HWND bar : bars) m_commands->AddStateActions(bar);
+  m_commands->SetViewMarks();
+  m_commands->LoadAccelerators();
 
   m_parts.styles->SetMenuSkin(m_parts.resources, u"SCTOOLBARBKGND.PNG", u"MENUCHECKMARKS.PNG", u"MENUICONS16.PNG",
                               kMenuIconCommands, static_cast<int>(std::size(kMenuIconCommands)));
@@ -121,13 +123,6 @@ void CFrameWindow::OnCreate() {
   if (m_back) m_back->setEnabled(false);
   if (m_forward) m_forward->setEnabled(false);
   LayoutChildren();
-}
-
-void CFrameWindow::AddToolbarCommands(QWidget* toolbar) {
-  if (!toolbar) return;
-  for (QAction* action : toolbar->actions()) {
-    if (const WORD id = plat::CommandId(action)) m_commandActions.emplace(id, action);
-  }
 }
 
 void CFrameWindow::ApplyWindowRect() {
@@ -168,9 +163,7 @@ void CFrameWindow::ShowFromOptions() {
     show && (*show = kShowNormal);
     QWidget::show();
   }
-  if (m_commandActions.count(ID_VIEW_FULLSCREEN) == 0) return;
-  auto range = m_commandActions.equal_range(40201);
-  for (auto it = range.first; it != range.second; ++it) it->second->setChecked(*m_parts.cells.showItemsInSub != 0);
+  m_commands->SetCheck(ID_VIEW_SUBCATEGORYITEMS, *m_parts.cells.showItemsInSub == 1);
 }
 
 void CFrameWindow::RunConnectionLoop(const std::u16string& scripted) {
@@ -178,7 +171,7 @@ void CFrameWindow::RunConnectionLoop(const std::u16string& scripted) {
     SendMessageW(this, WM_CLOSE, 0, 0);
     return;
   }
-  SetTimer(this, kUpdateTimerId, kUpdateDelayMs);
+  m_updateTimer.Start(this);
 }
 
 void CFrameWindow::CheckForUpdate(bool automatic) {
@@ -393,8 +386,14 @@ bool CFrameWindow::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lPar
   result = 0;
   switch (message) {
     case WM_COMMAND:
-      result = OnCommand(LOWORD(wParam));
+      result = OnCommand(wParam, lParam);
       return true;
+    case WM_NOTIFY: {
+      const auto* notify = reinterpret_cast<const NMTOOLBAR*>(lParam);
+      if (!notify || notify->hdr.code != TBN_DROPDOWN) return false;
+      result = reinterpret_cast<LRESULT>(m_commands->OnDropDown(*notify));
+      return true;
+    }
     case WM_CLOSE:
       OnClose();
       return true;
@@ -407,21 +406,17 @@ bool CFrameWindow::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lPar
       return true;
     }
     case WM_TIMER:
-      if (wParam == kUpdateTimerId) {
-        KillTimer(this, kUpdateTimerId);
-        CheckForUpdate(true);
-      }
-      return true;
+      return m_updateTimer.OnTimer(this, wParam);
     case WM_FRAME_UPDATENAVBUTTONS:
       UpdateNavButtons();
       return true;
     default:
-      return false;
+      return m_commands->OnFrameMessage(message, wParam, lParam);
   }
 }
 
-LRESULT CFrameWindow::OnCommand(UINT id) {
-  switch (id) {
+LRESULT CFrameWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
+  switch (LOWORD(wParam)) {
     case ID_LIBRARY_CONNECT:
       StopWorkers();
       RestartServer();
@@ -435,16 +430,46 @@ LRESULT CFrameWindow::OnCommand(UINT id) {
     case ID_HELP_CHECKUPDATE:
       CheckForUpdate(false);
       return 0;
+    case ID_LIBRARY_CHANGEPASSWORD:
+      ChangePassword();
+      return 0;
     default:
+      m_commands->OnCommand(wParam, lParam);
       return 0;
   }
+}
+
+void CFrameWindow::ChangePassword() {
+  if (m_commands->LoginUser().empty()) return;  // only a login has a password to change
+  int result = -1;
+  m_parts.dialogs->DoModal(this, IDD_CHANGEPASSWORD, 0, &result);
+  // Changed: the user logs in anew; a cancelled login closes the window.
+  if (result == 1 && m_opener->ConnectionLoop({}) == kConnectCancelled) SendMessageW(this, WM_CLOSE, 0, 0);
+}
+
+bool CFrameWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Show) {
+    auto* menu = qobject_cast<QMenu*>(watched);
+    QWidget* owner = menu ? menu->parentWidget() : nullptr;
+    if (owner && (owner == this || owner->window() == this)) m_commands->OnInitMenuPopup(menu);
+  }
+  return false;
 }
 
 void CFrameWindow::ToggleFullScreen() {
   int& fullScreen = *m_parts.cells.fullScreen;
   fullScreen = isFullScreen() ? 0 : 1;
-  fullScreen ? showFullScreen() : showNormal();
+  for (QWidget* band : {m_back, m_forward, m_searchBand, m_locationBand}) {
+    if (band) band->setVisible(fullScreen == 0);
+  }
+  if (fullScreen) {
+    m_placementBeforeFullScreen = windowState();
+    showFullScreen();
+  } else {
+    setWindowState(m_placementBeforeFullScreen);
+  }
   LayoutChildren();
+  m_commands->SetCheck(ID_VIEW_FULLSCREEN, fullScreen == 1);
 }
 
 void CFrameWindow::UpdateNavButtons() {
@@ -487,6 +512,7 @@ void CFrameWindow::AfterOpen() {
   m_parts.navigation->Clear();
   m_parts.navigation->RecordLocation();
   m_parts.history->Clear();
+  m_commands->RebuildUndoMenus();
   SendMessageW(this, WM_FRAME_UPDATENAVBUTTONS, 0, 0);
 
   const char16_t* connection = nullptr;

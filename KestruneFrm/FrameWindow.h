@@ -9,21 +9,17 @@
 #include <memory>
 #include <vector>
 
+#include "FrameCommands.h"
 #include "FrameGeometry.h"
 #include "FrameParts.h"
 #include "LibraryOpener.h"
+#include "UpdateTimer.h"
 #include "platform/ui/message.h"
 
 class QAction;
 
 namespace kestrunefrm {
 
-constexpr UINT ID_LIBRARY_CONNECT = 57600;
-constexpr UINT ID_APP_EXIT = 0xE141;
-constexpr UINT ID_VIEW_FULLSCREEN = 40202;
-constexpr UINT ID_HELP_CHECKUPDATE = 40226;
-constexpr int kUpdateTimerId = 100;
-constexpr UINT kUpdateDelayMs = 15000;
 constexpr UINT kCopyDataOpenLibrary = 0xE101;
 
 class CFrameWindow final : public plat::MessageWindow<QWidget>, private LibraryOpenHooks {
@@ -44,6 +40,7 @@ public:
 
   const FrameMetrics& Metrics() const { return m_metrics; }
   const ButtonStates& CaptionStates() const { return m_buttons; }
+  CFrameCommands& Commands() { return *m_commands; }
   int TopOfClient() const;
 
 protected:
@@ -57,6 +54,8 @@ protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  // A popup menu of this window opens (the platform's WM_INITMENUPOPUP).
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void StopWorkers() override;
@@ -64,7 +63,8 @@ private:
   void AfterOpen() override;
   void ClearViews() override;
 
-  LRESULT OnCommand(UINT id);
+  LRESULT OnCommand(WPARAM wParam, LPARAM lParam);
+  void ChangePassword();
   void OnClose();
   void ApplyWindowRect();
   void RememberNormalGeometry();
@@ -75,7 +75,6 @@ private:
   void ToggleFullScreen();
   // Automatic: tells only of a newer version; the user's: every outcome.
   void CheckForUpdate(bool automatic);
-  void AddToolbarCommands(QWidget* toolbar);
   QRect FrameRectangle() const;
   Qt::Edges EdgesAt(QPoint point) const;
   int LineHeight() const;
@@ -88,14 +87,15 @@ private:
   // The rectangle of the normal (not maximised, minimised or full-screen)
   // state, kept while the window is in another one.
   QRect m_normalGeometry;
+  Qt::WindowStates m_placementBeforeFullScreen = Qt::WindowNoState;
   QWidget* m_back = nullptr;
   QWidget* m_forward = nullptr;
   QWidget* m_searchBand = nullptr;
   QWidget* m_searchEdit = nullptr;
   QWidget* m_locationBand = nullptr;
   QWidget* m_client = nullptr;
-  // The command-state table: every action that shows a command's state.
-  std::multimap<WORD, QAction*> m_commandActions;
+  std::unique_ptr<CFrameCommands> m_commands;
+  CUpdateTimer m_updateTimer{[this] { CheckForUpdate(true); }};
   bool m_closing = false;
 };
 

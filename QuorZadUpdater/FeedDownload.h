@@ -4,10 +4,7 @@
 // into a private folder and the package is verified. Runs on the window's
 // thread, which must run the event loop; reports through `done`.
 //
-// The appcast is RSS 2.0; each item carries an enclosure:
-//   <item><enclosure url="https://.../Kestrune-1.2.0-linux-x86_64.tar.gz"
-//                    version="1.2.0" signature="https://.../...tar.gz.sig"/></item>
-// The signature address defaults to the package address with ".sig" added.
+// The appcast's form is in Appcast.h.
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -16,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "Appcast.h"
 #include "PackageInstaller.h"
 #include "platform/hresult.h"
 
@@ -24,16 +22,6 @@ class IMonikerMan;
 namespace quorzad {
 
 class CSetupSvcWT;
-
-struct FeedItem {
-  std::string version;
-  QUrl package;
-  QUrl signature;
-};
-
-// The newest item of the appcast; nothing (with the reason) when the document
-// has no usable item.
-std::optional<FeedItem> ParseAppcast(const std::string& xml, std::string& error);
 
 // Only https, and plain http to this machine's loopback addresses.
 bool IsAllowedUpdateUrl(const QUrl& url);

@@ -85,7 +85,7 @@ TEST_F(SplashTest, AClickClosesIt) {
 TEST_F(SplashTest, ClosesItselfAfterItsDisplayTime) {
   m_splash = CSplashWnd::Show(m_resources, 128);
   ASSERT_FALSE(m_splash.isNull());
-  QTRY_VERIFY_WITH_TIMEOUT(m_splash.isNull(), CSplashWnd::kDisplayTimeMs + 5000);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return m_splash.isNull(); }, CSplashWnd::kDisplayTimeMs + 5000));
 }
 
 TEST_F(SplashTest, AMissingBitmapMakesNoWindow) {

@@ -2,6 +2,7 @@
 // factory, the publications of Initialize, the theme fallback, the loop hooks
 // and a start whose connection dialog is cancelled while the window is
 // maximised. The program has one frame: every check here uses that one.
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QWidget>
@@ -74,6 +75,11 @@ TEST(FrameComponentTest, StartsInitialisesAndClosesOnACancelledConnection) {
   frame->GetWindowHandle(&window);
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->windowTitle(), QStringLiteral("Kestrune Library"));
+  // The main window's keys: accelerator table 129 as shortcuts of the window.
+  QStringList keys;
+  for (const QAction* action : window->actions()) keys.append(action->shortcut().toString());
+  EXPECT_EQ(keys.size(), 15);
+  for (const char* key : {"Ctrl+O", "Ctrl+Z", "Alt+Left", "F11"}) EXPECT_TRUE(keys.contains(QLatin1String(key))) << key;
   EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(IntCell(info, InfoIntOption::WindowCmdShow), 3);
   const int* stored = static_cast<const int*>(rect);

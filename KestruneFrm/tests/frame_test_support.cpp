@@ -29,8 +29,9 @@ std::u16string ResString(unsigned id) { return plat::LoadResString(Resources(), 
 
 namespace {
 int RecordBox(void* context, HWND, const char16_t* text, const char16_t*, UINT) {
-  static_cast<MessageBoxRecorder*>(context)->texts.push_back(text ? text : u"");
-  return 1;
+  auto* recorder = static_cast<MessageBoxRecorder*>(context);
+  recorder->texts.push_back(text ? text : u"");
+  return recorder->answer;
 }
 }  // namespace
 

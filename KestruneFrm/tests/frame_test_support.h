@@ -28,6 +28,7 @@ public:
   MessageBoxRecorder();
   ~MessageBoxRecorder();
   std::vector<std::u16string> texts;
+  int answer = 1;  // IDOK
 };
 
 // Reads and writes the options store's texts.

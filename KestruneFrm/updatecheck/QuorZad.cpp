@@ -10,14 +10,13 @@
 
 #include <unistd.h>
 
-#include "FeedVersion.h"
+#include "UpdateVerdict.h"
 #include "platform/diag.h"
 #include "platform/folders.h"
 #include "platform/ui/message.h"
 
 namespace {
 
-constexpr int kTellEverything = 3;
 int preference = 2;
 
 void Tell(HWND owner, const QString& text, UINT icon = MB_ICONINFORMATION) {
@@ -43,20 +42,21 @@ void OnFeed(QPointer<QWidget> owner, QNetworkReply* reply, const QString& feed, 
             const std::string& installed, int tell) {
   reply->deleteLater();
   if (!owner) return;
-  const bool everything = tell == kTellEverything;
-  const auto newest = reply->error() == QNetworkReply::NoError
-                          ? quorzad::NewestFeedVersion(reply->readAll().toStdString())
-                          : std::nullopt;
-  if (!newest) {
-    if (everything) Tell(owner, QStringLiteral("The check for updates failed: %1").arg(reply->errorString()), MB_ICONWARNING);
+  const quorzad::UpdateVerdict verdict =
+      reply->error() == QNetworkReply::NoError
+          ? quorzad::JudgeFeed(reply->readAll().toStdString(), installed)
+          : quorzad::UpdateVerdict{quorzad::UpdateOutcome::Failed, {}, reply->errorString().toStdString()};
+  if (!quorzad::IsTold(verdict.outcome, tell)) return;
+  if (verdict.outcome == quorzad::UpdateOutcome::Failed) {
+    Tell(owner, QStringLiteral("The check for updates failed: %1").arg(QString::fromStdString(verdict.error)), MB_ICONWARNING);
     return;
   }
-  if (!quorzad::IsNewerVersion(*newest, installed)) {
-    if (everything) Tell(owner, QStringLiteral("%1 %2 is up to date.").arg(product, QString::fromStdString(installed)));
+  if (verdict.outcome == quorzad::UpdateOutcome::UpToDate) {
+    Tell(owner, QStringLiteral("%1 %2 is up to date.").arg(product, QString::fromStdString(installed)));
     return;
   }
   const QString question = QStringLiteral("%1 %2 is available (installed: %3).\nInstall it now? The program closes for the update.")
-                               .arg(product, QString::fromStdString(*newest), QString::fromStdString(installed));
+                               .arg(product, QString::fromStdString(verdict.newest), QString::fromStdString(installed));
   if (MessageBoxW(owner, question.toStdU16String().c_str(), u"Kestrune Library", MB_YESNO | MB_ICONQUESTION) == IDYES) {
     StartInstaller(owner, feed);
   }
@@ -72,7 +72,7 @@ extern "C" QUOR_EXPORT void QuorZad_Check(HWND owner, const char16_t* feedAddres
   const QString feed = QString::fromUtf16(feedAddress ? feedAddress : u"");
   const QUrl url(feed);
   if (feed.isEmpty() || url.scheme() != QLatin1String("https")) {
-    if (tell == kTellEverything) {
+    if (quorzad::IsTold(quorzad::UpdateOutcome::Failed, tell)) {
       Tell(owner, feed.isEmpty() ? QStringLiteral("Update checks are not configured in this build.")
                                  : QStringLiteral("The update feed is not an https address."),
            MB_ICONWARNING);

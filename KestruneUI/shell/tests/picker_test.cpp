@@ -71,7 +71,7 @@ protected:
       auto* list = popup->findChild<QListWidget*>();
       ASSERT_NE(list, nullptr);
       const int full = 15 * QFontMetrics(QApplication::font()).height();
-      QTRY_COMPARE(popup->height(), full);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return popup->height() == full; })) << popup->height() << " != " << full;
       acted = true;
       act(popup, list);
     });

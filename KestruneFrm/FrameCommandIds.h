@@ -1,0 +1,92 @@
+#pragma once
+// The command ids of the main window's menus, toolbars and keys that the
+// frame handles, and the write gate: the commands and frame messages that
+// change the library, refused while it is open read-only.
+#include <span>
+
+#include "IKestruneCtlPool.h"
+
+namespace kestrunefrm {
+
+enum : UINT {
+  ID_FLAG_CLEAR = 30002,
+  ID_FLAG_STATUS_FIRST = 30003,
+  ID_FLAG_STATUS_LAST = 30010,
+  ID_FLAG_DIALOG = 30011,
+  ID_SORT_FIRST = 30500,
+  ID_SORT_LAST = 30530,
+  ID_EXPORT = 40001,
+  ID_HELP_CONTENTS = 40002,
+  ID_FOCUS_SEARCH = 40003,
+  ID_OPTIONS = 40004,
+  ID_ORGANIZE_CATEGORY = 40016,
+  ID_ORGANIZE_TAG = 40017,
+  ID_ORGANIZE_STATUS = 40018,
+  ID_CATEGORY_NEW = 40020,
+  ID_ITEM_DUPLICATE = 40021,
+  ID_CATEGORY_RENAME = 40022,
+  ID_ITEM_MOVE = 40023,
+  ID_CATEGORY_DELETE = 40024,
+  ID_CATEGORY_MOVE = 40025,
+  ID_CATEGORY_ICON_PLACEHOLDER = 40026,
+  ID_PANE_IMPORT = 40027,
+  ID_ITEM_NEW = 40029,
+  ID_ITEM_EDIT = 40030,
+  ID_ITEM_DELETE = 40031,
+  ID_VIEW_MEDIUMTHUMBNAILS = 40037,
+  ID_ITEM_MENU_A = 40038,
+  ID_MENU_LIBRARY = 40039,
+  ID_MENU_VIEW = 40040,
+  ID_CONTENT_ITEMPAGE = 40084,
+  ID_PICTURE_REPLACE_FILE = 40090,
+  ID_PICTURE_REPLACE_CLIPBOARD = 40091,
+  ID_PICTURE_FILE_FIRST = 40094,    // pictures 1 to 5: 40094-40098, further: 40099
+  ID_PICTURE_FILE_NEXT = 40099,
+  ID_PICTURE_CLIPBOARD_FIRST = 40106,  // pictures 1 to 5: 40106-40110, further: 40111
+  ID_PICTURE_CLIPBOARD_NEXT = 40111,
+  ID_COLUMNS_CHOOSE = 40114,
+  ID_COLUMN_FIRST = 40116,
+  ID_COLUMN_LAST = 40128,
+  ID_PURCHASE = 40137,
+  ID_PANE_COMPACT = 40138,
+  ID_HELP_WEBSITE = 40163,
+  ID_VIEW_SUBCATEGORYITEMS = 40201,
+  ID_VIEW_FULLSCREEN = 40202,
+  ID_HELP_CHECKUPDATE = 40226,
+  ID_GOTO_PAGE_A = 40237,
+  ID_GOTO_PAGE_B = 40238,
+  ID_LIBRARY_CHECKINTEGRITY = 40239,
+  ID_LIBRARY_USERS = 40242,
+  ID_LIBRARY_CHANGEPASSWORD = 40243,
+  ID_CLIENT_COMMAND = 40244,
+  ID_LIBRARY_BACKUP = 40249,
+  ID_LIBRARY_CONNECT = 57600,
+  ID_LIBRARY_FIRSTSTEP = 57601,
+  ID_PRINT = 57607,
+  ID_EDIT_SELECT_ALL = 57642,
+  ID_EDIT_UNDO = 57643,
+  ID_EDIT_REDO = 57644,
+  ID_APP_ABOUT = 57664,
+  ID_APP_EXIT = 57665,
+  ID_VIEW_THUMBNAILS = 59408,
+  ID_VIEW_SHELF = 59409,
+  ID_VIEW_LIST = 59410,
+  ID_VIEW_DETAILS = 59411,
+  ID_CATEGORY_ICON_FIRST = 59901,
+  ID_CATEGORY_ICON_LAST = 59914,
+  ID_LINK_FIRST = 0xF000,
+};
+
+// One row of the write gate: WM_COMMAND ids first to last, or the frame
+// messages first to last when `message` is not WM_COMMAND.
+struct WriteGateRow {
+  UINT message;
+  UINT first;
+  UINT last;
+};
+std::span<const WriteGateRow> WriteGate();
+// True when the command (message WM_COMMAND, id its command id) or the frame
+// message writes to the library and is refused while it is read-only.
+bool IsRefusedWhileReadOnly(UINT message, UINT id);
+
+}  // namespace kestrunefrm
