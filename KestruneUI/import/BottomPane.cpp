@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "AlphaMemDC.h"
+#include "BarcodeCamera.h"
 #include "DrawMiniHtml.h"
 #include "Edits.h"
 #include "FieldSetOrder.h"
@@ -27,6 +28,7 @@
 #include "platform/ui/dc.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/sound.h"
 #include "platform/ui/timers.h"
 #include "platform/variant.h"
 
@@ -96,7 +98,8 @@ private:
 
 }  // namespace
 
-CCtlBottomPane::CCtlBottomPane(QWidget* parent, IKestruneCtlPool* const* pool, std::unique_ptr<CImportMan> engine)
+CCtlBottomPane::CCtlBottomPane(QWidget* parent, IKestruneCtlPool* const* pool, std::unique_ptr<CImportMan> engine,
+                               std::unique_ptr<CBarcodeCamera> camera)
     : plat::MessageWindow<QWidget>(parent),
       m_pool(pool),
       m_engine(engine ? std::move(engine) : std::make_unique<CImportMan>(InstalledSettings())),
@@ -108,8 +111,10 @@ CCtlBottomPane::CCtlBottomPane(QWidget* parent, IKestruneCtlPool* const* pool, s
       m_tags(FindReference<IKestruneTagController>(u"IKestruneTagController")),
       m_list(FindReference<IKestruneItemListController>(u"IKestruneItemListController")),
       m_painter(CreateObject<IFramePainter>(u"QuorRTG", u"IFramePainter")),
-      m_fields(CreateObject<IKestruneDataLayerInfo>(u"KestruneDL", u"IKestruneDataLayerInfo")) {
+      m_fields(CreateObject<IKestruneDataLayerInfo>(u"KestruneDL", u"IKestruneDataLayerInfo")),
+      m_camera(camera ? std::move(camera) : std::make_unique<CBarcodeCamera>(InfoIntOption::WebcamImport)) {
   QuorGetResource(&m_resources);
+  m_camera->SetPreviewSize(kPreviewWidth, kPreviewHeight);
   if (m_info) {
     const std::pair<InfoIntOption, int**> options[] = {
         {InfoIntOption::VSZoomPercentage, &m_zoom},
@@ -190,7 +195,7 @@ CCtlBottomPane::CCtlBottomPane(QWidget* parent, IKestruneCtlPool* const* pool, s
 }
 
 CCtlBottomPane::~CCtlBottomPane() {
-  KillTimer(this, TIMER_SCAN);
+  StopCamera();
   // The data service must never read records of tasks that are gone.
   {
     CritSecLock lock(m_engine->Lock());
@@ -308,10 +313,11 @@ void CCtlBottomPane::SetMode(int mode) {
   m_rows = TaskRows();
   m_margin = PaneMargin(height(), m_mode);
   if (mode == 0) {
-    KillTimer(this, TIMER_SCAN);
+    StopCamera();
     m_keywords->hide();
     m_reload->hide();
   } else if (mode == 1) {
+    m_camera->SetScanning(true);
     {
       PoolLock poolLock(*m_pool);
       CritSecLock lock(m_engine->Lock());
@@ -609,7 +615,19 @@ void CCtlBottomPane::PaintImportBar(HDC dc) {
     dc->drawRect(QRect(m, m, kPreviewWidth, height() - 2 * m));
     dc->setPen(Qt::black);
     RECT preview{m + 15, m + 15, m + kPreviewWidth - 15, m + kPreviewHeight - 15};
-    DrawText(dc, String(5027).toStdU16String(), &preview, DT_WORDBREAK | DT_CENTER);
+    IWebCam* webcam = m_camera->WebCam();
+    int cameras = 0;
+    if (webcam) webcam->GetDeviceCount(&cameras);
+    if (cameras <= 0) {
+      DrawText(dc, String(5027).toStdU16String(), &preview, DT_WORDBREAK | DT_CENTER);
+    } else if (!m_camera->FrameAvailable()) {
+      const char16_t* name = nullptr;
+      webcam->GetDeviceName(m_camera->CameraIndex(), &name);
+      DrawText(dc, FormatText(String(5006).toStdU16String(), name ? name : u""), &preview, DT_WORDBREAK | DT_CENTER);
+    } else {
+      const RECT area = PreviewRect();
+      m_camera->DrawPreview(dc, &area, m);
+    }
   }
 }
 
@@ -783,7 +801,19 @@ void CCtlBottomPane::OnTimer(UINT_PTR id) {
       break;
     case TIMER_AFTERFADE:
       KillTimer(this, TIMER_AFTERFADE);
-      if (m_mode == 1) update();
+      if (m_mode == 1) {
+        update();
+        if (*m_webcamActive) StartCamera();
+      }
+      break;
+    case TIMER_CAMERASTART:
+      KillTimer(this, TIMER_CAMERASTART);
+      StartCamera();
+      break;
+    case TIMER_SCAN: OnScanTimer(); break;
+    case TIMER_SCANAGAIN:
+      KillTimer(this, TIMER_SCANAGAIN);
+      m_camera->SetScanning(true);
       break;
     case TIMER_PROGRESS:
       if (m_bandWidth > 0) {
@@ -819,6 +849,10 @@ void CCtlBottomPane::mouseMoveEvent(QMouseEvent* event) {
 
 void CCtlBottomPane::mousePressEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
+  if (event->button() == Qt::RightButton && *m_webcamActive && Contains(PreviewRect(), p)) {
+    m_camera->ShowCameraMenu(this);
+    return;
+  }
   if (event->button() == Qt::LeftButton) {
     if (m_mode == 0) OnClickBrowseBar(p);
     else if (m_mode == 1) OnClickImportBar(p);
@@ -833,6 +867,45 @@ void CCtlBottomPane::mouseReleaseEvent(QMouseEvent* event) {
     releaseMouse();
     if (IKestruneCtlPool* pool = *m_pool) pool->SendControlMessage(CTLKIND_LIST, IDC_LIST, UWM_LIST_ZOOMEND, 0, 0);
   }
+}
+
+void CCtlBottomPane::hideEvent(QHideEvent* event) {
+  StopCamera();
+  QWidget::hideEvent(event);
+}
+
+RECT CCtlBottomPane::PreviewRect() const {
+  const int a = (height() - kPreviewHeight) / 2;
+  return RECT{a, a, a + kPreviewWidth, a + kPreviewHeight};
+}
+
+void CCtlBottomPane::StartCamera() {
+  m_camera->StartCapture();
+  *m_webcamActive = 1;
+  SetTimer(this, TIMER_SCAN, 100);
+}
+
+void CCtlBottomPane::StopCamera() {
+  KillTimer(this, TIMER_SCAN);
+  if (*m_webcamActive && m_camera->WebCam()) m_camera->WebCam()->Stop();
+}
+
+void CCtlBottomPane::OnScanTimer() {
+  IWebCam* webcam = m_camera->WebCam();
+  m_camera->SetFrameAvailable(webcam && SUCCEEDED(webcam->GrabFrame()));
+  OnBarcode();
+  update(ToQRect(PreviewRect()));
+}
+
+void CCtlBottomPane::OnBarcode() {
+  if (!m_camera->Scanning()) return;
+  char16_t code[260] = {};
+  int kind = 0;
+  if (!m_camera->ScanFrame(code, 260, &kind)) return;
+  m_camera->SetScanning(false);
+  if (!SearchOrStop(code, 0, u"Keywords")) return;
+  SetTimer(this, TIMER_SCANAGAIN, 3000);
+  PlaySoundW(u"BARCODEBEEP.WAV", m_resources, SND_RESOURCE | SND_ASYNC);
 }
 
 void CCtlBottomPane::SetZoom(int zoom) {
@@ -971,7 +1044,7 @@ void CCtlBottomPane::OnClickImportBar(QPoint point) {
     update();
   } else if (link == 2) {
     if (*m_webcamActive) {
-      KillTimer(this, TIMER_SCAN);
+      StopCamera();
       *m_webcamActive = 0;
     } else {
       *m_webcamActive = 1;
@@ -1086,7 +1159,10 @@ void CCtlBottomPane::OnCommand(int id) {
 
 void CCtlBottomPane::OnKeywordCommit(const std::u16string& text) {
   m_keywords->clear();
-  if (!m_engine->Search(text, 0, u"Keywords", nullptr)) *m_webcamActive = 0;
+  if (!m_engine->Search(text, 0, u"Keywords", nullptr)) {
+    StopCamera();
+    *m_webcamActive = 0;
+  }
 }
 
 void CCtlBottomPane::OnRecommendationCommand(int command) {
@@ -1097,7 +1173,7 @@ void CCtlBottomPane::OnRecommendationCommand(int command) {
 bool CCtlBottomPane::SearchOrStop(const std::u16string& text, std::int64_t parameter, const char16_t* type) {
   if (m_engine->Search(text, parameter, type, nullptr)) return true;
   // Refused for missing keys: the engine said so once; scanning stops too.
-  KillTimer(this, TIMER_SCAN);
+  StopCamera();
   *m_webcamActive = 0;
   return false;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BarcodeCamera.h"
 #include "BottomPaneModel.h"
 #include "IFramePainter.h"
 #include "IKestruneCtlPool.h"
@@ -44,7 +45,9 @@ constexpr int kReloadChunk = 1000;
 class CCtlBottomPane : public plat::MessageWindow<QWidget> {
 public:
   // pool: where the pool writes its own pointer for the control of this pane.
-  CCtlBottomPane(QWidget* parent, IKestruneCtlPool* const* pool, std::unique_ptr<CImportMan> engine = {});
+  // The engine and the camera are made here unless handed in.
+  CCtlBottomPane(QWidget* parent, IKestruneCtlPool* const* pool, std::unique_ptr<CImportMan> engine = {},
+                 std::unique_ptr<CBarcodeCamera> camera = {});
   ~CCtlBottomPane() override;
 
   bool ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
@@ -73,6 +76,7 @@ protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -96,6 +100,11 @@ private:
   void DrawButton(HDC dc, const char16_t* part, int image, int x, int y, int width, int height);
   void DrawText(HDC dc, const std::u16string& text, RECT* rect, UINT format);
   void PostPublishCheck();
+  void StartCamera();
+  void StopCamera();
+  void OnScanTimer();
+  void OnBarcode();
+  RECT PreviewRect() const;
   void PublishFirstIfNone();
 
   void OnClickBrowseBar(QPoint point);
@@ -170,6 +179,7 @@ private:
   TaskRows m_rows;
   bool m_publishPosted = false;
   QImage m_lastFrame;  // the last fully drawn pane, under a fade
+  std::unique_ptr<CBarcodeCamera> m_camera;
 };
 
 }  // namespace kestruneui
