@@ -26,14 +26,8 @@ std::vector<std::string> DefaultCategoryNames(HMODULE resources) {
   char16_t names[kDefaultCategoryNamesMax] = {};
   if (!resources || LoadStringW(resources, kDefaultCategoryNames, names, kDefaultCategoryNamesMax) <= 0) return {};
   std::vector<std::string> list;
-  const std::u16string_view text(names);
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find(u'|', start);
-    if (end == std::u16string_view::npos) end = text.size();
-    if (end > start) list.push_back(plat::Utf16ToUtf8(text.substr(start, end - start)));
-    start = end + 1;
-  }
+  for (const std::u16string& name : plat::Split(names, u"|", plat::EmptyParts::Drop))
+    list.push_back(plat::Utf16ToUtf8(name));
   return list;
 }
 

@@ -2,24 +2,13 @@
 
 #include "platform/format.h"
 #include "platform/resource.h"
+#include "platform/text.h"
 
 namespace kestrunedlpg {
 namespace {
 
 constexpr int kLowestServerVersion = 80300;
 constexpr UINT kServerTooOldText = 3045;
-
-std::vector<std::u16string_view> SplitSkippingEmpty(std::u16string_view text, char16_t separator) {
-  std::vector<std::u16string_view> parts;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find(separator, start);
-    if (end == std::u16string_view::npos) end = text.size();
-    if (end > start) parts.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
-}
 
 std::u16string VersionText(int version) {
   std::u16string text;
@@ -32,9 +21,9 @@ std::u16string VersionText(int version) {
 ConnectionParts SplitConnectionText(const char16_t* text) {
   ConnectionParts parts;
   if (!text) return parts;
-  const auto pieces = SplitSkippingEmpty(text, u'\t');
+  std::vector<std::u16string> pieces = plat::Split(text, u"\t", plat::EmptyParts::Drop);
   std::u16string* targets[] = {&parts.conninfo, &parts.user, &parts.password, &parts.importPath};
-  for (std::size_t i = 0; i < pieces.size() && i < std::size(targets); ++i) *targets[i] = pieces[i];
+  for (std::size_t i = 0; i < pieces.size() && i < std::size(targets); ++i) *targets[i] = std::move(pieces[i]);
   parts.any = !pieces.empty();
   return parts;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "KestruneConnInfo.h"
+#include "platform/text.h"
 
 namespace kestrunefrm {
 namespace {
@@ -23,15 +24,9 @@ std::u16string HostOf(std::u16string_view connection) {
 }  // namespace
 
 std::u16string ProductName(std::u16string_view list, int edition) {
-  std::vector<std::u16string_view> fields;
-  std::size_t start = 0;
-  while (start < list.size()) {
-    const std::size_t end = std::min(list.find(u'|', start), list.size());
-    if (end > start) fields.push_back(list.substr(start, end - start));
-    start = end + 1;
-  }
+  std::vector<std::u16string> fields = plat::Split(list, u"|", plat::EmptyParts::Drop);
   if (fields.size() < 2 || edition < 1 || edition > static_cast<int>(fields.size())) return {};
-  return std::u16string(fields[edition - 1]);
+  return std::move(fields[edition - 1]);
 }
 
 std::u16string LibraryCaption(std::u16string_view connection, std::u16string_view login,

@@ -4,6 +4,7 @@
 
 #include "IStringUtil.h"
 #include "platform/taskmem.h"
+#include "platform/text.h"
 
 namespace kestrune {
 
@@ -37,13 +38,8 @@ std::u16string HashPassword(std::u16string_view password) {
 void ParseUserList(std::u16string_view list, std::vector<std::u16string>& names, std::vector<std::u16string>& hashes) {
   names.clear();
   hashes.clear();
-  std::size_t start = 0;
-  while (start < list.size()) {
-    std::size_t end = list.find(u'\n', start);
-    if (end == std::u16string_view::npos) end = list.size();
-    const std::u16string_view line = list.substr(start, end - start);
-    start = end + 1;
-    // Empty lines have no TAB and are skipped with the other broken ones.
+  for (const std::u16string& text : plat::Split(list, u"\n", plat::EmptyParts::Drop)) {
+    const std::u16string_view line = text;
     const std::size_t tab = line.find(u'\t');
     if (tab == std::u16string_view::npos || tab == 0 || tab + 1 == line.size()) continue;
     names.emplace_back(line.substr(0, tab));

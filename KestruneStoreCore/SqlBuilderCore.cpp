@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/taskmem.h"
+#include "platform/text.h"
 
 namespace ksqlcore {
 namespace {
@@ -52,19 +53,10 @@ HRESULT CopyToTaskMem(const std::string& text, char** where) {
 
 SearchTerms SplitSearchAlternative(std::string_view text) {
   SearchTerms terms;
-  int line = 0;
-  for (std::size_t start = 0; start <= text.size(); ++line) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view lineText = text.substr(start, end - start);
+  const std::vector<std::string> lines = plat::Split(text, "\n", plat::EmptyParts::Keep);
+  for (std::size_t line = 0; line < lines.size(); ++line) {
     auto& group = line < 2 ? terms.included : terms.excluded;
-    for (std::size_t from = 0; from <= lineText.size();) {
-      std::size_t tab = lineText.find('\t', from);
-      if (tab == std::string_view::npos) tab = lineText.size();
-      if (tab > from) group.push_back(lineText.substr(from, tab - from));
-      from = tab + 1;
-    }
-    start = end + 1;
+    for (std::string& term : plat::Split(lines[line], "\t", plat::EmptyParts::Drop)) group.push_back(std::move(term));
   }
   return terms;
 }

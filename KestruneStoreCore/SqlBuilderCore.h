@@ -54,8 +54,8 @@ private:
 // excluded words; later lines exclude too), TAB-separated terms, empty pieces
 // skipped. Included terms come first, each group in line order.
 struct SearchTerms {
-  std::vector<std::string_view> included;
-  std::vector<std::string_view> excluded;
+  std::vector<std::string> included;
+  std::vector<std::string> excluded;
 };
 SearchTerms SplitSearchAlternative(std::string_view text);
 

@@ -88,7 +88,7 @@ constexpr UINT UWM_LIST_REDRAWROWS = 0x1410;     // wParam = first row, lParam =
 constexpr UINT UWM_TREE_INIT = 0x1401;             // first fill
 constexpr UINT UWM_TREE_RELOAD = 0x1402;           // rebuild and reselect
 constexpr UINT UWM_TREE_NEWCATEGORY = 0x1404;      // new category under the selection
-constexpr UINT UWM_TREE_CATEGORYRENAMED = 0x1405;  // re-sort after a rename
+constexpr UINT UWM_TREE_CATEGORYRENAMED = 0x1405;  // re-sort after a rename; wParam the renamed node id
 constexpr UINT UWM_TREE_REFRESHCOUNTS = 0x1406;    // refresh item counts
 constexpr UINT UWM_TREE_UPDATEITEM = 0x1407;       // refresh the icon of the selected category node
 constexpr UINT UWM_TREE_REBUILD = 0x1408;          // wParam 1 the selected category, 2 the whole table

@@ -1,4 +1,8 @@
 #pragma once
+// The undo history of item changes: two stacks of at most 20 entries, each
+// holding the images of the items one change touched, replayed through a
+// worker of the published data layer. Owned by whoever created it (the
+// frame); no lock, so one thread at a time.
 #include <string>
 #include <vector>
 

@@ -48,22 +48,12 @@ bool IsCodeList(const std::u16string& text) {
                      [](char16_t c) { return (c >= u'0' && c <= u'9') || c == u' ' || c == u'X'; });
 }
 
-std::vector<std::u16string> SplitAtBlanks(const std::u16string& text) {
-  std::vector<std::u16string> pieces;
-  for (std::size_t p = 0; p < text.size();) {
-    const std::size_t end = std::min(text.find(u' ', p), text.size());
-    if (end > p) pieces.push_back(text.substr(p, end - p));
-    p = end + 1;
-  }
-  return pieces;
-}
-
 std::vector<std::u16string> SplitAlternatives(const std::u16string& text) {
   std::vector<std::u16string> alternatives;
   if (text.find(kOrSeparator) != std::u16string::npos) {
     alternatives = SplitOrText(text);
   } else if (IsCodeList(text)) {
-    alternatives = SplitAtBlanks(text);
+    alternatives = plat::Split(text, u" ", plat::EmptyParts::Drop);
   } else {
     alternatives.push_back(text);
   }
@@ -110,15 +100,9 @@ std::u16string AlternativeString(const std::u16string& alternative) {
   }
   if (lastEndsWord) endWord();
 
-  std::u16string text;
-  for (int g = 0; g < 4; ++g) {
-    if (g > 0) text += u'\n';
-    for (std::size_t t = 0; t < groups[g].size(); ++t) {
-      if (t > 0) text += u'\t';
-      text += groups[g][t];
-    }
-  }
-  return text;
+  std::vector<std::u16string> lines;
+  for (const auto& group : groups) lines.push_back(plat::Join(group, u"\t"));
+  return plat::Join(lines, u"\n");
 }
 
 // The search terms of an alternative text, in the builder's numbering.

@@ -1,4 +1,7 @@
 #pragma once
+// The field catalogue object: display names of the item fields and the sort
+// fields' table. Filled once at construction and only read afterwards, so
+// any thread may use it; lives while references remain.
 #include <map>
 #include <string>
 
@@ -8,8 +11,8 @@
 
 namespace kestrunedl {
 
-// The field catalogue: the item fields' display names from resource string
-// 1001 and the fixed table of the 31 sort fields.
+// The item fields' display names from resource string 1001 and the fixed
+// table of the 31 sort fields.
 class CKestruneDataLayerInfo : public IKestruneDataLayerInfo, public CQuorObjectRoot {
 public:
   CKestruneDataLayerInfo();

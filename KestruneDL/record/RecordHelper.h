@@ -1,4 +1,8 @@
 #pragma once
+// Operations on items that the record itself does not offer: pictures and
+// attachments, change notes and status texts. Holds no state but its clock;
+// an item passed in belongs to the caller and must not be used by another
+// thread during the call. Lives while references remain.
 #include <functional>
 
 #include "IKestruneRecordHelper.h"

@@ -1,4 +1,7 @@
 #pragma once
+// An ordered list of records of one type, holding one reference to each and
+// releasing them when cleared or destroyed. Appending, counting, reading and
+// removing take the set's lock; the records themselves are not guarded.
 #include <mutex>
 #include <vector>
 

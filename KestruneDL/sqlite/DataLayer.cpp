@@ -2,13 +2,15 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "FileInUse.h"
+#include "LibraryLocation.h"
 #include "ModuleResource.h"
 #include "SQLiteCalls.h"
 #include "SQLiteSchema.h"
-#include "TextSplit.h"
 #include "platform/diag.h"
+#include "platform/text.h"
 
 namespace kestrunedl {
 namespace fs = std::filesystem;
@@ -38,7 +40,7 @@ private:
 std::vector<std::u16string> DefaultCategoryNames() {
   std::u16string names = LoadModuleString(kDefaultCategoryNames);
   if (names.size() > kDefaultCategoryNamesMax) names.resize(kDefaultCategoryNamesMax);
-  return SplitText(names, u'|');
+  return plat::Split(names, u"|", plat::EmptyParts::Drop);
 }
 
 }  // namespace

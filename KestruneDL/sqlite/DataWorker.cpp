@@ -2,10 +2,10 @@
 // store core.
 #include "DataWorker.h"
 
+#include "LibraryLocation.h"
 #include "Record.h"
 #include "RecordSet.h"
 #include "SQLiteFunctions.h"
-#include "TextSplit.h"
 #include "platform/diag.h"
 
 namespace kestrunedl {

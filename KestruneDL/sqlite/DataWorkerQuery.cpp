@@ -49,16 +49,10 @@ void ReadAttachmentList(sqlite3_stmt* statement, int column, FieldId field, IKes
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
   const std::string_view list(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
   std::vector<std::int32_t> values;
-  std::size_t start = 0;
-  while (start <= list.size()) {
-    std::size_t end = list.find(',', start);
-    if (end == std::string_view::npos) end = list.size();
-    if (end > start) {
-      std::int32_t value = 0;
-      std::from_chars(list.data() + start, list.data() + end, value);
-      values.push_back(value);
-    }
-    start = end + 1;
+  for (const std::string& part : plat::Split(list, ",", plat::EmptyParts::Drop)) {
+    std::int32_t value = 0;
+    std::from_chars(part.data(), part.data() + part.size(), value);
+    values.push_back(value);
   }
   const std::vector<BYTE> bytes = kestrune::PackInt32List(values);
   record->SetBlob(field, bytes.data(), static_cast<int>(bytes.size()));

@@ -113,28 +113,49 @@ int ReadSchemaVersion(SQLiteCalls& calls) {
   return sqlite3_column_int(select.get(), 0);
 }
 
-// Brings a file of schema version 0 to version 1 as one transaction, so an
-// interruption leaves it either old or fully upgraded; the version row is
-// written last. Failures of single steps are passed over.
-void UpgradeFromVersion0(SQLiteCalls& calls) {
+// Whether KESTRUNE_RECORDS already has any of the columns a version-0 file
+// lacks.
+bool HasSomeVersion1Column(SQLiteCalls& calls) {
+  std::string sql = "select count(*) from pragma_table_info('KESTRUNE_RECORDS') where name in (";
+  for (std::size_t i = kFirstVersion1Column; i < std::size(kRecordColumns); ++i) {
+    sql += i == kFirstVersion1Column ? "'" : ",'";
+    sql += kRecordColumns[i].name;
+    sql += "'";
+  }
+  sql += ");";
+  SQLiteStatement count(calls, sql.c_str());
+  return count.Step() == SQLITE_ROW && sqlite3_column_int(count.get(), 0) > 0;
+}
+
+// Brings a file of schema version 0 to version 1 as one transaction, so it
+// ends either old or fully upgraded; the version row is written last. The
+// column text stops at the first column the file already has (the ones
+// before it are added, the upgrade goes on); any other failed step rolls the
+// whole upgrade back, since a commit without the version row would run the
+// upgrade, and multiply the ratings, again at the next open.
+bool UpgradeFromVersion0(SQLiteCalls& calls) {
   std::string addColumns;
   for (std::size_t i = kFirstVersion1Column; i < std::size(kRecordColumns); ++i) {
     if (!addColumns.empty()) addColumns += "\t";
     addColumns += std::string("alter table KESTRUNE_RECORDS add ") + kRecordColumns[i].name + " " +
                   kRecordColumns[i].sqlType + ";";
   }
-  calls.Exec("BEGIN TRANSACTION UPGRADE_LIBRARY;");
-  calls.Exec(addColumns.c_str());
-  calls.Exec(kRecordsIndex2);
-  calls.Exec(kAttachmentIndex2);
-  calls.Exec("UPDATE KESTRUNE_RECORDS SET TAG = replace(TAG, '; ', char(13,10)) WHERE TAG LIKE '%; %';");
-  calls.Exec("UPDATE KESTRUNE_RECORDS SET RATING = RATING*5 WHERE RATING>0;");
-  calls.Exec(kInsertVersion);
-  if (calls.Exec("COMMIT TRANSACTION UPGRADE_LIBRARY;") != SQLITE_OK) {
-    calls.Exec("ROLLBACK TRANSACTION UPGRADE_LIBRARY;");
-    return;
+  const bool hasSomeNewColumns = HasSomeVersion1Column(calls);
+  if (calls.Exec("BEGIN TRANSACTION UPGRADE_LIBRARY;") != SQLITE_OK) return false;
+  bool upgraded = calls.Exec(addColumns.c_str()) == SQLITE_OK || hasSomeNewColumns;
+  for (const char* sql : {kRecordsIndex2, kAttachmentIndex2,
+                          "UPDATE KESTRUNE_RECORDS SET TAG = replace(TAG, '; ', char(13,10)) WHERE TAG LIKE '%; %';",
+                          "UPDATE KESTRUNE_RECORDS SET RATING = RATING*5 WHERE RATING>0;", kInsertVersion}) {
+    upgraded = upgraded && calls.Exec(sql) == SQLITE_OK;
+  }
+  upgraded = upgraded && calls.Exec("COMMIT TRANSACTION UPGRADE_LIBRARY;") == SQLITE_OK;
+  if (!upgraded) {
+    // The engine may have ended the transaction itself (RAISE(ROLLBACK), a full disk).
+    if (!calls.Autocommit()) calls.Exec("ROLLBACK TRANSACTION UPGRADE_LIBRARY;");
+    return false;
   }
   calls.Exec("VACUUM;");
+  return true;
 }
 
 }  // namespace
@@ -181,8 +202,7 @@ bool CheckAndUpgradeLibrary(SQLiteCalls& calls, bool* readOnly) {
   }
   if (created != SQLITE_OK) return false;
   if (calls.Exec("DROP TABLE [KESTRUNE_TEST];") != SQLITE_OK) return false;
-  if (ReadSchemaVersion(calls) == 0) UpgradeFromVersion0(calls);
-  return true;
+  return ReadSchemaVersion(calls) != 0 || UpgradeFromVersion0(calls);
 }
 
 }  // namespace kestrunedl

@@ -44,7 +44,8 @@ inline constexpr const char* kCategoryInsertStatement =
 bool CreateLibrary(SQLiteCalls& calls, const std::vector<std::u16string>& categoryNames);
 
 // Write test and upgrade of an existing file. Answers false when the file
-// cannot be written to; sets `readOnly` when the engine refuses writes.
+// cannot be written to or an upgrade it needs fails (the file is then left
+// as it was); sets `readOnly` when the engine refuses writes.
 bool CheckAndUpgradeLibrary(SQLiteCalls& calls, bool* readOnly);
 
 }  // namespace kestrunedl

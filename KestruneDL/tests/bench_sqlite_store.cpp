@@ -6,9 +6,9 @@
 // store's rate as a ratio of the engine's.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -19,6 +19,7 @@
 #include "KestruneQueryIds.h"
 #include "SQLiteQueries.h"
 #include "platform/diag.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/text.h"
 
 namespace {
@@ -28,13 +29,10 @@ constexpr std::int32_t kCategory = 1;
 
 void Quiet(void*, const char16_t*) {}
 
-fs::path BenchFolder() {
-  static const fs::path folder = [] {
-    std::string pattern = (fs::temp_directory_path() / "kestrune-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    return fs::path(pattern);
-  }();
-  return folder;
+const fs::path& BenchFolder() {
+  static const kestrune::testing::TempFolder folder;
+  if (folder.Path().empty()) std::abort();
+  return folder.Path();
 }
 
 std::u16string Connection(char16_t mode, const fs::path& file) {

@@ -111,7 +111,7 @@ TEST(CopyFrom, NotesRecordGivesTypeSevenWithoutFieldsAndAWarning) {
 
 // An item source with the four lists, three contents and the
 // concatenated-contents id filled.
-Ptr<IKestruneRecord> ItemWithAttachmentBlobs() {
+RootPtr<IKestruneRecord> ItemWithAttachmentBlobs() {
   auto item = NewRecord(RECORD_TYPE_ITEM);
   const BYTE b[] = {1, 2, 3, 4};
   for (const FieldId id : {KFIELD_ATTACHMENTIDS, KFIELD_ATTACHMENTTYPES, KFIELD_ATTACHMENTSIZES,

@@ -13,17 +13,16 @@
 
 namespace dltest {
 
-template <class T>
-using Ptr = kestrunedl::RootPtr<T>;
+using kestrunedl::RootPtr;
 
 template <class T>
-Ptr<T> Create(const char16_t* interfaceName) {
+RootPtr<T> Create(const char16_t* interfaceName) {
   T* object = nullptr;
   EXPECT_EQ(QuorCreate(u"KestruneDL", interfaceName, &object), S_OK);
-  return Ptr<T>(object);
+  return RootPtr<T>(object);
 }
 
-inline Ptr<IKestruneRecord> NewRecord(int type = RECORD_TYPE_NONE) {
+inline RootPtr<IKestruneRecord> NewRecord(int type = RECORD_TYPE_NONE) {
   auto record = Create<IKestruneRecord>(u"IKestruneRecord");
   if (type != RECORD_TYPE_NONE) record->SetType(type);
   return record;

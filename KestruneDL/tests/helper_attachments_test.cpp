@@ -13,7 +13,7 @@ using namespace dltest;
 namespace {
 
 // An item whose lists describe `attachments`, contents included.
-Ptr<IKestruneRecord> MakeItem(const std::vector<Attachment>& attachments) {
+RootPtr<IKestruneRecord> MakeItem(const std::vector<Attachment>& attachments) {
   auto item = NewRecord(RECORD_TYPE_ITEM);
   item->SetString(KFIELD_TITLE, u"Item");
   kestrune::AttachmentLists lists;
@@ -49,7 +49,7 @@ protected:
     return plat::Utf8ToUtf16(path.string());
   }
 
-  Ptr<IKestruneRecordHelper> helper;
+  RootPtr<IKestruneRecordHelper> helper;
   std::filesystem::path folder;
 };
 

@@ -51,7 +51,7 @@ protected:
     return result;
   }
 
-  Ptr<IKestruneRecordHelper> helper;
+  RootPtr<IKestruneRecordHelper> helper;
 };
 
 TEST_F(RecordHelperTexts, FormatStatusText) {

@@ -27,7 +27,7 @@ protected:
   // The operations as a data worker feeds them: after inserting, before
   // modifying or removing.
   std::vector<std::int64_t> Insert(std::initializer_list<const char16_t*> titles) {
-    std::vector<Ptr<IKestruneRecord>> owned;
+    std::vector<RootPtr<IKestruneRecord>> owned;
     std::vector<IKestruneRecord*> records;
     for (const char16_t* title : titles) {
       owned.push_back(NewRecord(RECORD_TYPE_ITEM));
@@ -54,7 +54,7 @@ protected:
     layer.worker.writes.clear();
   }
   void Remove(std::vector<std::int64_t> ids) {
-    std::vector<Ptr<IKestruneRecord>> owned;
+    std::vector<RootPtr<IKestruneRecord>> owned;
     std::vector<IKestruneRecord*> records;
     for (const std::int64_t id : ids) {
       owned.push_back(NewRecord(RECORD_TYPE_ITEM));
@@ -89,7 +89,7 @@ protected:
   }
 
   MemoryLayer layer;
-  Ptr<IKestruneDataLayerHistory> history;
+  RootPtr<IKestruneDataLayerHistory> history;
 };
 
 TEST_F(UndoHistory, DescribesEachKindOfOperation) {

@@ -8,7 +8,7 @@ using namespace dltest;
 
 namespace {
 
-Ptr<IKestruneDataLayerInfo> CatalogueWith(const char16_t* resourceLibrary) {
+RootPtr<IKestruneDataLayerInfo> CatalogueWith(const char16_t* resourceLibrary) {
   EXPECT_EQ(QuorLoadResource(resourceLibrary), S_OK);
   return Create<IKestruneDataLayerInfo>(u"IKestruneDataLayerInfo");
 }

@@ -14,7 +14,7 @@ namespace dltest {
 
 class MemoryWorker : public IKestruneDataWorker {
 public:
-  std::map<std::int64_t, Ptr<IKestruneRecord>> items;
+  std::map<std::int64_t, RootPtr<IKestruneRecord>> items;
   std::int64_t nextId = 100;
   std::vector<std::string> writes;  // "insert", "modify", "remove" per call
   int failAtWrite = -1;             // the write call (counted from 0) that fails

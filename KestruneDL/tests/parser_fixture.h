@@ -1,8 +1,6 @@
 #pragma once
 // Helpers of the parser tests: a parser from the component, the search
 // builder published as the running program publishes it, and temp files.
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,12 +8,13 @@
 #include "IKestruneParser.h"
 #include "IKestruneSQL.h"
 #include "dl_fixture.h"
+#include "platform/testing/temp_folder.h"
 
 namespace parsertest {
 
-using dltest::Ptr;
+using dltest::RootPtr;
 
-inline Ptr<IKestruneParser> NewParser() { return dltest::Create<IKestruneParser>(u"IKestruneParser"); }
+inline RootPtr<IKestruneParser> NewParser() { return dltest::Create<IKestruneParser>(u"IKestruneParser"); }
 
 // Publishes the SQLite builder as "IKestruneSQL" for the life of the object.
 class PublishedBuilder {
@@ -26,26 +25,18 @@ public:
   ~PublishedBuilder() { QuorRemoveReference(u"IKestruneSQL"); }
 
 private:
-  Ptr<IKestruneSQL> builder_;
+  RootPtr<IKestruneSQL> builder_;
 };
 
-// A folder of its own under the system's temp folder, removed at the end.
-class TempDir {
+// A temp folder of the test's own for the files the parser is to read.
+class TempFiles : public kestrune::testing::TempFolder {
 public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kestrune-parser-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
   // Writes the bytes to a file of that name and answers its path.
   std::u16string Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path_ / name, std::ios::binary) << bytes;
-    return (path_ / name).u16string();
+    std::ofstream(*this / name, std::ios::binary) << bytes;
+    return PathOf(name);
   }
-  std::u16string PathOf(const std::string& name) const { return (path_ / name).u16string(); }
-
-private:
-  std::filesystem::path path_;
+  std::u16string PathOf(const std::string& name) const { return (*this / name).u16string(); }
 };
 
 inline std::u16string TestData(const std::string& name) {

@@ -32,7 +32,7 @@ protected:
     EXPECT_EQ(parser_->GetRecordSet(&set), S_OK);
     return set;
   }
-  Ptr<IKestruneParser> parser_ = NewParser();
+  RootPtr<IKestruneParser> parser_ = NewParser();
 };
 
 TEST_F(ParserItemXml, ResponseWithTwoItemsGivesTwoRecords) {
@@ -119,7 +119,7 @@ TEST_F(ParserItemXml, PackageDimensionsIgnoreAGermanLocale) {
 }
 
 TEST_F(ParserItemXml, UnusableFilesGiveAnEmptySet) {
-  TempDir temp;
+  TempFiles temp;
   const std::u16string files[] = {
       temp.PathOf("missing.xml"),
       temp.Write("empty.xml", ""),
@@ -138,7 +138,7 @@ TEST_F(ParserItemXml, UnusableFilesGiveAnEmptySet) {
 }
 
 TEST_F(ParserItemXml, BytesAfterANulAreIgnored) {
-  TempDir temp;
+  TempFiles temp;
   const std::u16string path =
       temp.Write("cut.xml", std::string("<R><Items><Item><ASIN>A</ASIN></Item></Items></R>\0<more/>", 57));
   IKestruneRecordSet* set = Parse(path);
@@ -147,7 +147,7 @@ TEST_F(ParserItemXml, BytesAfterANulAreIgnored) {
 }
 
 TEST_F(ParserItemXml, PictureFileBecomesTheRecordsPicture) {
-  TempDir temp;
+  TempFiles temp;
   IKestruneRecordSet* set = Parse(TestData("items.xml"), temp.PathOf("no-such-picture.jpg"));
   ASSERT_EQ(CountOf(set), 2);
   std::int32_t count = 0;

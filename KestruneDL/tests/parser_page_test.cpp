@@ -52,8 +52,8 @@ protected:
     Set()->GetType(&type);
     EXPECT_EQ(type, RECORD_TYPE_ITEM);
   }
-  Ptr<IKestruneParser> parser_ = NewParser();
-  TempDir temp_;
+  RootPtr<IKestruneParser> parser_ = NewParser();
+  TempFiles temp_;
 };
 
 TEST_F(ParserPage, EveryMatchInTheNarrowedPageBecomesARecord) {

@@ -66,7 +66,7 @@ std::string Describe(const Parsed& parsed) {
 class ParserSearchText : public ::testing::Test {
 protected:
   PublishedBuilder published_;
-  Ptr<IKestruneParser> parser_ = NewParser();
+  RootPtr<IKestruneParser> parser_ = NewParser();
 };
 
 TEST_F(ParserSearchText, TextsGiveTheirAlternativesAndValues) {

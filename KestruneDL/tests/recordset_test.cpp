@@ -7,13 +7,13 @@ using namespace dltest;
 
 namespace {
 
-Ptr<IKestruneRecordSet> NewSet(int type = RECORD_TYPE_NONE) {
+RootPtr<IKestruneRecordSet> NewSet(int type = RECORD_TYPE_NONE) {
   auto set = Create<IKestruneRecordSet>(u"IKestruneRecordSet");
   if (type != RECORD_TYPE_NONE) set->SetType(type);
   return set;
 }
 
-Ptr<IKestruneRecord> Titled(const char16_t* title) {
+RootPtr<IKestruneRecord> Titled(const char16_t* title) {
   auto record = NewRecord(RECORD_TYPE_ITEM);
   record->SetString(KFIELD_TITLE, title);
   return record;

@@ -122,7 +122,7 @@ TEST_F(SQLiteLibraryTest, NewLibraryHasTheDefaultCategories) {
 std::vector<std::string> Snapshot(const fs::path& file) {
   Db db(file);
   std::vector<std::string> rows = db.Column("SELECT name || type FROM pragma_table_info('KESTRUNE_RECORDS');");
-  for (const char* sql : {"SELECT group_concat(name) FROM sqlite_master;",
+  for (const char* sql : {"SELECT group_concat(type || ' ' || name || ' ' || ifnull(sql, ''), '/') FROM sqlite_master;",
                           "SELECT group_concat(ID || '|' || TAG || '|' || ifnull(RATING, 'null'), '/') FROM "
                           "(SELECT * FROM KESTRUNE_RECORDS ORDER BY ID);",
                           "SELECT group_concat(NAME || '=' || VALUE) FROM KESTRUNE_PROPERTIES;"}) {
@@ -168,6 +168,31 @@ TEST_F(SQLiteLibraryTest, Version0LibraryWithSomeNewColumnsGetsThoseBeforeTheFir
             "VOLUME,AMAZONSITE,SERIES");
   EXPECT_EQ(db.Scalar("SELECT group_concat(RATING) FROM (SELECT RATING FROM KESTRUNE_RECORDS ORDER BY ID);"), "50,0");
   EXPECT_EQ(db.Scalar("SELECT VALUE FROM KESTRUNE_PROPERTIES WHERE NAME = 'CollectionVersion';"), "1");
+}
+
+// The upgrade holds together or not at all: a version row that the file
+// refuses, whether the refusal ends the transaction or only the statement,
+// fails the open and leaves the file as it was, also for the next open.
+TEST_F(SQLiteLibraryTest, Version0UpgradeThatFailsAtTheVersionRowLeavesTheFileAsItWas) {
+  for (const std::string refusal : {"ABORT", "ROLLBACK"}) {
+    SCOPED_TRACE(refusal);
+    const fs::path file = File("refused-" + refusal + ".kestrune");
+    {
+      Db db(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+      db.Exec(ReadTextFile(FixturePath("version0.sql")));
+      db.Exec("CREATE TRIGGER refuse_version BEFORE INSERT ON KESTRUNE_PROPERTIES "
+              "WHEN NEW.NAME = 'CollectionVersion' BEGIN SELECT RAISE(" + refusal + ", 'refused'); END;");
+    }
+    const std::vector<std::string> before = Snapshot(file);
+    for (int open = 1; open <= 2; ++open) {
+      EXPECT_EQ(OpenResult(Connection(u'O', file), E_FAIL), OPEN_CHECK_FAILED) << "open " << open;
+      EXPECT_EQ(Snapshot(file), before) << "open " << open;
+    }
+    Db db(file);
+    EXPECT_EQ(db.Scalar("SELECT count(*) FROM pragma_table_info('KESTRUNE_RECORDS');"), "75");
+    EXPECT_EQ(db.Scalar("SELECT group_concat(ifnull(RATING, 'null')) FROM (SELECT RATING FROM KESTRUNE_RECORDS ORDER BY ID);"),
+              "10,0,null");
+  }
 }
 
 TEST_F(SQLiteLibraryTest, IntegrityCheckAnswersForTheOpenLibraryOnly) {

@@ -1,7 +1,5 @@
 #include "sqlite_support.h"
 
-#include <stdlib.h>
-
 #include <fstream>
 #include <sstream>
 
@@ -60,9 +58,7 @@ std::string ReadTextFile(const fs::path& file) {
 fs::path FixturePath(const std::string& name) { return fs::path(KESTRUNE_TESTDATA_DIR) / "sqlite" / name; }
 
 void SQLiteStoreTest::SetUp() {
-  std::string pattern = (fs::temp_directory_path() / "kestrune-sqlite-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  folder_ = pattern;
+  ASSERT_FALSE(folder_.Path().empty());
   capture = &lines_;
   QuorSetDebugSink(&Capture, nullptr);
   ASSERT_EQ(QuorCreate(u"KestruneDL", u"IKestruneDataLayer", &layer_), S_OK);
@@ -72,9 +68,6 @@ void SQLiteStoreTest::TearDown() {
   if (layer_) layer_->Release();
   QuorSetDebugSink(nullptr, nullptr);
   capture = nullptr;
-  std::error_code ec;
-  fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add, ec);
-  fs::remove_all(folder_, ec);
 }
 
 std::u16string SQLiteStoreTest::Connection(char16_t mode, const fs::path& file) {

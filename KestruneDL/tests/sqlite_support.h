@@ -14,6 +14,7 @@
 #include "IKestruneDataWorker.h"
 #include "IKestruneRecordSet.h"
 #include "KestruneQueryIds.h"
+#include "platform/testing/temp_folder.h"
 
 namespace sqlitetest {
 
@@ -53,7 +54,7 @@ protected:
   std::vector<std::u16string> TakeDebugLines();
   bool DebugContains(const std::u16string& text);
 
-  std::filesystem::path folder_;
+  kestrune::testing::TempFolder folder_;
   IKestruneDataLayer* layer_ = nullptr;
   IKestruneDataWorker* worker_ = nullptr;
   std::vector<std::u16string> lines_;

@@ -2,7 +2,6 @@
 // the server answers every shared query as the SQLite store does (but for the
 // documented differences), and the import of an SQLite library.
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <functional>
@@ -12,6 +11,7 @@
 #include "KestruneAttachments.h"
 #include "pg_support.h"
 #include "platform/taskmem.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/text.h"
 
 namespace pgtest {
@@ -47,14 +47,10 @@ protected:
   void SetUp() override {
     PgStoreTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    std::string pattern = (fs::temp_directory_path() / "kestrune-pg-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    ASSERT_FALSE(folder_.Path().empty());
   }
   void TearDown() override {
     if (sqliteLayer_) sqliteLayer_->Release();
-    std::error_code ec;
-    if (!folder_.empty()) fs::remove_all(folder_, ec);
     PgStoreTest::TearDown();
   }
 
@@ -72,7 +68,7 @@ protected:
     return file;
   }
 
-  fs::path folder_;
+  kestrune::testing::TempFolder folder_;
   IKestruneDataLayer* sqliteLayer_ = nullptr;
 };
 

@@ -5,6 +5,7 @@
 #include "CtlCopyMan.h"
 #include "CtlHtml.h"
 #include "CtlList.h"
+#include "CtlTag.h"
 #include "CtlToolbar.h"
 #include "CtlToolbarSub.h"
 #include "CtlTree.h"
@@ -42,7 +43,7 @@ const ControlClass kControlClasses[] = {
     {CTLKIND_LIST, u"Kestrune_List", 0x56001048, &MakeControl<CListControl>},
     {CTLKIND_HTML, u"Kestrune_Browser", 0x50300000, &MakeControl<CMadeWindowControl<&MakeCtlHtml>>},
     {CTLKIND_BOTTOMPANE, u"Kestrune_BottomPane", 0x56000000, &MakeControl<CBottomPaneControl>},
-    {CTLKIND_TAG, u"Kestrune_Tag", 0x46000000, kPlaceholder},
+    {CTLKIND_TAG, u"Kestrune_Tag", 0x46000000, &MakeControl<CTagControl>},
     {CTLKIND_ITEMEXTRA, u"Kestrune_ItemExtra", 0x56000000, kPlaceholder},
     {CTLKIND_COPYMAN, u"Kestrune_CopyMan", 0x56000000, &MakeControl<CCopyManControl>},
     {CTLKIND_SEARCHBAND, u"SearchBand", 0x56000000, &MakeControl<CMadeWindowControl<&MakeSearchBand>>},

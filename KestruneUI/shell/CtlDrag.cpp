@@ -1,6 +1,7 @@
 #include "CtlDrag.h"
 
 #include <QDrag>
+#include <QDragMoveEvent>
 #include <QMimeData>
 #include <QtEndian>
 
@@ -111,6 +112,16 @@ Qt::DropAction CtlDropEffect(bool accepted, Qt::KeyboardModifiers keys, Qt::Drop
   }
   const Qt::DropAction wanted = ctrl && shift ? Qt::LinkAction : ctrl ? Qt::CopyAction : Qt::MoveAction;
   return allowed.testFlag(wanted) ? wanted : Qt::IgnoreAction;
+}
+
+Qt::DropAction AnswerCtlDragOver(QDragMoveEvent& drag, bool accepted) {
+  const Qt::DropAction effect = CtlDropEffect(accepted, drag.modifiers(), drag.possibleActions());
+  drag.setDropAction(effect);
+  if (effect == Qt::IgnoreAction && drag.type() != QEvent::DragEnter)
+    drag.ignore();
+  else
+    drag.setAccepted(accepted);
+  return effect;
 }
 
 }  // namespace kestruneui

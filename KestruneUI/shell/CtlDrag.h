@@ -16,6 +16,7 @@
 #include "IKestruneCtlPool.h"
 
 class QDrag;
+class QDragMoveEvent;
 class QMimeData;
 
 namespace kestruneui {
@@ -64,5 +65,8 @@ bool HasCtlDragType(const QMimeData* mime);
 // effect the source does not allow gives none; without keys the first the
 // source allows of copy, move, link.
 Qt::DropAction CtlDropEffect(bool accepted, Qt::KeyboardModifiers keys, Qt::DropActions allowed);
+// Gives a drag enter or move that effect and the target's answer; a move
+// with no effect is refused. Answers the effect.
+Qt::DropAction AnswerCtlDragOver(QDragMoveEvent& drag, bool accepted);
 
 }  // namespace kestruneui

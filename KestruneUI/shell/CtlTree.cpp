@@ -75,12 +75,6 @@ public:
   }
 };
 
-template <class Interface>
-Interface* Published(const char16_t* name) {
-  Interface* object = nullptr;
-  return SUCCEEDED(QuorFind(name, &object)) ? object : nullptr;
-}
-
 }  // namespace
 
 bool IsUnselectableNode(int id) {
@@ -194,12 +188,7 @@ private:
     if (accepted) {
       if (QTreeWidgetItem* item = view.itemAt(drag->position().toPoint())) m_tree.SetDropNode(NodeIdOf(item));
     }
-    const Qt::DropAction effect = CtlDropEffect(accepted, drag->modifiers(), drag->possibleActions());
-    drag->setDropAction(effect);
-    if (effect == Qt::IgnoreAction && drag->type() != QEvent::DragEnter)
-      drag->ignore();
-    else
-      drag->setAccepted(accepted);
+    AnswerCtlDragOver(*drag, accepted);
     return true;
   }
 
@@ -272,7 +261,7 @@ bool CCtlTree::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, 
     case UWM_TREE_INIT: Init(); return true;
     case UWM_TREE_RELOAD: Reload(); return true;
     case UWM_TREE_NEWCATEGORY: NewCategory(); return true;
-    case UWM_TREE_CATEGORYRENAMED: CategoryRenamed(); return true;
+    case UWM_TREE_CATEGORYRENAMED: CategoryRenamed(static_cast<int>(wParam)); return true;
     case UWM_TREE_REFRESHCOUNTS: RefreshCounts(); return true;
     case UWM_TREE_UPDATEITEM: UpdateSelectedIcon(); return true;
     case UWM_TREE_REBUILD: WriteCategories(static_cast<int>(wParam)); return true;
@@ -534,15 +523,17 @@ void CCtlTree::Rename(QTreeWidgetItem* item, const QString& text) {
     PostMessageW(Window(), UWM_TREE_RELOAD, 0, 0);
     return;
   }
-  PostMessageW(Window(), UWM_TREE_CATEGORYRENAMED, 0, 0);
+  // The renamed node travels with the message: by the time it arrives the
+  // caret may be elsewhere (an edit is committed when the caret moves on).
+  PostMessageW(Window(), UWM_TREE_CATEGORYRENAMED, static_cast<WPARAM>(id), 0);
 }
 
-void CCtlTree::CategoryRenamed() {
+void CCtlTree::CategoryRenamed(int id) {
   QTreeWidget* view = Tree();
-  QTreeWidgetItem* item = view ? view->currentItem() : nullptr;
-  if (!item) return;
-  if (NodeIdOf(item) != 0 && item->parent()) item->parent()->sortChildren(0, Qt::AscendingOrder);
-  view->scrollToItem(item);
+  QTreeWidgetItem* item = ItemOf(id);
+  if (!view || !item) return;
+  if (id != 0 && item->parent()) item->parent()->sortChildren(0, Qt::AscendingOrder);
+  if (QTreeWidgetItem* current = view->currentItem()) view->scrollToItem(current);
   SendToLocationBand();
   SendToPool(CTLKIND_BOTTOMPANE, IDC_BOTTOMPANE, UWM_PANE_REFRESH);
 }

@@ -64,7 +64,7 @@ private:
   void RefreshCounts();
   void NewCategory();
   void Rename(QTreeWidgetItem* item, const QString& text);
-  void CategoryRenamed();
+  void CategoryRenamed(int id);
   void UpdateSelectedIcon();
   bool WriteCategories(int type);
   void DeleteCategory();

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QToolBar>
 
+#include <memory>
+
 #include "IKestruneFrameNav.h"
 #include "IKestruneTagController.h"
 #include "IKestruneTreeController.h"
@@ -210,15 +212,11 @@ void CAeroLocationBand::OnDropDown(const NMTOOLBAR& notify) {
 // The picker of the organise mode, opened on `current`; answers the choice,
 // `current` when the user left it.
 int CAeroLocationBand::Pick(int mode, int current, QPoint at) {
-  if (mode == 0) {
-    CCtlCategoryPicker picker(0);
-    return picker.TrackPopup(this, at, current);
-  }
-  if (mode == 1) {
-    CCtlFlagPicker picker;
-    return picker.TrackPopup(this, at, current);
-  }
-  return current;  // no tag picker yet
+  std::unique_ptr<CPopupListBox> picker;
+  if (mode == 0) picker = std::make_unique<CCtlCategoryPicker>(0);
+  if (mode == 1) picker = std::make_unique<CCtlFlagPicker>();
+  if (mode == 2) picker = std::make_unique<CCtlTagPicker>();
+  return picker ? picker->TrackPopup(this, at, current) : current;
 }
 
 void CAeroLocationBand::paintEvent(QPaintEvent*) {

@@ -8,7 +8,9 @@
 #include "CategoryForest.h"
 #include "ComponentState.h"
 #include "IKestruneInfo.h"
+#include "IKestruneTagController.h"
 #include "IKestruneTreeController.h"
+#include "ToolbarKit.h"
 #include "TreeIconSet.h"
 #include "platform/resource.h"
 
@@ -16,12 +18,7 @@ namespace kestruneui {
 namespace {
 
 constexpr UINT kNodeNamesString = 502;  // "Library|Unfiled|...|Holding", by part number
-
-template <class Interface>
-Interface* Published(const char16_t* name) {
-  Interface* object = nullptr;
-  return SUCCEEDED(QuorFind(name, &object)) ? object : nullptr;
-}
+constexpr int kTagImage = 2;            // the tag picture of the tag toolbar's strip
 
 }  // namespace
 
@@ -72,6 +69,25 @@ void CCtlFlagPicker::Fill() {
     for (const CategoryRow* child : children[row.id]) self(self, *child, depth + 1);
   };
   for (const CategoryRow* group : groups) add(add, *group, 0);
+}
+
+CCtlTagPicker::CCtlTagPicker() : m_controller(Published<IKestruneTagController>(u"IKestruneTagController")) {
+  for (const QImage& image : LoadImageStrip(ResourceInstance(), u"TOOLBARSUB1"))
+    m_icons.emplace_back(QPixmap::fromImage(image));
+}
+
+void CCtlTagPicker::Fill() {
+  m_entries.clear();
+  const char16_t* const* names = nullptr;
+  const int* counts = nullptr;
+  int count = 0;
+  if (!m_controller || FAILED(m_controller->GetTags(1, &names, &counts, &count)) || !names || !counts) return;
+  for (int i = 0; i < count; ++i)
+    m_entries.push_back({kTagImage, i, 0, QStringLiteral("%1 (%2)").arg(QString::fromUtf16(names[i]), QString::number(counts[i]))});
+}
+
+QIcon CCtlTagPicker::EntryIcon(int image) const {
+  return image >= 0 && image < static_cast<int>(m_icons.size()) ? m_icons[static_cast<std::size_t>(image)] : QIcon();
 }
 
 }  // namespace kestruneui

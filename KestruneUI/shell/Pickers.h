@@ -1,9 +1,11 @@
 #pragma once
-// The pickers over the tree controller: the category picker (the fixed
-// library nodes, then the categories in tree order) and the flag picker (the
-// status nodes as the status tree shows them).
+// The pickers over the view controllers: the category picker (the fixed
+// library nodes, then the categories in tree order), the tag picker (every
+// tag entry with its count) and the flag picker (the status nodes as the
+// status tree shows them).
 #include "PopupListBox.h"
 
+class IKestruneTagController;
 class IKestruneTreeController;
 
 namespace kestruneui {
@@ -34,6 +36,21 @@ protected:
 private:
   IKestruneTreeController* m_controller;
   int* m_organizeMode = nullptr;
+};
+
+// The tag controller's entries (all items, untagged, the tags), "name (count)";
+// the id of an entry is its index. Fills when the popup opens.
+class CCtlTagPicker final : public CPopupListBox {
+public:
+  CCtlTagPicker();
+
+protected:
+  void Fill() override;
+  QIcon EntryIcon(int image) const override;
+
+private:
+  IKestruneTagController* m_controller;
+  std::vector<QIcon> m_icons;  // the tag toolbar's strip
 };
 
 }  // namespace kestruneui

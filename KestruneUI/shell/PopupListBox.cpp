@@ -24,7 +24,6 @@ namespace {
 
 constexpr int kSlideMs = 200;
 constexpr int kLevelRole = Qt::UserRole + 1;
-constexpr int kImageRole = Qt::UserRole + 2;
 
 // Icon and text of an entry, indented by its level.
 class EntryDelegate final : public QStyledItemDelegate {
@@ -38,8 +37,8 @@ public:
     painter->fillRect(option.rect, selected ? palette.highlight() : palette.base());
     const int level = index.data(kLevelRole).toInt();
     const QRect icon(option.rect.left() + level * kTreeIconSize, option.rect.top(), kTreeIconSize, kTreeIconSize);
-    TreeIcon(index.data(kImageRole).toInt()).paint(painter, icon, Qt::AlignCenter,
-                                                   selected ? QIcon::Selected : QIcon::Normal);
+    index.data(Qt::DecorationRole).value<QIcon>().paint(painter, icon, Qt::AlignCenter,
+                                                        selected ? QIcon::Selected : QIcon::Normal);
     QRect text = option.rect;
     text.setLeft(option.rect.left() + kTreeIconSize / 6 + (level + 1) * kTreeIconSize);
     painter->setFont(option.font);
@@ -166,7 +165,7 @@ int CPopupListBox::TrackPopup(QWidget* owner, QPoint at, int currentId) {
   for (const PickerEntry& entry : m_entries) {
     auto* item = new QListWidgetItem(entry.text, list);
     item->setData(kLevelRole, entry.level);
-    item->setData(kImageRole, entry.image);
+    item->setData(Qt::DecorationRole, EntryIcon(entry.image));
   }
   const int currentRow = m_entries.empty() ? -1 : FindIndexById(currentId);
   list->setCurrentRow(currentRow);
@@ -208,5 +207,7 @@ int CPopupListBox::FindIndexById(int id) const {
   const auto found = std::find_if(m_entries.begin(), m_entries.end(), [id](const PickerEntry& e) { return e.id == id; });
   return found == m_entries.end() ? 0 : static_cast<int>(found - m_entries.begin());
 }
+
+QIcon CPopupListBox::EntryIcon(int image) const { return TreeIcon(image); }
 
 }  // namespace kestruneui

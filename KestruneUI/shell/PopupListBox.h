@@ -3,6 +3,7 @@
 // choose one entry with the mouse or the keyboard and answers the chosen
 // entry's id, all within one call. The pickers derive from CPopupListBox and
 // only fill its entries.
+#include <QIcon>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -49,6 +50,8 @@ public:
 protected:
   // Empties and refills the entries.
   virtual void Fill() = 0;
+  // The picture of an entry's image index; the tree pictures by default.
+  virtual QIcon EntryIcon(int image) const;
 
   std::vector<PickerEntry> m_entries;
 };

@@ -1,24 +1,14 @@
 #include "UpdateInfo.h"
 
-#include <algorithm>
 #include <charconv>
+
+#include "platform/text.h"
 
 namespace quorzad {
 namespace {
 
-std::string_view Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r");
-  return text.substr(first, last - first + 1);
-}
-
-bool SameKey(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
+// Blanks around keys, values and lines.
+std::string_view Trim(std::string_view text) { return plat::Trim(text, " \t\r"); }
 
 }  // namespace
 
@@ -29,16 +19,14 @@ UpdateInfo ParseUpdateInfo(std::string_view text) {
                                                       {"Manufacturer", &info.manufacturer},
                                                       {"Architecture", &info.architecture},
                                                       {"Icon", &info.icon}};
-  while (!text.empty()) {
-    const auto end = text.find('\n');
-    const std::string_view line = Trim(text.substr(0, end));
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+  for (const std::string& rawLine : plat::Split(text, "\n", plat::EmptyParts::Drop)) {
+    const std::string_view line = Trim(rawLine);
     if (line.empty() || line.front() == '[' || line.front() == ';' || line.front() == '#') continue;
     const auto equals = line.find('=');
     if (equals == std::string_view::npos) continue;
     const std::string_view key = Trim(line.substr(0, equals));
     for (auto& [name, field] : keys) {
-      if (SameKey(key, name) && field->empty()) *field = std::string(Trim(line.substr(equals + 1)));
+      if (plat::EqualsNoCaseAscii(key, name) && field->empty()) *field = std::string(Trim(line.substr(equals + 1)));
     }
   }
   return info;

@@ -269,18 +269,20 @@ TEST_F(BarcodeCameraTest, ClientCameraPutsEachCodeOnceIntoTheSearchEdit) {
     EXPECT_EQ(webcam.starts, 1);
     edit.setText(QStringLiteral("dune"));
     webcam.Show("4006381333931");
-    QTRY_COMPARE(edit.text(), QStringLiteral("dune 4006381333931"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit.text() == QStringLiteral("dune 4006381333931"); }))
+        << edit.text().toStdString();
     EXPECT_EQ(sounds, std::vector<std::u16string>{u"BARCODEBEEP.WAV"});
     EXPECT_FALSE(client.Camera().Scanning());
     QTest::qWait(5 * CClientCamera::kGrabMs);
     EXPECT_EQ(sounds.size(), 1u) << "no second read before the camera re-arms";
 
     // Re-armed: the same code again beeps but is not added twice; a new one is.
-    QTRY_COMPARE_WITH_TIMEOUT(sounds.size(), 2u, 2 * CClientCamera::kRearmMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sounds.size() == 2u; }, 2 * CClientCamera::kRearmMs));
     EXPECT_EQ(edit.text(), QStringLiteral("dune 4006381333931"));
     webcam.Show("9791234567896");
-    QTRY_COMPARE_WITH_TIMEOUT(edit.text(), QStringLiteral("dune 4006381333931 9791234567896"),
-                              2 * CClientCamera::kRearmMs);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return edit.text() == QStringLiteral("dune 4006381333931 9791234567896"); }, 2 * CClientCamera::kRearmMs))
+        << edit.text().toStdString();
 
     EXPECT_FALSE(client.RightClick({4, 350})) << "outside the box";
     EXPECT_EQ(menus, 0);

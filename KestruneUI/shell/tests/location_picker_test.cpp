@@ -71,7 +71,8 @@ protected:
       if (!popup) return;
       auto* list = popup->findChild<QListWidget*>();
       ASSERT_NE(list, nullptr);
-      QTRY_COMPARE(popup->height(), 15 * QFontMetrics(QApplication::font()).height());
+      const int full = 15 * QFontMetrics(QApplication::font()).height();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return popup->height() == full; })) << popup->height() << " != " << full;
       opened = true;
       act(list);
     });

@@ -14,6 +14,7 @@
 #include "ControlTable.h"
 #include "CtlDrag.h"
 #include "CtlPool.h"
+#include "CtlTag.h"
 #include "PoolControl.h"
 #include "TreeController.h"
 #include "controllers.h"
@@ -46,7 +47,8 @@ constexpr ControlClass Row() {
 }
 const ControlClass kViews[] = {{CTLKIND_TREE, u"Kestrune_Tree", 0x5600022D, &MakeControl<CCtlTree>},
                                Row<CTLKIND_TOOLBAR>(), Row<CTLKIND_LIST>(), Row<CTLKIND_HTML>(),
-                               Row<CTLKIND_BOTTOMPANE>()};
+                               Row<CTLKIND_BOTTOMPANE>(),
+                               {CTLKIND_TAG, u"Kestrune_Tag", 0x46000000, &MakeControl<CTagControl>}};
 
 const char16_t* const kPublished[] = {u"IKestruneDataLayer", u"IKestruneSQL", u"IKestruneTreeController",
                                       u"IKestruneCtlPool", u"IKestruneDlgPool"};

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "ComponentState.h"
@@ -236,6 +237,46 @@ TEST_F(TreeOnSQLite, ReadOnlyWritesNothing) {
   EXPECT_EQ(rig->Item(0)->childCount(), rows);
   rig->Send(UWM_TREE_EDITCARETLABEL);
   EXPECT_EQ(rig->view()->findChild<QLineEdit*>(), nullptr);
+}
+
+// A rename re-sorts the renamed category among its siblings (by name without
+// regard to case), even when the caret has moved on by the time the re-sort
+// runs: the next category is made, or a click elsewhere commits the edit.
+TEST_F(TreeOnSQLite, RenameKeepsSiblingsSortedWhereverTheCaretIs) {
+  const auto names = [this](int parent) {
+    std::vector<QString> texts;
+    QTreeWidgetItem* item = rig->Item(parent);
+    for (int i = 0; item && i < item->childCount(); ++i) texts.push_back(item->child(i)->text(0));
+    return texts;
+  };
+  const auto sorted = [](std::vector<QString> texts) {
+    std::stable_sort(texts.begin(), texts.end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return texts;
+  };
+  Make(0, "zulu");
+  const int mid = Make(0, "mid");
+  Make(0, "Alpha");
+  rig->ProcessPosted();
+  EXPECT_EQ(names(0), sorted(names(0)));
+  EXPECT_EQ(names(0).front(), QStringLiteral("Alpha"));
+
+  const int inner = Make(mid, "inner");
+  rig->Send(UWM_TREE_SELECTNODE, static_cast<WPARAM>(mid));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the last label editor
+  rig->Send(UWM_TREE_EDITCARETLABEL);
+  auto* editor = rig->view()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->setText(QStringLiteral("Aardvark"));
+  rig->Click(inner);  // moving the caret commits the edit
+  rig->ProcessPosted();
+  rig->ProcessPosted();
+  EXPECT_EQ(Current(), inner);
+  EXPECT_EQ(names(0).front(), QStringLiteral("Aardvark"));
+  EXPECT_EQ(names(0), sorted(names(0)));
+  std::u16string stored;
+  ASSERT_TRUE(rig->HasCategory(mid, &stored));
+  EXPECT_EQ(stored, u"Aardvark");
 }
 
 }  // namespace

@@ -1,13 +1,8 @@
 #pragma once
-// Text helpers of the SQLite store.
+// Where a library of the SQLite store lies, read from its connection text.
 #include <string>
-#include <string_view>
-#include <vector>
 
 namespace kestrunedl {
-
-// Parts of `text` between the separators, empty parts dropped.
-std::vector<std::u16string> SplitText(std::u16string_view text, char16_t separator);
 
 // The SQLite form of a library connection text: mode letter, "|", path.
 struct LibraryLocation {
