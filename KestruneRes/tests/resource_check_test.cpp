@@ -100,6 +100,25 @@ const std::vector<StringRule>& StringRules() {
       {5012, {"s"}, 1023},  // barcode camera: the code read
       {9501, {"", "", "", "", "", ""}, 1023},  // title, instruction, content, three command links
       {9002, {""}, 259},
+      // Import pane
+      {5001, {"sds"}, 1023},
+      {5002, {"dd"}, 1023},
+      {5004, {"ss"}, 1023},
+      {5005, {"s"}, 1023},
+      {5010, {"", ""}, 1023},
+      {5013, {"s"}, 1023},
+      {5014, {"d"}, 1023},
+      {5015, {"d"}, 1023},
+      {5016, {"s"}, 1023},
+      {5017, {"s"}, 1023},
+      {5023, {"s"}, 1023},
+      {5019, {"s"}, 1023},
+      {5022, Repeat(4, ""), 1023},
+      {5024, {"ssss", "s", "s"}, 1023},
+      {6001, Repeat(6, ""), 1023},
+      {3023, {"d"}, 1023},
+      {3024, {""}, 1023},
+      {3905, {""}, 1023},
   };
   return rules;
 }
@@ -228,6 +247,33 @@ TEST(ResourceCheck, PictureMenusHaveTheirCommandsAndFormats) {
       EXPECT_EQ(Placeholders(popup.children[i].text), i == 5 ? "d" : "");
     }
   }
+}
+
+TEST(ResourceCheck, ImportPaneMenusHoldTheirCommandsByPosition) {
+  EXPECT_TRUE(plat::LoadResString(Library(), 5002).ends_with(u", ")) << "the media groups follow";
+  const plat::MenuDescription optionsMenu = LoadMenu(u"MENU_AMAZONIMPORTOPTIONS");
+  const plat::MenuItem& options = PopupAt(optionsMenu.items, 0);
+  ASSERT_GE(options.children.size(), 6u);
+  for (UINT i = 0; i < 5; ++i) EXPECT_EQ(options.children[i + 1].id, 30102 + i);
+  EXPECT_EQ(options.children.back().id, 40227u) << "the Ctrl-only item is last";
+
+  const plat::MenuDescription sitesMenu = LoadMenu(u"MENU_IMPORTSITES");
+  const plat::MenuItem& sites = PopupAt(sitesMenu.items, 0);
+  ASSERT_GE(sites.children.size(), 8u);
+  for (UINT i = 0; i < 6; ++i) EXPECT_EQ(sites.children[i].id, 30121 + i);
+  EXPECT_TRUE(sites.children[6].popup);
+  const plat::MenuItem& secondary = PopupAt(sites.children, 7);
+  ASSERT_EQ(secondary.children.size(), 8u);
+  EXPECT_EQ(secondary.children[7].id, 40159u);
+  std::set<UINT> ids;
+  CollectIds(sites.children, &ids);
+  EXPECT_TRUE(ids.contains(40162));
+
+  std::set<UINT> recommendations;
+  CollectIds(LoadMenu(u"MENU_RECOMMENDATION").items, &recommendations);
+  EXPECT_EQ(recommendations.size(), 53u);
+  EXPECT_EQ(*recommendations.begin(), 40166u);
+  EXPECT_EQ(*recommendations.rbegin(), 40225u);
 }
 
 TEST(ResourceCheck, AcceleratorsSendCommandsOfTheMainMenu) {

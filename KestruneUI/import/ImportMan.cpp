@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "ImportSupport.h"
 #include "KestruneQueryIds.h"
 #include "platform/diag.h"
 #include "platform/folders.h"
@@ -56,6 +57,16 @@ CImportMan::~CImportMan() {
     m_monikerMan->Stop();
     m_monikerMan->RemoveTask(-1);
   }
+  ClearTasks();
+}
+
+void CImportMan::ClearTasks() {
+  CritSecLock lock(m_lock);
+  // The records are read by the data service under the options store's lock.
+  InfoLock infoLock(m_info);
+  m_tasks.clear();
+  shownTask = -1;
+  m_statusText.clear();
 }
 
 HRESULT CImportMan::OnMonikerProgress(void* context, std::intptr_t progress, std::int32_t) {
@@ -288,7 +299,8 @@ void CImportMan::LoadDataSourcesFrom(const std::filesystem::path& folder) {
 }
 
 void CImportMan::InvalidatePane() {
-  if (m_pane) m_pane->update();
+  // Posted: a stalled download reports from the timer thread.
+  if (m_pane) PostMessageW(m_pane, UWM_PANE_REPAINT, 0, 0);
 }
 
 }  // namespace kestruneui

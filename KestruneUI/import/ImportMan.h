@@ -22,6 +22,8 @@
 #include "platform/critsec.h"
 #include "platform/ui/handles.h"
 
+class QMenu;
+
 namespace kestruneui {
 
 // Sites 0xF000 + i address data source i.
@@ -44,6 +46,16 @@ public:
   // leaves the task), a failure code otherwise.
   HRESULT ImportResult(int resultIndex, int keepOpen, int row);
   void ReconstructAndExecuteMonikerTasks();
+  // Destroys every task with its records; the shown task becomes -1 and
+  // the status text empty. The caller has stopped and emptied the queue.
+  void ClearTasks();
+
+  // The site menu ("MENU_IMPORTSITES"): with `full` the data sources as
+  // commands 0xF000 + i, the secondary locale and the film-site switch,
+  // else the six locales only. Null when the resource has no such menu.
+  QMenu* MakeImportSitesMenu(int full, QWidget* parent);
+  // Tracks that menu at the screen point; the choice goes to `owner` as WM_COMMAND.
+  void BuildImportSitesMenu(int x, int y, HWND owner, int full);
 
   void LoadDataSources();
   void LoadDataSourcesFrom(const std::filesystem::path& folder);

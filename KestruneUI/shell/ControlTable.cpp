@@ -1,6 +1,7 @@
 #include "ControlTable.h"
 
 #include "AlphaButton.h"
+#include "BottomPane.h"
 #include "CtlCopyMan.h"
 #include "CtlHtml.h"
 #include "CtlItemExtra.h"
@@ -16,22 +17,12 @@
 namespace kestruneui {
 namespace {
 
-// Kinds whose class has not landed make a placeholder.
-constexpr auto kPlaceholder = &MakeControl<CPlaceholderControl>;
-
-// The copy manager learns the pool from the control that made it.
-class CCopyManControl final : public CPoolControl {
+// Panes that learn the pool from the control that made them.
+template <class Pane>
+class CPaneControl final : public CPoolControl {
 protected:
   QWidget* CreateControlWindow(HWND parent, UINT, const ControlClass&) override {
-    return new panes::CCtlCopyMan(parent, &m_shared.m_pool);
-  }
-};
-
-// The item-extras pane likewise.
-class CItemExtraControl final : public CPoolControl {
-protected:
-  QWidget* CreateControlWindow(HWND parent, UINT, const ControlClass&) override {
-    return new panes::CCtlItemExtra(parent, &m_shared.m_pool);
+    return new Pane(parent, &m_shared.m_pool);
   }
 };
 
@@ -42,10 +33,10 @@ const ControlClass kControlClasses[] = {
     {CTLKIND_TREE, u"Kestrune_Tree", 0x5600022D, &MakeControl<CCtlTree>},
     {CTLKIND_LIST, u"Kestrune_List", 0x56001048, &MakeControl<CListControl>},
     {CTLKIND_HTML, u"Kestrune_Browser", 0x50300000, &MakeControl<CMadeWindowControl<&MakeCtlHtml>>},
-    {CTLKIND_BOTTOMPANE, u"Kestrune_BottomPane", 0x56000000, kPlaceholder},
+    {CTLKIND_BOTTOMPANE, u"Kestrune_BottomPane", 0x56000000, &MakeControl<CPaneControl<CCtlBottomPane>>},
     {CTLKIND_TAG, u"Kestrune_Tag", 0x46000000, &MakeControl<CTagControl>},
-    {CTLKIND_ITEMEXTRA, u"Kestrune_ItemExtra", 0x56000000, &MakeControl<CItemExtraControl>},
-    {CTLKIND_COPYMAN, u"Kestrune_CopyMan", 0x56000000, &MakeControl<CCopyManControl>},
+    {CTLKIND_ITEMEXTRA, u"Kestrune_ItemExtra", 0x56000000, &MakeControl<CPaneControl<panes::CCtlItemExtra>>},
+    {CTLKIND_COPYMAN, u"Kestrune_CopyMan", 0x56000000, &MakeControl<CPaneControl<panes::CCtlCopyMan>>},
     {CTLKIND_SEARCHBAND, u"SearchBand", 0x56000000, &MakeControl<CMadeWindowControl<&MakeSearchBand>>},
     {CTLKIND_LOCATIONBAND, u"LocationBand", 0x56000000, &MakeControl<CMadeWindowControl<&MakeLocationBand>>},
     {CTLKIND_NAVBUTTON, u"AlphaButton", 0x56000000, &MakeNavButtonControl},

@@ -3,15 +3,6 @@
 #include "ControlTable.h"
 
 namespace kestruneui {
-namespace {
-
-class CPlaceholderWindow final : public plat::MessageWindow<QWidget> {
-public:
-  using MessageWindow::MessageWindow;
-  bool ProcessWindowMessage(UINT, WPARAM, LPARAM, LRESULT&) override { return false; }
-};
-
-}  // namespace
 
 CPoolControl::~CPoolControl() {
   if (!m_window) return;
@@ -38,15 +29,5 @@ void CPoolControl::Attach(HWND existing) {
 }
 
 bool CPoolControl::ProcessWindowMessage(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
-
-QWidget* CPlaceholderControl::CreateControlWindow(HWND parent, UINT, const ControlClass& row) {
-  auto* window = new CPlaceholderWindow(parent);
-  QPalette palette = window->palette();
-  palette.setColor(QPalette::Window, Qt::white);
-  window->setPalette(palette);
-  window->setAutoFillBackground(true);
-  window->setVisible((row.style & WS_VISIBLE) != 0);
-  return window;
-}
 
 }  // namespace kestruneui

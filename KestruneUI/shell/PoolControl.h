@@ -59,11 +59,4 @@ protected:
   QWidget* CreateControlWindow(HWND parent, UINT, const ControlClass&) override { return MakeWindow(parent); }
 };
 
-// Stands for a kind whose class has not landed: a white message window that
-// handles nothing, so the client and the frame can lay out and talk to it.
-class CPlaceholderControl final : public CPoolControl {
-protected:
-  QWidget* CreateControlWindow(HWND parent, UINT id, const ControlClass& row) override;
-};
-
 }  // namespace kestruneui

@@ -6,7 +6,9 @@
 
 #include <atomic>
 
+#include "BottomPane.h"
 #include "IKestruneDataWorker.h"
+#include "IKestruneItemListController.h"
 #include "KestruneFields.h"
 #include "KestruneQueryIds.h"
 #include "import_engine_support.h"
@@ -255,6 +257,85 @@ TEST_F(LibraryImportTest, ReloadRefreshesTheChosenFieldsOnly) {
   EXPECT_EQ(Text(item.get(), KFIELD_TITLE), u"Old title") << "not in the chosen set";
   EXPECT_EQ(Text(item.get(), KFIELD_GENRE), u"Kept genre") << "never taken by a reload";
   EXPECT_EQ(ItemCount(), 1);
+}
+
+// The item list as far as the reload bar reads it: the selection.
+class SelectionList final : public IKestruneItemListController {
+public:
+  std::vector<std::int64_t> selection;
+  HRESULT QueryInterface(const char16_t*, void**) override { return E_NOTIMPL; }
+  ULONG AddRef() override { return 1; }
+  ULONG Release() override { return 1; }
+  HRESULT AttachLibrary() override { return E_NOTIMPL; }
+  HRESULT Load() override { return E_NOTIMPL; }
+  HRESULT LoadSelection() override { return E_NOTIMPL; }
+  HRESULT Search(int, const char16_t*) override { return E_NOTIMPL; }
+  HRESULT StopLoad() override { return E_NOTIMPL; }
+  HRESULT RestartIconGeneration() override { return E_NOTIMPL; }
+  HRESULT StopIconGeneration() override { return E_NOTIMPL; }
+  HRESULT GetBusyState(int*, int*) override { return E_NOTIMPL; }
+  HRESULT GetItemCount(int*) override { return E_NOTIMPL; }
+  HRESULT GetRecordAt(int, IKestruneRecord**) override { return E_NOTIMPL; }
+  HRESULT GetRecordById(std::int64_t, IKestruneRecord**) override { return E_NOTIMPL; }
+  HRESULT Sort() override { return E_NOTIMPL; }
+  HRESULT GetInfo(int, int*) override { return E_NOTIMPL; }
+  HRESULT Reserved() override { return E_NOTIMPL; }
+  HRESULT GetSelection(int, const std::int64_t** ids, int* count) override {
+    *ids = selection.data();
+    *count = static_cast<int>(selection.size());
+    return S_OK;
+  }
+  HRESULT SetSelection(int, const std::int64_t*, int) override { return E_NOTIMPL; }
+  HRESULT GetColumns(int**, int**, int*) override { return E_NOTIMPL; }
+  HRESULT GetGroupCounts(int, const char16_t* const**, const int**, int*) override { return E_NOTIMPL; }
+  HRESULT Reset() override { return E_NOTIMPL; }
+  HRESULT CopySelection(int, std::int64_t**, int*) override { return E_NOTIMPL; }
+};
+
+TEST_F(LibraryImportTest, ReloadBarSearchesEachSelectedItemOnItsSiteInChunks) {
+  const std::int64_t first = InsertItem({{KFIELD_TITLE, u"One"}, {KFIELD_ASIN, u"B0000000A1"}});
+  // The second item was found on site 2.
+  std::int64_t second = 0;
+  {
+    auto record = CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
+    record->SetType(1);
+    record->SetString(KFIELD_TITLE, u"Two");
+    record->SetString(KFIELD_ASIN, u"B0000000B2");
+    record->SetInt(KFIELD_AMAZONSITE, 2);
+    IKestruneDataWorker* worker = nullptr;
+    layer_->AcquireDataWorker(&worker);
+    IKestruneRecord* records[] = {record.get()};
+    EXPECT_EQ(worker->InsertRecords(records, 1), S_OK);
+    layer_->ReleaseDataWorker(&worker);
+    record->GetInt64(KFIELD_ID, &second);
+  }
+  const std::int64_t third = InsertItem({{KFIELD_TITLE, u"Three"}, {KFIELD_ASIN, u"B0000000C3"}});
+  InsertItem({{KFIELD_TITLE, u"No code"}});
+  server_.SetResponder([](const QByteArray&) { return std::optional<QByteArray>(); });  // held: tasks stay running
+  MakeEngine();
+  SelectionList list;
+  // 70,000 ids, of which the three items and the one without a code exist.
+  for (std::int64_t id = 1; list.selection.size() < 70000; ++id) list.selection.push_back(id + 1000000);
+  list.selection[10] = first;
+  list.selection[35000] = second;
+  list.selection[69999] = third;
+  QuorRegisterReference(u"IKestruneItemListController", &list);
+  IKestruneCtlPool* pool = nullptr;
+  {
+    CCtlBottomPane pane(nullptr, &pool, std::move(engine_));
+    pane.Engine().primarySite = 0;
+    *Option(InfoIntOption::AmazonECSSite) = 4;
+    SendMessageW(&pane, UWM_PANE_SETMODE, 2, 0);
+    pane.OnReload();
+    std::vector<std::pair<std::u16string, int>> searched;
+    for (const auto& task : pane.Engine().Tasks()) searched.emplace_back(task->keyword, task->site);
+    EXPECT_EQ(searched, (std::vector<std::pair<std::u16string, int>>{
+                            {u"B0000000A1", 4}, {u"B0000000B2", 2}, {u"B0000000C3", 4}}));
+    EXPECT_EQ(pane.Engine().primarySite, 4) << "the primary site is the same afterwards";
+    EXPECT_EQ(pane.Engine().Tasks()[0]->parameter, first);
+  }
+  QuorRemoveReference(u"IKestruneItemListController");
+  server_.Release();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The control pool over a table of recording controls: the result codes of
 // every operation by kind, the broadcast order, and the reuse rule of
-// CreateControl; then the program's table of placeholders.
+// CreateControl; then the program's table.
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -188,9 +188,9 @@ TEST_F(ControlPool, ViewsThatAreTheirWindowPlugInByTheirMaker) {
   EXPECT_EQ(deliveries, (std::vector<Delivery>{{CTLKIND_LIST, 0, UWM_LIST_RELOAD}}));
 }
 
-// The program's table: every kind stands as a white placeholder window that
-// handles nothing, hidden where the style says so.
-TEST_F(ControlPool, ProgramTableMakesPlaceholders) {
+// The program's table: every kind makes its window under the parent, hidden
+// where the style says so.
+TEST_F(ControlPool, ProgramTableMakesEveryKind) {
   auto program = MakePool(ControlClasses());
   for (CtlKind kind : {1, 2, 4, 5, 6, 7, 8, 11, 12, 13, 14, 15}) {
     ASSERT_EQ(program->CreateControl(&parent, kind, 0x500 + kind), S_OK);
