@@ -4,6 +4,7 @@
 #include "DlgBackup.h"
 #include "DlgConn.h"
 #include "DlgLibInit.h"
+#include "DlgMove.h"
 #include "platform/ui/modal.h"
 
 namespace kestruneui::panes {
@@ -53,6 +54,21 @@ HRESULT RunDialog(HWND parent, UINT id, INT_PTR param, int* result) {
       BackupFiles files;
       CDlgBackup dialog(parent, options, files, ReadInstallationSettings(InstallationFile()).supportAddress);
       answer = dialog.DoModal();
+      break;
+    }
+    case IDD_MOVEITEM: {
+      CDlgMoveItem dialog(parent);
+      if (dialog.OnInitDialog()) answer = plat::RunModalDialog(&dialog);
+      break;
+    }
+    case IDD_MOVECATEGORY: {
+      CDlgMoveCategory dialog(parent);
+      if (dialog.OnInitDialog()) answer = plat::RunModalDialog(&dialog);
+      break;
+    }
+    case IDD_DELETECATEGORY: {
+      CDlgDeleteCategory dialog(parent);
+      answer = Run(dialog);
       break;
     }
     default:

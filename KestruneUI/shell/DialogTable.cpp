@@ -17,8 +17,8 @@ bool IsFieldId(INT_PTR param) { return param >= 1; }
 //   control kit's task dialog: 147
 const DialogRow kDialogs[] = {
     {IDD_PRINT, nullptr, nullptr, false},
-    {IDD_MOVEITEM, nullptr, nullptr, false},
-    {IDD_MOVECATEGORY, nullptr, nullptr, false},
+    {IDD_MOVEITEM, nullptr, &panes::RunDialog, false},
+    {IDD_MOVECATEGORY, nullptr, &panes::RunDialog, false},
     {IDD_NEWCOLLECTION, nullptr, nullptr, false},
     {IDD_FLAG, &IsStatusIndex, nullptr, true},  // CDlgFlag::ApplyFlag
     {IDD_FLAG, nullptr, nullptr, false},
@@ -31,7 +31,7 @@ const DialogRow kDialogs[] = {
     {IDD_USERADMIN, nullptr, &panes::RunDialog, false},
     {IDD_CHANGEPASSWORD, nullptr, &panes::RunDialog, false},
     {IDD_BACKUP, nullptr, &panes::RunDialog, false},  // CDlgBackup::DoModal, silent backup first
-    {IDD_DELETECATEGORY, nullptr, nullptr, false},
+    {IDD_DELETECATEGORY, nullptr, &panes::RunDialog, false},
     {IDD_WIZARDEXPORT, nullptr, nullptr, false},
     {IDD_OPTIONS, nullptr, nullptr, false},
     {IDD_WIZARDBUY, nullptr, nullptr, false},
