@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,13 +30,6 @@ constexpr int kMaxSchedule = 999;
 constexpr int kMaxCopies = 5;
 constexpr std::size_t kBaseNameSource = 511;  // characters of the path the base name is taken from
 
-FolderChooser& Chooser() {
-  static FolderChooser chooser = [](QWidget* parent, const QString& title, const QString& start) {
-    return QFileDialog::getExistingDirectory(parent, title, start);
-  };
-  return chooser;
-}
-
 std::u16string Res16(UINT id) { return ResString(id).toStdU16String(); }
 
 // Today as whole OLE automation days (UTC).
@@ -49,12 +41,6 @@ int TodayOleDays() {
 }
 
 }  // namespace
-
-FolderChooser SetFolderChooser(FolderChooser chooser) {
-  FolderChooser previous = Chooser();
-  Chooser() = std::move(chooser);
-  return previous;
-}
 
 CDlgBackup::CDlgBackup(QWidget* parent, IKestruneInfo* options, BackupFiles& files, std::u16string supportAddress)
     : CPaneDialog(parent), m_options(options), m_files(files), m_supportAddress(std::move(supportAddress)) {
@@ -130,7 +116,7 @@ void CDlgBackup::StoreSettings() {
 void CDlgBackup::OnCommand(int id) {
   if (id == IDC_BACKUP_BROWSE) {
     auto* folder = Item<QLineEdit>(IDC_BACKUP_FOLDER);
-    const QString chosen = Chooser()(this, ResString(IDS_BACKUP_FOLDERTITLE), folder->text());
+    const QString chosen = plat::GetFolderName(this, ResString(IDS_BACKUP_FOLDERTITLE), folder->text());
     if (!chosen.isEmpty()) folder->setText(chosen);
   } else if (id == IDOK || id == IDCANCEL) {
     StoreSettings();
