@@ -1,7 +1,6 @@
 #include "DlgBackup.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,6 +19,7 @@
 #include "QuorPtr.h"
 #include "platform/bstr.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/open_file.h"
 
 namespace kestruneui::panes {
 namespace {
@@ -185,7 +185,7 @@ void CDlgBackup::ShowFailure(int step, const std::u16string& error, const std::u
   if (!plat::Format(message, Res16(IDS_BACKUP_FAILED), step, error, paths)) message = error + u"\r\n" + paths;
   const std::u16string title = Res16(IDS_BACKUP_TITLE);
   if (MessageBoxW(this, message.c_str(), title.c_str(), MB_YESNO | MB_ICONWARNING) == IDYES && !m_supportAddress.empty())
-    QDesktopServices::openUrl(QUrl(QString::fromStdU16String(m_supportAddress)));
+    plat::OpenWebAddress(QUrl(QString::fromStdU16String(m_supportAddress)));
 }
 
 }  // namespace kestruneui::panes

@@ -5,6 +5,9 @@
 #include "DlgConn.h"
 #include "DlgLibInit.h"
 #include "DlgMove.h"
+#include "DlgOptions.h"
+#include "IKestruneTheme.h"
+#include "QuorPtr.h"
 #include "platform/ui/modal.h"
 
 namespace kestruneui::panes {
@@ -68,6 +71,13 @@ HRESULT RunDialog(HWND parent, UINT id, INT_PTR param, int* result) {
     }
     case IDD_DELETECATEGORY: {
       CDlgDeleteCategory dialog(parent);
+      answer = Run(dialog);
+      break;
+    }
+    case IDD_OPTIONS: {
+      IKestruneInfo* options = FindOptions();
+      if (!options) break;
+      CDlgOptions dialog(parent, options, quor::FindReference<IKestruneTheme>(u"IKestruneTheme"));
       answer = Run(dialog);
       break;
     }

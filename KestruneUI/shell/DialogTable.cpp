@@ -33,7 +33,7 @@ const DialogRow kDialogs[] = {
     {IDD_BACKUP, nullptr, &panes::RunDialog, false},  // CDlgBackup::DoModal, silent backup first
     {IDD_DELETECATEGORY, nullptr, &panes::RunDialog, false},
     {IDD_WIZARDEXPORT, nullptr, nullptr, false},
-    {IDD_OPTIONS, nullptr, nullptr, false},
+    {IDD_OPTIONS, nullptr, &panes::RunDialog, false},
     {IDD_WIZARDBUY, nullptr, nullptr, false},
 };
 

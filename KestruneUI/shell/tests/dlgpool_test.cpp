@@ -88,7 +88,7 @@ TEST(DialogPool, RowsByIdAndParam) {
 TEST(DialogPool, ProgramTableKnowsEveryDialogOfThePool) {
   auto pool = quor::RootPtr<IKestruneDlgPool>(static_cast<IKestruneDlgPool*>(
       QuorNewObject<CKestruneDlgPool, IKestruneDlgPool>()));
-  const UINT ids[] = {105, 147, 149, 187, 215, 219, 237, 257, 265};
+  const UINT ids[] = {105, 147, 149, 187, 215, 219, 237, 265};
   for (UINT id : ids) {
     int result = -99;
     EXPECT_EQ(pool->DoModal(nullptr, id, -2, &result), S_OK) << id;  // -2: a dialog for 149 and 187 too
@@ -131,9 +131,9 @@ TEST(DialogPool, LandedLibraryDialogsRunThroughTheModalSeam) {
   QuorSetMessageBoxHook([](void*, HWND, const char16_t*, const char16_t*, UINT) { return 1; }, nullptr);
   // 192 without a buffer, 225 without an options store and the move dialogs
   // without a control pool cannot be made; 222 is refused without the
-  // administrator's login; 226 answers 2 for Cancel.
+  // administrator's login; 226 answers 2 for Cancel; 257 needs the options store.
   const std::pair<UINT, int> cases[] = {{191, 2}, {192, -1}, {222, 0}, {223, 2}, {225, -1},
-                                        {139, -1}, {140, -1}, {226, 2}};
+                                        {139, -1}, {140, -1}, {226, 2}, {257, -1}};
   for (const auto& [id, expected] : cases) {
     int result = -99;
     EXPECT_EQ(pool->DoModal(nullptr, id, 0, &result), S_OK) << id;
