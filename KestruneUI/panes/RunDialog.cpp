@@ -1,5 +1,6 @@
 #include "RunDialog.h"
 
+#include "DlgAbout.h"
 #include "DlgAccounts.h"
 #include "DlgBackup.h"
 #include "DlgConn.h"
@@ -71,6 +72,11 @@ HRESULT RunDialog(HWND parent, UINT id, INT_PTR param, int* result) {
     }
     case IDD_DELETECATEGORY: {
       CDlgDeleteCategory dialog(parent);
+      answer = Run(dialog);
+      break;
+    }
+    case IDD_ABOUT: {
+      CDlgAbout dialog(parent, FindOptions());
       answer = Run(dialog);
       break;
     }

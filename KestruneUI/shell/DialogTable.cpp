@@ -12,7 +12,7 @@ bool IsStatusIndex(INT_PTR param) { return param >= -1 && param <= 7; }
 bool IsFieldId(INT_PTR param) { return param >= 1; }
 
 // Providers by subsystem, null until they land:
-//   item panes and dialogs: 139, 140, 149, 187, 191, 192, 215, 219, 222, 223, 225, 226, 257
+//   item panes and dialogs: 149, 187, 219
 //   import, export and printing: 105, 237, 265
 //   control kit's task dialog: 147
 const DialogRow kDialogs[] = {
@@ -26,7 +26,7 @@ const DialogRow kDialogs[] = {
     {IDD_DETAILFIELD, nullptr, nullptr, false},
     {IDD_CONN, nullptr, &panes::RunDialog, false},
     {IDD_LIBINIT, nullptr, &panes::RunDialog, false},
-    {IDD_ABOUT, nullptr, nullptr, false},
+    {IDD_ABOUT, nullptr, &panes::RunDialog, false},
     {IDD_CONTACTMAN, nullptr, nullptr, false},
     {IDD_USERADMIN, nullptr, &panes::RunDialog, false},
     {IDD_CHANGEPASSWORD, nullptr, &panes::RunDialog, false},
