@@ -57,11 +57,17 @@ int CMessageLoop::Run() {
   return exitCode;
 }
 
+// An application-wide filter also sees the web engine's own objects, which
+// are built without type information: the sanitizer's type check on virtual
+// calls would report them, so it is off for the two functions that look at
+// every target.
+#define KESTRUNE_ANY_QOBJECT __attribute__((no_sanitize("vptr")))
+
 // Only the main loop's own events are offered: dialogs and menus running a
 // loop of their own keep their events to themselves. An event goes to a
 // widget once: key events only to the focus widget, not again as they
 // travel up to its parents.
-bool CMessageLoop::IsOffered(QObject* target, const QEvent* event) const {
+KESTRUNE_ANY_QOBJECT bool CMessageLoop::IsOffered(QObject* target, const QEvent* event) const {
   if (m_runLevel == 0 || QThread::currentThread()->loopLevel() != m_runLevel) return false;
   if (!target->isWidgetType()) return false;
   if (IsKeyEvent(event->type())) {
@@ -71,7 +77,7 @@ bool CMessageLoop::IsOffered(QObject* target, const QEvent* event) const {
   return true;
 }
 
-bool CMessageLoop::eventFilter(QObject* target, QEvent* event) {
+KESTRUNE_ANY_QOBJECT bool CMessageLoop::eventFilter(QObject* target, QEvent* event) {
   if (!IsBackgroundEvent(event->type())) m_idleDue = true;
   if (m_filters.empty() || !IsOffered(target, event)) return false;
   // A filter may remove itself while it runs: offer from a copy.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "IKestruneDataLayer.h"
+#include "QuorCom.h"
 #include "QuorPtr.h"
 #include "platform/text.h"
 
@@ -30,6 +31,12 @@ int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: kestrune-newlib CONNECTION < password\n");
     return 2;
+  }
+  // The store names the default categories from the resource library, as
+  // it does when the program creates a library.
+  if (FAILED(QuorLoadResource(u"KestruneRes"))) {
+    std::fprintf(stderr, "kestrune-newlib: the resource library KestruneRes could not be loaded\n");
+    return 1;
   }
   const std::u16string connection = plat::Utf8ToUtf16(argv[1]);
   const int probe = OpenCode(connection);

@@ -1,13 +1,7 @@
 #include "CopyManData.h"
 
-#include <QCollator>
-
-#include <algorithm>
-
-#include "IStringCollation.h"
 #include "KestruneQueryIds.h"
 #include "LendingStore.h"
-#include "platform/bstr.h"
 #include "platform/ui/message.h"
 
 namespace kestruneui::panes {
@@ -20,40 +14,6 @@ QString Text(IKestruneRecord* record, FieldId id) {
 }
 
 }  // namespace
-
-QString PersonSortKey(IStringCollation* collation, const QString& name) {
-  const std::u16string text = name.toStdU16String();
-  BSTR sortName = nullptr;
-  if (!collation || FAILED(collation->GetPersonSortName(text.c_str(), &sortName, COLLATE_PERSONNAME)) || !sortName)
-    return name;
-  QString key = QString::fromUtf16(sortName);
-  SysFreeString(sortName);
-  return key;
-}
-
-std::vector<ContactEntry> LoadContacts(IKestruneDataLayer* layer) {
-  std::vector<ContactEntry> contacts;
-  WorkerLease worker(layer);
-  if (!worker) return contacts;
-  RecordSetLease set(worker.get(), QUERY_CONTACTS, {}, false);
-  auto collation = quor::CreateObject<IStringCollation>(u"QuorRTU", u"IStringCollation");
-  for (int row = 0; row < set.Count(); ++row) {
-    IKestruneRecord* record = set.At(row);
-    ContactEntry entry;
-    std::u16string name;
-    if (!ReadString(record, KFIELD_CONTACT_NAME, name) || !ReadInt64(record, KFIELD_CONTACT_ID, entry.id)) continue;
-    entry.name = QString::fromStdU16String(name);
-    entry.sortKey = PersonSortKey(collation.get(), entry.name);
-    contacts.push_back(std::move(entry));
-  }
-  QCollator collator;
-  collator.setNumericMode(true);
-  collator.setCaseSensitivity(Qt::CaseInsensitive);
-  std::stable_sort(contacts.begin(), contacts.end(), [&](const ContactEntry& a, const ContactEntry& b) {
-    return collator.compare(a.sortKey, b.sortKey) < 0;
-  });
-  return contacts;
-}
 
 int CCopyManDataThread::Run() {
   m_contacts = LoadContacts(m_layer);

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "ContactData.h"
 #include "StdThread.h"
 #include "platform/ui/messages.h"
 
 class IKestruneDataLayer;
-class IStringCollation;
 
 namespace kestruneui::panes {
 
@@ -42,18 +42,6 @@ struct CopyRow {
   QString description;
 };
 
-struct ContactEntry {
-  std::int64_t id = 0;
-  QString name;
-  QString sortKey;
-};
-
-// The person sort name of a borrower, or the name itself.
-QString PersonSortKey(IStringCollation* collation, const QString& name);
-
-// Reads the borrowers, ordered by their person sort names, number-aware.
-std::vector<ContactEntry> LoadContacts(IKestruneDataLayer* layer);
-
 class CCopyManDataThread : public CStdThreadImpl<CCopyManDataThread> {
 public:
   explicit CCopyManDataThread(IKestruneDataLayer* layer) : m_layer(layer) {}
@@ -67,7 +55,7 @@ public:
   std::uint64_t m_generation = 0;
   // Read by the page after the completion only.
   std::vector<CopyRow> m_rows;
-  std::vector<ContactEntry> m_contacts;
+  std::vector<ContactRow> m_contacts;
 
 private:
   IKestruneDataLayer* m_layer;

@@ -18,13 +18,18 @@
 #include "IKestruneDlgPool.h"
 #include "IKestruneItemListController.h"
 #include "IStringCollation.h"
+#include "IStringUtil.h"
+#include "ITimeUtil.h"
 #include "KestruneRecordType.h"
 #include "LendingStore.h"
 #include "OptionalDateEdit.h"
 #include "PaneDialog.h"
 #include "PickOrTypeCombo.h"
 #include "platform/diag.h"
+#include "platform/bstr.h"
 #include "platform/format.h"
+#include "platform/oledate.h"
+#include "platform/strcmp.h"
 #include "platform/taskmem.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/timers.h"
@@ -42,11 +47,34 @@ QString FormatText(const QString& format, const Args&... args) {
   return QString::fromStdU16String(text);
 }
 
-const QDate kOleEpoch(1899, 12, 30);
-double ToOleDate(const QDate& date) { return date.isValid() ? static_cast<double>(kOleEpoch.daysTo(date)) : 0; }
-QString FormatOleDate(double date) {
-  if (date == 0) return {};
-  return QLocale().toString(kOleEpoch.addDays(static_cast<qint64>(date)), QLocale::ShortFormat);
+// The date of a picker as an OLE date at midnight; 0 when the picker is empty.
+double PickerDate(const OptionalDateEdit* picker) {
+  if (picker->IsNone()) return 0;
+  const QDate date = picker->Value().date();
+  const SYSTEMTIME time{static_cast<WORD>(date.year()), static_cast<WORD>(date.month()), 0,
+                        static_cast<WORD>(date.day()), 0, 0, 0, 0};
+  DATE value = 0;
+  return SystemTimeToVariantTime(&time, &value) ? value : 0;
+}
+
+// An OLE date moved by whole calendar months; 0 when it cannot be.
+double AddMonths(ITimeUtil* timeUtil, double date, int months) {
+  SYSTEMTIME time{};
+  DATE moved = 0;
+  if (date == 0 || !timeUtil || !VariantTimeToSystemTime(date, &time) || FAILED(timeUtil->AddMonths(&time, months)) ||
+      !SystemTimeToVariantTime(&time, &moved))
+    return 0;
+  return moved;
+}
+
+// A date of the tip in the short date form; empty for date 0 or where the
+// service gives none.
+QString FormatTipDate(IStringUtil* strings, double date) {
+  BSTR text = nullptr;
+  if (date == 0 || !strings || FAILED(strings->FormatDate(date, &text, 1)) || !text) return {};
+  QString result = QString::fromUtf16(text);
+  SysFreeString(text);
+  return result;
 }
 
 template <class T>
@@ -58,7 +86,12 @@ T* Named(T* widget, int id) {
 }  // namespace
 
 CCtlCopyMan::CCtlCopyMan(QWidget* parent, IKestruneCtlPool* const* pool)
-    : MessageWindow(parent), m_poolSlot(pool), m_layer(FindDataLayer()), m_loader(m_layer) {
+    : MessageWindow(parent),
+      m_poolSlot(pool),
+      m_layer(FindDataLayer()),
+      m_loader(m_layer),
+      m_strings(quor::CreateObject<IStringUtil>(u"QuorRTU", u"IStringUtil")),
+      m_timeUtil(quor::CreateObject<ITimeUtil>(u"QuorRTU", u"ITimeUtil")) {
   m_loader.m_target = this;
   auto* layout = new QVBoxLayout(this);
   m_list = Named(new QTreeWidget(this), IDC_COPYMAN_LIST);
@@ -178,9 +211,11 @@ void CCtlCopyMan::OnRestartTick() {
 }
 
 void CCtlCopyMan::OnLoaded(std::uint64_t generation) {
-  // The loader has posted its last step; its lists are ours until the next
-  // start.
-  if (generation != m_generation || m_loader.IsBusy()) return;
+  // A completion of an older selection is dropped. The current one was
+  // posted as the loader's last step: once its thread is joined, the lists
+  // are ours until the next start.
+  if (generation != m_generation) return;
+  m_loader.Stop();
   m_rows = std::move(m_loader.m_rows);
   m_contacts = std::move(m_loader.m_contacts);
   FillCopyList();
@@ -188,8 +223,8 @@ void CCtlCopyMan::OnLoaded(std::uint64_t generation) {
 
 void CCtlCopyMan::FillContactCombo() {
   m_borrower->Reset();
-  for (const ContactEntry& contact : m_contacts)
-    m_borrower->addItem(contact.name, QVariant::fromValue<qlonglong>(contact.id));
+  for (const ContactRow& contact : m_contacts)
+    m_borrower->addItem(contact.Name(), QVariant::fromValue<qlonglong>(contact.id));
   m_borrower->setCurrentIndex(-1);
   m_borrower->clearEditText();
 }
@@ -247,7 +282,7 @@ void CCtlCopyMan::FillCopyList() {
     const QString& ka = keys[a];
     const QString& kb = keys[b];
     if (ka.isEmpty() || kb.isEmpty()) return !ka.isEmpty() && kb.isEmpty();
-    return ka.compare(kb, Qt::CaseInsensitive) < 0;
+    return StrCmpIW(TextView(ka), TextView(kb)) < 0;
   });
   for (QTreeWidgetItem* group : order) m_list->addTopLevelItem(group);
   m_list->expandAll();
@@ -259,8 +294,9 @@ QString CCtlCopyMan::InfoTip(const CopyRow& row) const {
   QString tip = QStringLiteral("%1 - #%2").arg(row.title).arg(row.number);
   if (!row.description.isEmpty()) tip += QStringLiteral("\r\n<%1>").arg(row.description);
   if (row.state == COPYSTATE_CHECKEDOUT) {
-    tip += QStringLiteral("\r\n") + FormatText(ResString(IDS_COPYLOANTIP), row.borrower, FormatOleDate(row.checkTime),
-                                                    FormatOleDate(row.checkDue));
+    tip += QStringLiteral("\r\n") + FormatText(ResString(IDS_COPYLOANTIP), row.borrower,
+                                                    FormatTipDate(m_strings.get(), row.checkTime),
+                                                    FormatTipDate(m_strings.get(), row.checkDue));
     if (!row.checkNotes.isEmpty()) tip += QStringLiteral("\r\n* ") + row.checkNotes;
   } else if (!row.notes.isEmpty()) {
     tip += QStringLiteral("\r\n* ") + row.notes;
@@ -339,16 +375,16 @@ bool CCtlCopyMan::CheckOut() {
     worker->AbortManagedTransaction();
     return false;
   };
-  const double time = m_checkDate->IsNone() ? 0 : ToOleDate(m_checkDate->Value().date());
+  const double time = PickerDate(m_checkDate);
   double due = 0;
   if (m_dueByDate->isChecked()) {
-    due = m_dueDate->IsNone() ? 0 : ToOleDate(m_dueDate->Value().date());
+    due = PickerDate(m_dueDate);
   } else {
     const int count = m_period->value();
     switch (m_unit->currentIndex()) {
       case 0: due = time + count; break;
       case 1: due = time + 7.0 * count; break;
-      case 2: due = m_checkDate->IsNone() ? 0 : ToOleDate(m_checkDate->Value().date().addMonths(count)); break;
+      case 2: due = AddMonths(m_timeUtil.get(), time, count); break;
       default: break;
     }
   }

@@ -9,6 +9,9 @@
 
 #include "CopyManData.h"
 #include "IKestruneCtlPool.h"
+#include "IStringUtil.h"
+#include "ITimeUtil.h"
+#include "QuorPtr.h"
 #include "platform/ui/message.h"
 
 class QTreeWidget;
@@ -44,7 +47,6 @@ enum : int {
   IDC_COPYMAN_CONTACTS = 1061,
   IDC_COPYMAN_NOTES = 1011,
   IDC_COPYMAN_CHECKOUTAREA = 1020,
-  IDD_CONTACTMAN = 219,
 };
 
 constexpr UINT IDS_DEFAULTDAYWEEKMONTH = 512;
@@ -88,10 +90,12 @@ private:
   IKestruneCtlPool* m_pool = nullptr;
   IKestruneDataLayer* m_layer;
   CCopyManDataThread m_loader;
+  quor::RootPtr<IStringUtil> m_strings;
+  quor::RootPtr<ITimeUtil> m_timeUtil;
   std::uint64_t m_generation = 0;
   std::vector<std::int64_t> m_itemIds;
   std::vector<CopyRow> m_rows;
-  std::vector<ContactEntry> m_contacts;
+  std::vector<ContactRow> m_contacts;
   bool m_checkOutMode = false;
 
   QTreeWidget* m_list;

@@ -4,6 +4,7 @@
 
 #include "KestruneQueryIds.h"
 #include "PaneDialog.h"
+#include "platform/strcmp.h"
 #include "platform/variant.h"
 
 namespace kestruneui::panes {
@@ -78,9 +79,6 @@ QStringList ResParts(unsigned id) { return ResString(id).split(u'|', Qt::SkipEmp
 
 QString ResPart(const QStringList& parts, int index) { return index < parts.size() ? parts[index] : QString(); }
 
-bool SameTextNoCase(std::u16string_view a, std::u16string_view b) {
-  return QString::fromUtf16(a.data(), static_cast<qsizetype>(a.size()))
-             .compare(QString::fromUtf16(b.data(), static_cast<qsizetype>(b.size())), Qt::CaseInsensitive) == 0;
-}
+bool SameTextNoCase(std::u16string_view a, std::u16string_view b) { return StrCmpIW(a, b) == 0; }
 
 }  // namespace kestruneui::panes

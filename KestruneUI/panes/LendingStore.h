@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "IKestruneDataLayer.h"
 #include "IKestruneDataWorker.h"
@@ -65,6 +66,11 @@ bool ReadDouble(IKestruneRecord* record, FieldId id, double& value);
 // missing part reads as an empty text.
 QStringList ResParts(unsigned id);
 QString ResPart(const QStringList& parts, int index);
+
+// The characters of a Qt text, for the comparisons of the compatibility layer.
+inline std::u16string_view TextView(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
 
 // Case-blind comparison of two texts.
 bool SameTextNoCase(std::u16string_view a, std::u16string_view b);

@@ -4,6 +4,7 @@
 #include "DlgAccounts.h"
 #include "DlgBackup.h"
 #include "DlgConn.h"
+#include "DlgContactMan.h"
 #include "DlgLibInit.h"
 #include "DlgMove.h"
 #include "DlgOptions.h"
@@ -49,6 +50,11 @@ HRESULT RunDialog(HWND parent, UINT id, INT_PTR param, int* result) {
         break;
       }
       CDlgUserAdmin dialog(parent);
+      answer = Run(dialog);
+      break;
+    }
+    case IDD_CONTACTMAN: {
+      CDlgContactMan dialog(parent);
       answer = Run(dialog);
       break;
     }

@@ -2,6 +2,7 @@
 
 #include "AlphaButton.h"
 #include "CtlCopyMan.h"
+#include "CtlHtml.h"
 #include "CtlList.h"
 #include "CtlToolbar.h"
 #include "CtlToolbarSub.h"
@@ -30,7 +31,7 @@ const ControlClass kControlClasses[] = {
     {CTLKIND_TOOLBARHTML, u"Kestrune_ToolBarSub", 0x5600995C, &MakeControl<CMadeWindowControl<&MakeCtlToolbarContent>>},
     {CTLKIND_TREE, u"Kestrune_Tree", 0x5600022D, &MakeControl<CCtlTree>},
     {CTLKIND_LIST, u"Kestrune_List", 0x56001048, &MakeControl<CListControl>},
-    {CTLKIND_HTML, u"Kestrune_Browser", 0x50300000, kPlaceholder},
+    {CTLKIND_HTML, u"Kestrune_Browser", 0x50300000, &MakeControl<CMadeWindowControl<&MakeCtlHtml>>},
     {CTLKIND_BOTTOMPANE, u"Kestrune_BottomPane", 0x56000000, kPlaceholder},
     {CTLKIND_TAG, u"Kestrune_Tag", 0x46000000, kPlaceholder},
     {CTLKIND_ITEMEXTRA, u"Kestrune_ItemExtra", 0x56000000, kPlaceholder},

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "FirstPaintReport.h"
 #include "IKestruneFrame.h"
 #include "IKestruneTheme.h"
 #include "ListColumns.h"
@@ -357,6 +358,7 @@ void CCtlList::AcquireTick() {
     m_selection->clear();
   }
   m_selecting = false;
+  if (count > 0) ReportFirstRowsPaint(this, CurrentView()->viewport());
   SendToFrame(WM_FRAME_HISTORYCHANGED);
   SendToControl(CTLKIND_BOTTOMPANE, IDC_BOTTOMPANE, UWM_PANE_REFRESH);
   PublishSelection();

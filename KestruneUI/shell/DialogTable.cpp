@@ -1,5 +1,6 @@
 #include "DialogTable.h"
 
+#include "NewCollectionDialog.h"
 #include "RunDialog.h"
 
 namespace kestruneui {
@@ -12,14 +13,13 @@ bool IsStatusIndex(INT_PTR param) { return param >= -1 && param <= 7; }
 bool IsFieldId(INT_PTR param) { return param >= 1; }
 
 // Providers by subsystem, null until they land:
-//   item panes and dialogs: 149, 187, 219
+//   item panes and dialogs: 149, 187
 //   import, export and printing: 105, 237, 265
-//   control kit's task dialog: 147
 const DialogRow kDialogs[] = {
     {IDD_PRINT, nullptr, nullptr, false},
     {IDD_MOVEITEM, nullptr, &panes::RunDialog, false},
     {IDD_MOVECATEGORY, nullptr, &panes::RunDialog, false},
-    {IDD_NEWCOLLECTION, nullptr, nullptr, false},
+    {IDD_NEWCOLLECTION, nullptr, &RunNewCollection, false},
     {IDD_FLAG, &IsStatusIndex, nullptr, true},  // CDlgFlag::ApplyFlag
     {IDD_FLAG, nullptr, nullptr, false},
     {IDD_DETAILFIELD, &IsFieldId, nullptr, true},  // CDlgDetailField::ToggleField
@@ -27,7 +27,7 @@ const DialogRow kDialogs[] = {
     {IDD_CONN, nullptr, &panes::RunDialog, false},
     {IDD_LIBINIT, nullptr, &panes::RunDialog, false},
     {IDD_ABOUT, nullptr, &panes::RunDialog, false},
-    {IDD_CONTACTMAN, nullptr, nullptr, false},
+    {IDD_CONTACTMAN, nullptr, &panes::RunDialog, false},
     {IDD_USERADMIN, nullptr, &panes::RunDialog, false},
     {IDD_CHANGEPASSWORD, nullptr, &panes::RunDialog, false},
     {IDD_BACKUP, nullptr, &panes::RunDialog, false},  // CDlgBackup::DoModal, silent backup first

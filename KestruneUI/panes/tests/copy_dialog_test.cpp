@@ -1,6 +1,7 @@
 // The copy dialog on the throwaway server: the number it proposes, what it
 // shows of a copy, what OK stores and which numbers it refuses.
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -108,6 +109,42 @@ TEST_F(CopyDialogTest, CancelAndFailedWritesStoreNothing) {
   EXPECT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(At<QSpinBox>(*dialog, IDC_COPY_NUMBER)->value(), 6);
   EXPECT_EQ(Copies(), before);
+}
+
+// The picture is scaled to the control's width, shows the button colour
+// through transparent pixels and is cut at the bottom edge.
+TEST(CopyPicture, PaintsAtTheControlWidthOverTheButtonColourAndCutsTheBottom) {
+  QImage image(10, 8, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 5; ++x) image.setPixelColor(x, y, Qt::red);  // left half red, right half clear
+  QWidget parent;
+  CCopyPicture picture(&parent);
+  QPalette palette = picture.palette();
+  palette.setColor(QPalette::Button, Qt::green);
+  palette.setColor(QPalette::Window, Qt::blue);
+  picture.setPalette(palette);
+  parent.setPalette(palette);
+  parent.setAutoFillBackground(true);
+  struct Case {
+    QSize size;
+    QPoint at;
+    QColor expected;
+  } cases[] = {
+      {{100, 120}, {45, 70}, Qt::red},     // 10 pixels wide drawn 100 wide: 80 high
+      {{100, 120}, {55, 70}, Qt::green},   // transparent: the button colour
+      {{100, 120}, {45, 90}, Qt::blue},    // below the picture: not painted
+      {{200, 60}, {95, 59}, Qt::red},      // 200 wide: 160 high, cut at 60
+      {{200, 60}, {105, 59}, Qt::green},
+  };
+  for (const Case& c : cases) {
+    parent.resize(c.size);
+    picture.setGeometry(QRect(QPoint(0, 0), c.size));
+    picture.SetImage(image);
+    const QImage shown = parent.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(c.at), c.expected) << c.size.width() << "x" << c.size.height() << " at " << c.at.x()
+                                                  << "," << c.at.y();
+  }
 }
 
 }  // namespace

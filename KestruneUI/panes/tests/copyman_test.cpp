@@ -1,6 +1,8 @@
 // The copy manager pane on the throwaway server: grouping, enabled commands,
 // check-out and return as the store holds them afterwards.
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QThread>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -8,11 +10,21 @@
 #include <QTreeWidget>
 #include <QtTest/QTest>
 
+#include <condition_variable>
+#include <mutex>
+
 #include "CtlCopyMan.h"
+#include "DlgContactMan.h"
+#include "IKestruneDlgPool.h"
+#include "RunDialog.h"
+#include "IKestruneCtlPool.h"
 #include "IKestruneItemListController.h"
 #include "OptionalDateEdit.h"
 #include "lending_support.h"
+#include "platform/bstr.h"
 #include "platform/taskmem.h"
+#include "platform/ui/message.h"
+#include "platform/ui/modal.h"
 
 namespace kestruneui::panes::test {
 namespace {
@@ -53,6 +65,99 @@ public:
   }
 };
 
+// The control pool as far as the pane uses it: the messages sent to controls.
+class RecordingPool final : public IKestruneCtlPool {
+public:
+  struct Sent {
+    CtlKind kind;
+    UINT id, message;
+    std::vector<std::int64_t> ids;  // lParam read as wParam 64-bit ids
+    bool operator==(const Sent&) const = default;
+  };
+  std::vector<Sent> sent;
+  HRESULT QueryInterface(const char16_t*, void**) override { return E_NOTIMPL; }
+  ULONG AddRef() override { return 1; }
+  ULONG Release() override { return 1; }
+  HRESULT CreateControl(HWND, CtlKind, UINT) override { return E_NOTIMPL; }
+  HRESULT AttachControl(HWND, CtlKind, UINT, int) override { return E_NOTIMPL; }
+  HRESULT GetControlWindow(CtlKind, UINT, HWND*) override { return E_FAIL; }
+  HRESULT SendControlMessage(CtlKind kind, UINT id, UINT message, WPARAM wParam, LPARAM lParam) override {
+    const auto* ids = reinterpret_cast<const std::int64_t*>(lParam);
+    sent.push_back({kind, id, message, std::vector<std::int64_t>(ids, ids + wParam)});
+    return S_OK;
+  }
+  HRESULT BroadcastMessage(UINT, WPARAM, LPARAM) override { return E_NOTIMPL; }
+  HRESULT Lock() override { return S_OK; }
+  HRESULT Unlock() override { return S_OK; }
+};
+
+// The dialog pool as the shell routes this folder's dialogs.
+class PanesDialogPool final : public IKestruneDlgPool {
+public:
+  HRESULT QueryInterface(const char16_t*, void**) override { return E_NOTIMPL; }
+  ULONG AddRef() override { return 1; }
+  ULONG Release() override { return 1; }
+  HRESULT DoModal(HWND parent, UINT id, INT_PTR param, int* result) override {
+    return RunDialog(parent, id, param, result);
+  }
+  HRESULT CreateModeless(HWND, UINT, INT_PTR, HWND*) override { return E_NOTIMPL; }
+};
+
+// The store's data layer with the loader's worker requests counted and, when
+// held, kept waiting until let go: a load can be made to end late.
+class LatchedLayer final : public IKestruneDataLayer {
+public:
+  explicit LatchedLayer(IKestruneDataLayer* inner) : inner_(inner) {}
+  HRESULT QueryInterface(const char16_t*, void**) override { return E_NOTIMPL; }
+  ULONG AddRef() override { return 1; }
+  ULONG Release() override { return 1; }
+  HRESULT Open(const char16_t* connection, int* result) override { return inner_->Open(connection, result); }
+  HRESULT Close() override { return inner_->Close(); }
+  HRESULT GetConnectionString(const char16_t** connection) override { return inner_->GetConnectionString(connection); }
+  HRESULT SetUserData(std::uint64_t value) override { return inner_->SetUserData(value); }
+  HRESULT GetUserData(std::uint64_t* value) override { return inner_->GetUserData(value); }
+  HRESULT AcquireDataWorker(IKestruneDataWorker** worker) override {
+    if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+      std::unique_lock lock(mutex_);
+      ++loaderRequests_;
+      waiting_ = held_;
+      changed_.wait(lock, [this] { return !held_; });
+      waiting_ = false;
+    }
+    return inner_->AcquireDataWorker(worker);
+  }
+  HRESULT ReleaseDataWorker(IKestruneDataWorker** worker) override { return inner_->ReleaseDataWorker(worker); }
+  HRESULT CheckIntegrity(int* ok) override { return inner_->CheckIntegrity(ok); }
+
+  void Hold() {
+    std::lock_guard lock(mutex_);
+    held_ = true;
+  }
+  void LetGo() {
+    {
+      std::lock_guard lock(mutex_);
+      held_ = false;
+    }
+    changed_.notify_all();
+  }
+  bool IsWaiting() {
+    std::lock_guard lock(mutex_);
+    return waiting_;
+  }
+  int LoaderRequests() {
+    std::lock_guard lock(mutex_);
+    return loaderRequests_;
+  }
+
+private:
+  IKestruneDataLayer* inner_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool held_ = false;
+  bool waiting_ = false;
+  int loaderRequests_ = 0;
+};
+
 class CopyManTest : public LendingTest {
 protected:
   void SetUp() override {
@@ -64,11 +169,24 @@ protected:
     ann_ = AddContact(u"Ann Lee");
     bob_ = AddContact(u"Bob Ray");
     QuorRegisterReference(u"IKestruneItemListController", &list_);
-    pane_ = std::make_unique<CCtlCopyMan>(nullptr, nullptr);
+    MakePane();
+  }
+  void MakePane() {
+    pane_ = std::make_unique<CCtlCopyMan>(nullptr, &poolSlot_);
     pane_->resize(600, 500);
     pane_->show();
+    SendMessageW(pane_.get(), UWM_SHEET_INIT, 0, 0);
+  }
+  // The pane rebuilt over the latched layer.
+  void UseLatchedLayer() {
+    pane_.reset();
+    latched_ = std::make_unique<LatchedLayer>(layer_.get());
+    QuorRemoveReference(u"IKestruneDataLayer");
+    QuorRegisterReference(u"IKestruneDataLayer", latched_.get());
+    MakePane();
   }
   void TearDown() override {
+    if (latched_) latched_->LetGo();
     pane_.reset();
     QuorRemoveReference(u"IKestruneItemListController");
     LendingTest::TearDown();
@@ -77,8 +195,7 @@ protected:
   void Select(std::vector<std::int64_t> ids, std::size_t rows) {
     list_.selection = std::move(ids);
     SendMessageW(pane_.get(), UWM_SHEET_REFRESH, 0, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(pane_->Rows().size(), rows, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(List()->topLevelItemCount() > 0, rows > 0, 10000);
+    ASSERT_TRUE(WaitUntil([&] { return pane_->Rows().size() == rows && (List()->topLevelItemCount() > 0) == (rows > 0); }));
   }
   QTreeWidget* List() const { return pane_->findChild<QTreeWidget*>(QString::number(IDC_COPYMAN_LIST)); }
   QPushButton* Button(int id) const { return pane_->findChild<QPushButton*>(QString::number(id)); }
@@ -109,6 +226,9 @@ protected:
   }
 
   FakeItemList list_;
+  RecordingPool pool_;
+  IKestruneCtlPool* poolSlot_ = &pool_;
+  std::unique_ptr<LatchedLayer> latched_;
   std::unique_ptr<CCtlCopyMan> pane_;
   std::int64_t alpha_ = 0, beta_ = 0, ann_ = 0, bob_ = 0;
 };
@@ -150,6 +270,18 @@ TEST_F(CopyManTest, GroupsByLendingStateAndEnablesCommands) {
   EXPECT_EQ(List()->selectedItems().front()->toolTip(0), QStringLiteral("Alpha - #4"));
 }
 
+TEST_F(CopyManTest, EqualBorrowerNamesShareAGroupAndNamelessLoansComeLast) {
+  const std::int64_t otherAnn = AddContact(u"Ann Lee");
+  const std::int64_t nameless = AddContact(u"");
+  Lend(alpha_, 1, u"CheckOut", nameless, 46000);
+  Lend(alpha_, 2, u"CheckOut", otherAnn, 46000);
+  Lend(alpha_, 3, u"CheckOut", ann_, 46000);
+  Lend(alpha_, 4, u"CheckOut", bob_, 46000);
+  Select({alpha_}, 4);
+  EXPECT_EQ(Groups(), (QStringList{"Lent to Ann Lee: Alpha #2, Alpha #3", "Lent to Bob Ray: Alpha #4",
+                                   "Lent out: Alpha #1"}));
+}
+
 TEST_F(CopyManTest, CheckOutToATypedNameMakesOneContactAndReturnEndsTheLoans) {
   Select({alpha_}, 4);
   SelectCopies({"Alpha #2", "Alpha #3"});
@@ -162,14 +294,15 @@ TEST_F(CopyManTest, CheckOutToATypedNameMakesOneContactAndReturnEndsTheLoans) {
   At<QComboBox>(IDC_COPYMAN_UNIT)->setCurrentIndex(2);
   QTest::keyClicks(At<QComboBox>(IDC_COPYMAN_BORROWER)->lineEdit(), QStringLiteral("Ann Lee"));
   Click(Button(IDOK));
-  // 31 January 2027 is OLE date 46418; one month on is 28 February, 46446.
+  // 31 January 2027 is OLE date 46418; the month step carries the three days
+  // February lacks over, giving 3 March, 46449.
   EXPECT_EQ(Scalar("SELECT count(*) FROM KESTRUNE_CONTACTS;"), "3");
   const std::string carl = Scalar("SELECT max(ID) FROM KESTRUNE_CONTACTS;");
   EXPECT_EQ(Scalar("SELECT string_agg(COPYINDEX || ':' || CHECKTIME || ':' || CHECKDUE || ':' || CONTACTID, ',' "
                    "ORDER BY COPYINDEX) FROM KESTRUNE_COPYCHECK;"),
-            "2:46418:46446:" + carl + ",3:46418:46446:" + carl);
+            "2:46418:46449:" + carl + ",3:46418:46449:" + carl);
   EXPECT_EQ(Scalar("SELECT count(*) FROM KESTRUNE_COPYINFO c JOIN KESTRUNE_COPYCHECK k ON c.CHECKID = k.ID;"), "2");
-  QTRY_COMPARE_WITH_TIMEOUT(Groups().size(), 2, 10000);
+  ASSERT_TRUE(WaitUntil([&] { return Groups().size() == 2; }));
   EXPECT_EQ(Groups().front(), QStringLiteral("Lent to Ann Lee: Alpha #2, Alpha #3"));
   // Picking the existing contact makes none.
   SelectCopies({"Alpha #1"});
@@ -182,11 +315,144 @@ TEST_F(CopyManTest, CheckOutToATypedNameMakesOneContactAndReturnEndsTheLoans) {
   Click(Button(IDOK));
   EXPECT_EQ(Scalar("SELECT count(*) FROM KESTRUNE_CONTACTS;"), "3");
   EXPECT_EQ(Scalar("SELECT CONTACTID FROM KESTRUNE_COPYCHECK WHERE COPYINDEX = 1;"), std::to_string(bob_));
-  QTRY_COMPARE_WITH_TIMEOUT(Groups().size(), 3, 10000);
+  ASSERT_TRUE(WaitUntil([&] { return Groups().size() == 3; }));
   SelectCopies({"Alpha #2", "Alpha #3"});
   Click(Button(IDC_COPYMAN_RETURN));
   EXPECT_EQ(Scalar("SELECT count(*) FROM KESTRUNE_COPYCHECK WHERE CHECKOP = 'Return';"), "2");
-  QTRY_COMPARE_WITH_TIMEOUT(Groups().size(), 2, 10000);
+  ASSERT_TRUE(WaitUntil([&] { return Groups().size() == 2; }));
+}
+
+TEST_F(CopyManTest, CheckOutWorksOutTheDatesAndTellsTheItemList) {
+  for (int number : {5, 6}) AddCopy(alpha_, number);
+  Select({alpha_}, 6);
+  enum Due { BY_DATE = -1, DAYS = 0, WEEKS = 1, MONTHS = 2 };
+  const QDate january31(2027, 1, 31);  // OLE date 46418
+  struct Case {
+    const char* borrower;
+    bool picked;
+    Due due;
+    int period;
+    QDate checkDate;  // invalid: the picker is emptied
+    QDate dueDate;    // for BY_DATE; invalid: emptied
+    const char* loan;  // "time:due"
+    bool newContact;
+  } cases[] = {
+      {"Dee Fox", false, BY_DATE, 0, january31, QDate(2027, 2, 14), "46418:46432", true},
+      {"Bob Ray", true, DAYS, 5, january31, {}, "46418:46423", false},
+      {"Ann Lee", true, WEEKS, 2, january31, {}, "46418:46432", false},
+      {"Eve Orr", false, MONTHS, 2, january31, {}, "46418:46477", true},  // 31 March
+      {"Bob Ray", true, BY_DATE, 0, january31, {}, "46418:0", false},
+      {"Bob Ray", true, MONTHS, 1, {}, {}, "0:0", false},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.loan);
+    ++number;
+    const std::string contactsBefore = Scalar("SELECT count(*) FROM KESTRUNE_CONTACTS;");
+    pool_.sent.clear();
+    SelectCopies({QStringLiteral("Alpha #%1").arg(number)});
+    Click(Button(IDC_COPYMAN_CHECKOUT));
+    auto* checkDate = At<OptionalDateEdit>(IDC_COPYMAN_CHECKDATE);
+    if (c.checkDate.isValid()) checkDate->SetValue(QDateTime(c.checkDate, QTime(0, 0)));
+    else checkDate->SetNone();
+    At<QRadioButton>(c.due == BY_DATE ? IDC_COPYMAN_DUEBYDATE : IDC_COPYMAN_DUEBYPERIOD)->setChecked(true);
+    auto* dueDate = At<OptionalDateEdit>(IDC_COPYMAN_DUEDATE);
+    if (c.dueDate.isValid()) dueDate->SetValue(QDateTime(c.dueDate, QTime(0, 0)));
+    else dueDate->SetNone();
+    if (c.due != BY_DATE) {
+      At<QSpinBox>(IDC_COPYMAN_PERIOD)->setValue(c.period);
+      At<QComboBox>(IDC_COPYMAN_UNIT)->setCurrentIndex(c.due);
+    }
+    auto* borrower = At<QComboBox>(IDC_COPYMAN_BORROWER);
+    const QString name = QString::fromUtf8(c.borrower);
+    if (c.picked) {
+      const int index = borrower->findText(name);
+      ASSERT_GE(index, 0);
+      borrower->setCurrentIndex(index);
+      emit borrower->activated(index);
+    } else {
+      QTest::keyClicks(borrower->lineEdit(), name);
+    }
+    Click(Button(IDOK));
+    const std::string loan = Scalar("SELECT ID FROM KESTRUNE_COPYCHECK ORDER BY ID DESC LIMIT 1;");
+    EXPECT_EQ(Scalar("SELECT COPYINDEX || ':' || CHECKTIME || ':' || CHECKDUE FROM KESTRUNE_COPYCHECK WHERE ID = " +
+                     loan + ";"),
+              std::to_string(number) + ':' + c.loan);
+    EXPECT_EQ(Scalar("SELECT c.NAME FROM KESTRUNE_COPYCHECK k JOIN KESTRUNE_CONTACTS c ON c.ID = k.CONTACTID "
+                     "WHERE k.ID = " + loan + ";"),
+              c.borrower);
+    EXPECT_EQ(std::stoi(Scalar("SELECT count(*) FROM KESTRUNE_CONTACTS;")), std::stoi(contactsBefore) + c.newContact);
+    EXPECT_EQ(Scalar("SELECT CHECKID FROM KESTRUNE_COPYINFO WHERE RECORDID = " + std::to_string(alpha_) +
+                     " AND COPYINDEX = " + std::to_string(number) + ";"),
+              loan);
+    EXPECT_EQ(pool_.sent, (std::vector<RecordingPool::Sent>{{CTLKIND_LIST, IDC_LIST, UWM_LIST_ITEMSCHANGED, {alpha_}}}));
+    ASSERT_TRUE(WaitUntil([&] { return List()->topLevelItemCount() > 0; })) << "reloaded";
+  }
+  // Return tells the item list too.
+  pool_.sent.clear();
+  SelectCopies({"Alpha #1", "Alpha #2"});
+  Click(Button(IDC_COPYMAN_RETURN));
+  EXPECT_EQ(pool_.sent, (std::vector<RecordingPool::Sent>{{CTLKIND_LIST, IDC_LIST, UWM_LIST_ITEMSCHANGED, {alpha_}}}));
+}
+
+TEST_F(CopyManTest, SelectionChangesInARowRunOneLoad) {
+  UseLatchedLayer();
+  for (const std::vector<std::int64_t>& ids : {std::vector{alpha_}, std::vector{beta_}, std::vector{alpha_, beta_}}) {
+    list_.selection = ids;
+    SendMessageW(pane_.get(), UWM_SHEET_REFRESH, 0, 0);
+  }
+  ASSERT_TRUE(WaitUntil([&] { return pane_->Rows().size() == 5u; }));
+  EXPECT_EQ(latched_->LoaderRequests(), 2) << "one load: the borrowers and the copies";
+}
+
+TEST_F(CopyManTest, ALoadThatEndsAfterANewerSelectionNeverShows) {
+  UseLatchedLayer();
+  QStringList shown;
+  QObject::connect(List()->model(), &QAbstractItemModel::rowsInserted, [&](const QModelIndex& parent, int first, int last) {
+    if (parent.isValid()) return;
+    for (int g = first; g <= last; ++g)
+      for (int r = 0; r < List()->topLevelItem(g)->childCount(); ++r) shown << List()->topLevelItem(g)->child(r)->text(0);
+  });
+  latched_->Hold();
+  list_.selection = {alpha_};
+  SendMessageW(pane_.get(), UWM_SHEET_REFRESH, 0, 0);
+  ASSERT_TRUE(WaitUntil([&] { return latched_->IsWaiting(); })) << "the load for Alpha is held";
+  list_.selection = {beta_};
+  SendMessageW(pane_.get(), UWM_SHEET_REFRESH, 0, 0);
+  latched_->LetGo();
+  ASSERT_TRUE(WaitUntil([&] { return !shown.isEmpty(); }));
+  QTest::qWait(300);  // a late completion would show within the restart period
+  EXPECT_EQ(shown.join(u',').toStdString(), "Beta");
+  EXPECT_EQ(Groups(), QStringList{"Available: Beta #1"});
+}
+
+TEST_F(CopyManTest, TheBorrowersButtonOpensTheContactsManagerAndRereadsTheBorrowers) {
+  PanesDialogPool dialogs;
+  QuorRegisterReference(u"IKestruneDlgPool", &dialogs);
+  Select({alpha_}, 4);
+  SelectCopies({"Alpha #1"});
+  Click(Button(IDC_COPYMAN_CHECKOUT));
+  const plat::ModalHooks previous = plat::SetModalHooks({[&](QDialog* shown) {
+    auto* manager = dynamic_cast<CDlgContactMan*>(shown);
+    EXPECT_NE(manager, nullptr);
+    if (!manager) return -1;
+    EXPECT_TRUE(WaitUntil([&] { return manager->Button(IDOK)->isEnabled(); }));
+    const int row = manager->Grid().AddRow();
+    VariantClear(&manager->Grid().Grid().m_rows[static_cast<std::size_t>(row)]->rowData);
+    plat::VariantHolder name;
+    name.vt = VT_BSTR;
+    name.bstrVal = SysAllocString(u"Aaron Best");
+    manager->Grid().SetItem(row, 0, name);
+    QTest::mouseClick(manager->Button(IDOK), Qt::LeftButton);
+    return manager->result();
+  }, {}, {}});
+  Click(pane_->findChild<QPushButton*>(QString::number(IDC_COPYMAN_CONTACTS)));
+  plat::SetModalHooks(previous);
+  QuorRemoveReference(u"IKestruneDlgPool");
+  auto* borrower = At<QComboBox>(IDC_COPYMAN_BORROWER);
+  QStringList names;
+  for (int i = 0; i < borrower->count(); ++i) names << borrower->itemText(i);
+  EXPECT_EQ(names.join(u',').toStdString(), "Aaron Best,Ann Lee,Bob Ray");
 }
 
 }  // namespace

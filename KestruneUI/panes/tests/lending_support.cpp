@@ -1,5 +1,7 @@
 #include "lending_support.h"
 
+#include <QtTest/QTest>
+
 #include <functional>
 
 #include "IKestruneRecord.h"
@@ -24,6 +26,8 @@ void ExecOnDatabase(const std::string& database, const std::string& sql) {
 }
 
 }  // namespace
+
+bool WaitUntil(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 10000); }
 
 void LendingTest::SetUp() {
   PaneTest::SetUp();

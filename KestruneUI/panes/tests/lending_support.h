@@ -17,6 +17,10 @@
 
 namespace kestruneui::panes::test {
 
+// Runs the event loop until the condition holds; false after ten seconds.
+// (Qt's QTRY macros only return from a failing gtest test, silently.)
+bool WaitUntil(const std::function<bool()>& condition);
+
 class LendingTest : public PaneTest {
 protected:
   void SetUp() override;

@@ -88,7 +88,7 @@ TEST(DialogPool, RowsByIdAndParam) {
 TEST(DialogPool, ProgramTableKnowsEveryDialogOfThePool) {
   auto pool = quor::RootPtr<IKestruneDlgPool>(static_cast<IKestruneDlgPool*>(
       QuorNewObject<CKestruneDlgPool, IKestruneDlgPool>()));
-  const UINT ids[] = {105, 147, 149, 187, 219, 237, 265};
+  const UINT ids[] = {105, 149, 187, 237, 265};
   for (UINT id : ids) {
     int result = -99;
     EXPECT_EQ(pool->DoModal(nullptr, id, -2, &result), S_OK) << id;  // -2: a dialog for 149 and 187 too

@@ -25,6 +25,7 @@
 #include "ListColumns.h"
 #include "ListGridView.h"
 #include "QuorPtr.h"
+#include "platform/diag.h"
 #include "KestruneSP/tests/theme_fixture.h"
 
 namespace kestruneui {
@@ -217,6 +218,31 @@ TEST_F(ListTest, LoadShowsTheLoadingTextThenSelectsRowZeroAndPublishesOnce) {
   EXPECT_EQ(Count(0, WM_FRAME_UPDATECOMMANDS), 1);
   EXPECT_EQ(Count(IDC_HTML, UWM_HTML_REFRESH), 1);
   EXPECT_EQ(Count(IDC_BOTTOMPANE, UWM_PANE_REFRESH), 1);
+}
+
+// The start-up mark: one line, written after the first paint with rows,
+// however often the list loads and paints afterwards.
+std::vector<std::u16string> debugLines;
+void CollectDebugLine(void*, const char16_t* line) { debugLines.emplace_back(line); }
+
+TEST_F(ListTest, FirstPaintWithRowsWritesTheStartUpMarkOnce) {
+  debugLines.clear();
+  QuorSetDebugSink(&CollectDebugLine, nullptr);
+  const auto marks = [] {
+    return std::count_if(debugLines.begin(), debugLines.end(),
+                         [](const std::u16string& line) { return line.starts_with(u"First rows painted after "); });
+  };
+  LoadAndWait();  // no rows: no mark
+  QTest::qWait(50);
+  EXPECT_EQ(marks(), 0);
+  AddItem(u"Alpha");
+  LoadAndWait();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return marks() > 0; }, 5000));
+  LoadAndWait();
+  list->repaint();
+  QTest::qWait(50);
+  QuorSetDebugSink(nullptr, nullptr);
+  EXPECT_EQ(marks(), 1);
 }
 
 TEST_F(ListTest, EmptyResultGivesNoRowsAndAChangeOnAnEmptyListReloads) {

@@ -8,7 +8,12 @@ namespace {
 
 class ApplicationEnvironment final : public ::testing::Environment {
 public:
-  void SetUp() override { m_app = new QApplication(m_argc, m_argv); }
+  void SetUp() override {
+    // A web view made by a module loaded later needs the shared GL context,
+    // which can only be asked for before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    m_app = new QApplication(m_argc, m_argv);
+  }
   void TearDown() override { delete m_app; }
 
 private:

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Start-up benchmark: bench-startup.sh [N ...] (default 1000 10000 100000).
+# For each N: a library of N generated items on a throwaway PostgreSQL server
+# (titles, authors, publishers, dates, a 300-character description, a small
+# cover for one item in ten), then three starts of the Release program under
+# Xvfb. Each start is timed from launch to the item list's first painted rows
+# (the program's "First rows painted after N ms" line) and the resident memory
+# is read then (VmRSS of the program and its web-engine processes). Prints the
+# minimum and the median of the three starts.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [ -z "${PGHOST:-}" ]; then
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_TESTS=OFF -DKESTRUNE_BENCHMARKS=OFF >/dev/null
+  cmake --build build >/dev/null
+  exec bash scripts/with-postgres.sh bash "$0" "$@"
+fi
+
+bin=$PWD/build/bin
+sizes=("$@")
+[ ${#sizes[@]} -gt 0 ] || sizes=(1000 10000 100000)
+runs=3
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+convert -size 60x90 gradient:steelblue-white "$work/cover.jpg"
+cover_hex=$(od -An -v -tx1 "$work/cover.jpg" | tr -d ' \n')
+
+# Makes database $1 with a library of $2 items.
+make_library() {
+  local database=$1 count=$2
+  psql -d postgres -qc "CREATE DATABASE $database" >/dev/null
+  local connection="host='$PGHOST' port='$PGPORT' dbname='$database' user='$PGUSER'"
+  head -c 12 /dev/urandom | base64 | "$bin/kestrune-newlib" "$connection" >/dev/null 2>&1
+  psql -d "$database" -q -v count="$count" -v cover="$cover_hex" <<'SQL' >/dev/null
+INSERT INTO KESTRUNE_RECORDS (SUBID, TITLE, MEDIA, AUTHORS, PUBLISHER, RELEASEDATE, DATEADDED, DESCRIPTION, RATING)
+SELECT 1 + i % 8, 'Item number ' || i, 'Book', 'Author ' || (i % 997), 'Publisher ' || (i % 101),
+       25569 + (i % 18000), 45000 + (i % 1000), substr(repeat('A plain description of the item. ', 10), 1, 300),
+       (i % 6) * 10
+FROM generate_series(1, :count) AS i;
+DELETE FROM KESTRUNE_COPYINFO;
+INSERT INTO KESTRUNE_ATTACHMENTS (ID, RECORDID, TYPE, CHECKSUM, CONTENT)
+SELECT 0, ID, 1, decode(md5(decode(:'cover', 'hex')), 'hex'), decode(:'cover', 'hex')
+FROM KESTRUNE_RECORDS WHERE ID % 10 = 0;
+ANALYZE;
+SQL
+  echo "$connection"
+}
+
+# Resident memory in KiB of process $1 and all its descendants.
+tree_rss() {
+  local pid=$1 total=0 child
+  total=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)
+  for child in $(pgrep -P "$pid" || true); do total=$((total + $(tree_rss "$child"))); done
+  echo "$total"
+}
+
+# One start: prints "milliseconds KiB".
+one_start() {
+  local home=$work/home
+  rm -rf "$home"
+  mkdir -p "$home/config" "$home/data"
+  install -d -m 0700 "$home/run"
+  HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_RUNTIME_DIR=$home/run \
+    xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+      log=$HOME/program.log
+      "$0" >"$log" 2>&1 &
+      pid=$!
+      for _ in $(seq 1 1200); do
+        line=$(grep -m1 -o "First rows painted after [0-9]* ms" "$log" || true)
+        [ -n "$line" ] && break
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.05
+      done
+      rss=$('"$(declare -f tree_rss)"'; tree_rss "$pid")
+      kill -TERM "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+      ms=$(echo "$line" | grep -o "[0-9]*" | head -n 1)
+      echo "${ms:-timeout} $rss"
+    ' "$bin/Kestrune"
+}
+
+printf "%8s  %10s  %10s  %10s  %10s\n" items "min ms" "median ms" "min MiB" "median MiB"
+for count in "${sizes[@]}"; do
+  database=kbench_$count
+  KESTRUNE_CONNECT=$(make_library "$database" "$count")
+  export KESTRUNE_CONNECT
+  times=()
+  memory=()
+  for _ in $(seq 1 $runs); do
+    read -r ms kib < <(one_start)
+    times+=("$ms")
+    memory+=("$((kib / 1024))")
+  done
+  sorted_times=($(printf "%s\n" "${times[@]}" | sort -n))
+  sorted_memory=($(printf "%s\n" "${memory[@]}" | sort -n))
+  printf "%8d  %10s  %10s  %10s  %10s\n" "$count" "${sorted_times[0]}" "${sorted_times[1]}" \
+    "${sorted_memory[0]}" "${sorted_memory[1]}"
+  psql -d postgres -qc "DROP DATABASE $database WITH (FORCE)" >/dev/null
+done
