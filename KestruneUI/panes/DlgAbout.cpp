@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "IconListBox.h"

@@ -1,6 +1,5 @@
 #include "DlgOptions.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -295,14 +294,7 @@ CDlgOptions::CDlgOptions(QWidget* parent, IKestruneInfo* options, IKestruneTheme
   m_tabs->addTab(m_pages[0], tr("General"));
   m_tabs->addTab(m_pages[1], tr("Themes"));
   layout->addWidget(m_tabs);
-  auto* row = new QHBoxLayout;
-  row->addStretch();
-  QPushButton* ok = MakeButton(IDOK, tr("OK"));
-  ok->setDefault(true);
-  row->addWidget(ok);
-  row->addWidget(MakeButton(IDCANCEL, tr("Cancel")));
-  row->addWidget(MakeButton(IDC_OPTIONS_APPLY, tr("Apply")));
-  layout->addLayout(row);
+  AddOkCancel(layout)->addWidget(MakeButton(IDC_OPTIONS_APPLY, tr("Apply")));
   Button(IDC_OPTIONS_APPLY)->setEnabled(false);
 }
 

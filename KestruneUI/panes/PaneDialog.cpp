@@ -91,7 +91,7 @@ QPushButton* CPaneDialog::MakeButton(int id, const QString& text) {
   return button;
 }
 
-void CPaneDialog::AddOkCancel(QBoxLayout* layout) {
+QBoxLayout* CPaneDialog::AddOkCancel(QBoxLayout* layout) {
   auto* row = new QHBoxLayout;
   row->addStretch();
   QPushButton* ok = MakeButton(IDOK, tr("OK"));
@@ -99,6 +99,7 @@ void CPaneDialog::AddOkCancel(QBoxLayout* layout) {
   row->addWidget(ok);
   row->addWidget(MakeButton(IDCANCEL, tr("Cancel")));
   layout->addLayout(row);
+  return row;
 }
 
 }  // namespace kestruneui::panes

@@ -42,7 +42,8 @@ struct ModalHooks {
   std::function<int(QDialog*)> runDialog;
   std::function<UINT(QMenu*, const QPoint&)> trackMenu;
   std::function<QString(QWidget*, const QString&, const QString&, const QString&)> openFile;
-  std::function<QString(QWidget*, const QString&, const QString&)> folder;
+  // Initialised so hook sets written as {dialog, menu, file} stay complete.
+  std::function<QString(QWidget*, const QString&, const QString&)> folder = {};
 };
 // Replaces the hooks; answers the ones that were installed before.
 ModalHooks SetModalHooks(ModalHooks hooks);
