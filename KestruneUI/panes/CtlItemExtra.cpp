@@ -192,7 +192,7 @@ void CCtlItemExtra::OnCommand(int id) {
       return;
     }
     case IDC_EXTRA_LINKFOLDER: {
-      const QString folder = plat::GetExistingDirectory(this, ResString(IDS_LINKFOLDERTITLE), m_folder);
+      const QString folder = plat::GetFolderName(this, ResString(IDS_LINKFOLDERTITLE), m_folder);
       if (!folder.isEmpty()) WriteFileList(kestrune::BuildFolderFileList(folder));
       return;
     }

@@ -101,7 +101,7 @@ QPushButton* CPaneDialog::MakeButton(int id, const QString& text) {
   return button;
 }
 
-void CPaneDialog::AddOkCancel(QBoxLayout* layout) {
+QBoxLayout* CPaneDialog::AddOkCancel(QBoxLayout* layout) {
   auto* row = new QHBoxLayout;
   row->addStretch();
   QPushButton* ok = MakeButton(IDOK, tr("OK"));
@@ -109,6 +109,7 @@ void CPaneDialog::AddOkCancel(QBoxLayout* layout) {
   row->addWidget(ok);
   row->addWidget(MakeButton(IDCANCEL, tr("Cancel")));
   layout->addLayout(row);
+  return row;
 }
 
 }  // namespace kestruneui::panes

@@ -98,8 +98,8 @@ protected:
   CEnhancedEdit* MakeFilteredEdit(int id, const QString& allowed, bool password);
   // A button of the id whose click runs OnCommand(id).
   QPushButton* MakeButton(int id, const QString& text);
-  // OK and Cancel at the bottom right of the layout.
-  void AddOkCancel(QBoxLayout* layout);
+  // OK and Cancel at the bottom right of the layout; answers their row.
+  QBoxLayout* AddOkCancel(QBoxLayout* layout);
 
   void reject() override { OnCommand(IDCANCEL); }
 };

@@ -1,5 +1,6 @@
 #include "RunDialog.h"
 
+#include "DlgAbout.h"
 #include "DlgAccounts.h"
 #include "DlgBackup.h"
 #include "DlgConn.h"
@@ -7,6 +8,10 @@
 #include "DlgDetailField.h"
 #include "DlgFlag.h"
 #include "DlgLibInit.h"
+#include "DlgMove.h"
+#include "DlgOptions.h"
+#include "IKestruneTheme.h"
+#include "QuorPtr.h"
 #include "platform/ui/modal.h"
 
 namespace kestruneui::panes {
@@ -78,6 +83,33 @@ HRESULT RunDialog(HWND parent, UINT id, INT_PTR param, int* result) {
         dialog.ToggleField(static_cast<int>(param));
         break;
       }
+      answer = Run(dialog);
+      break;
+    }
+    case IDD_MOVEITEM: {
+      CDlgMoveItem dialog(parent);
+      if (dialog.OnInitDialog()) answer = plat::RunModalDialog(&dialog);
+      break;
+    }
+    case IDD_MOVECATEGORY: {
+      CDlgMoveCategory dialog(parent);
+      if (dialog.OnInitDialog()) answer = plat::RunModalDialog(&dialog);
+      break;
+    }
+    case IDD_DELETECATEGORY: {
+      CDlgDeleteCategory dialog(parent);
+      answer = Run(dialog);
+      break;
+    }
+    case IDD_ABOUT: {
+      CDlgAbout dialog(parent, FindOptions());
+      answer = Run(dialog);
+      break;
+    }
+    case IDD_OPTIONS: {
+      IKestruneInfo* options = FindOptions();
+      if (!options) break;
+      CDlgOptions dialog(parent, options, quor::FindReference<IKestruneTheme>(u"IKestruneTheme"));
       answer = Run(dialog);
       break;
     }

@@ -15,16 +15,10 @@ namespace {
 
 std::mutex g_hooksLock;
 ModalHooks g_hooks;
-ChooserHooks g_chooserHooks;
 
 ModalHooks CurrentHooks() {
   std::lock_guard lock(g_hooksLock);
   return g_hooks;
-}
-
-ChooserHooks CurrentChooserHooks() {
-  std::lock_guard lock(g_hooksLock);
-  return g_chooserHooks;
 }
 
 }  // namespace
@@ -32,12 +26,6 @@ ChooserHooks CurrentChooserHooks() {
 ModalHooks SetModalHooks(ModalHooks hooks) {
   std::lock_guard lock(g_hooksLock);
   std::swap(g_hooks, hooks);
-  return hooks;
-}
-
-ChooserHooks SetChooserHooks(ChooserHooks hooks) {
-  std::lock_guard lock(g_hooksLock);
-  std::swap(g_chooserHooks, hooks);
   return hooks;
 }
 
@@ -74,13 +62,13 @@ QString GetOpenFileName(QWidget* parent, const QString& title, const QString& fi
 
 QStringList GetOpenFileNames(QWidget* parent, const QString& title, const QString& filter,
                              const QString& initialPath) {
-  if (auto hook = CurrentChooserHooks().openFiles) return hook(parent, title, filter, initialPath);
+  if (auto hook = CurrentHooks().openFiles) return hook(parent, title, filter, initialPath);
   return QFileDialog::getOpenFileNames(parent, title, initialPath, ParseFileFilter(filter).join(QStringLiteral(";;")));
 }
 
-QString GetExistingDirectory(QWidget* parent, const QString& title, const QString& initialPath) {
-  if (auto hook = CurrentChooserHooks().chooseFolder) return hook(parent, title, initialPath);
-  return QFileDialog::getExistingDirectory(parent, title, initialPath);
+QString GetFolderName(QWidget* parent, const QString& title, const QString& initialFolder) {
+  if (auto hook = CurrentHooks().folder) return hook(parent, title, initialFolder);
+  return QFileDialog::getExistingDirectory(parent, title, initialFolder);
 }
 
 }  // namespace plat

@@ -1,5 +1,6 @@
 #pragma once
-// The modal seams: every modal dialog, popup menu and open-file dialog of the
+// The modal seams: every modal dialog, popup menu, open-file dialog and
+// folder chooser of the
 // program runs through these calls, so tests can answer them with a script in
 // place of a person. Without installed hooks they run Qt's own loops. Like the
 // message layer they are process-wide: one set of hooks serves every module.
@@ -36,8 +37,8 @@ QString GetOpenFileName(QWidget* parent, const QString& title, const QString& fi
 QStringList GetOpenFileNames(QWidget* parent, const QString& title, const QString& filter,
                              const QString& initialPath);
 
-// The folder chooser: the chosen folder's path, empty when cancelled.
-QString GetExistingDirectory(QWidget* parent, const QString& title, const QString& initialPath);
+// The folder chooser: answers the chosen folder, empty when cancelled.
+QString GetFolderName(QWidget* parent, const QString& title, const QString& initialFolder);
 
 // Turns the "|"-separated filter into Qt's name filters ("Library files (*.kdb *.db)").
 QStringList ParseFileFilter(const QString& filter);
@@ -47,15 +48,11 @@ struct ModalHooks {
   std::function<int(QDialog*)> runDialog;
   std::function<UINT(QMenu*, const QPoint&)> trackMenu;
   std::function<QString(QWidget*, const QString&, const QString&, const QString&)> openFile;
+  // Initialised so hook sets written as {dialog, menu, file} stay complete.
+  std::function<QString(QWidget*, const QString&, const QString&)> folder = {};
+  std::function<QStringList(QWidget*, const QString&, const QString&, const QString&)> openFiles = {};
 };
 // Replaces the hooks; answers the ones that were installed before.
 ModalHooks SetModalHooks(ModalHooks hooks);
-
-// Scripted answers of the choosers of several files and of a folder.
-struct ChooserHooks {
-  std::function<QStringList(QWidget*, const QString&, const QString&, const QString&)> openFiles;
-  std::function<QString(QWidget*, const QString&, const QString&)> chooseFolder;
-};
-ChooserHooks SetChooserHooks(ChooserHooks hooks);
 
 }  // namespace plat

@@ -58,7 +58,6 @@ protected:
   void TearDown() override {
     pane_.reset();
     plat::SetModalHooks({});
-    plat::SetChooserHooks({});
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QuorRemoveReference(u"IKestruneTheme");
     ItemsTest::TearDown();
@@ -98,9 +97,9 @@ TEST_P(ItemExtraTest, EveryWriteKeepsAttachmentsAndReachesEverySelectedItem) {
   QTemporaryDir folder;
   Touch(folder.filePath(QStringLiteral("b.txt")));
   Touch(folder.filePath(QStringLiteral("a.txt")));
-  plat::ChooserHooks hooks;
-  hooks.chooseFolder = [&](QWidget*, const QString&, const QString&) { return folder.path(); };
-  plat::SetChooserHooks(hooks);
+  plat::ModalHooks hooks;
+  hooks.folder = [&](QWidget*, const QString&, const QString&) { return folder.path(); };
+  plat::SetModalHooks(hooks);
   const QString linked = u'"' + folder.path() + QStringLiteral("\"\r\n\"a.txt\"\r\n\"b.txt\"\r\n");
   Show(items);
   struct Step {
@@ -184,11 +183,11 @@ TEST_P(ItemExtraOnSQLite, LinkedFilesOpenRefreshAndNeverCollapse) {
   const std::int64_t alpha = InsertItem(u"Alpha");
   QTemporaryDir folder;
   for (const char* name : {"one.txt", "two.txt", "three.txt"}) Touch(folder.filePath(QString::fromLatin1(name)));
-  plat::ChooserHooks hooks;
+  plat::ModalHooks hooks;
   hooks.openFiles = [&](QWidget*, const QString&, const QString&, const QString&) {
     return QStringList{folder.filePath(QStringLiteral("two.txt")), folder.filePath(QStringLiteral("one.txt"))};
   };
-  plat::SetChooserHooks(hooks);
+  plat::SetModalHooks(hooks);
   Show({alpha});
   Click(At(IDC_EXTRA_LINKFILES));
   EXPECT_EQ(Tree(), (QStringList{folder.path(), "  two.txt", "  one.txt"}));
