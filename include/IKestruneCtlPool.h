@@ -100,6 +100,10 @@ constexpr UINT UWM_TREE_SETDROPNODE = 0x140C;      // wParam = node id to drop-h
                                                    // root), lParam 1; lParam 0 clears the highlight
 constexpr UINT UWM_TREE_GETDROPNODE = 0x140D;      // lParam = int* receiving the drop-highlighted node id
                                                    // (left untouched when none is highlighted)
+// Each item of a category tree keeps its node id (a category id, or a fixed
+// node's id, negative as a signed 32-bit value) as item data under this role,
+// Qt::UserRole: the item's parameter that the move dialogs read.
+constexpr int TREEITEM_NODEID_ROLE = 0x0100;
 
 // HTML item view (CTLKIND_HTML).
 constexpr UINT UWM_HTML_INIT = 0x1401;
@@ -167,6 +171,18 @@ constexpr UINT UWM_SEARCHBAND_GETEDIT = 0x9404;       // search band: lParam = H
 constexpr UINT UWM_LOCATION_UPDATE = 0xA401;          // location band: rebuild the location buttons
 constexpr UINT UWM_LOCATION_SUPPRESSHISTORY = 0xA408; // location band: wParam non-zero stops recording
 constexpr UINT WM_ENHANCEDEDIT_COMMIT = 0xF401;       // search band, bottom pane: wParam = length, lParam = text
+
+// The block of UWM_DROPPEDONTREE, and the payload a drag between the views
+// carries: little-endian, 24 bytes, no padding.
+constexpr std::int32_t CTLDRAG_FROM_TREE = 0;  // sourceKind values
+constexpr std::int32_t CTLDRAG_FROM_LIST = 1;
+struct CtlDragData {
+  std::int32_t sourceKind = 0;
+  std::int32_t reserved = 0;
+  std::int64_t treeItem = 0;      // tree drags: the dragged node id
+  std::int64_t sourceWindow = 0;  // the source's pool control id (IDC_TREE, IDC_LIST)
+};
+static_assert(sizeof(CtlDragData) == 24);
 
 namespace kestrune_ctlpool_detail {
 // The numbers that receivers reuse among themselves.

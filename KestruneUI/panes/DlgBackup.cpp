@@ -1,8 +1,6 @@
 #include "DlgBackup.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,6 +19,7 @@
 #include "QuorPtr.h"
 #include "platform/bstr.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/open_file.h"
 
 namespace kestruneui::panes {
 namespace {
@@ -30,13 +29,6 @@ namespace fs = std::filesystem;
 constexpr int kMaxSchedule = 999;
 constexpr int kMaxCopies = 5;
 constexpr std::size_t kBaseNameSource = 511;  // characters of the path the base name is taken from
-
-FolderChooser& Chooser() {
-  static FolderChooser chooser = [](QWidget* parent, const QString& title, const QString& start) {
-    return QFileDialog::getExistingDirectory(parent, title, start);
-  };
-  return chooser;
-}
 
 std::u16string Res16(UINT id) { return ResString(id).toStdU16String(); }
 
@@ -49,12 +41,6 @@ int TodayOleDays() {
 }
 
 }  // namespace
-
-FolderChooser SetFolderChooser(FolderChooser chooser) {
-  FolderChooser previous = Chooser();
-  Chooser() = std::move(chooser);
-  return previous;
-}
 
 CDlgBackup::CDlgBackup(QWidget* parent, IKestruneInfo* options, BackupFiles& files, std::u16string supportAddress)
     : CPaneDialog(parent), m_options(options), m_files(files), m_supportAddress(std::move(supportAddress)) {
@@ -130,7 +116,7 @@ void CDlgBackup::StoreSettings() {
 void CDlgBackup::OnCommand(int id) {
   if (id == IDC_BACKUP_BROWSE) {
     auto* folder = Item<QLineEdit>(IDC_BACKUP_FOLDER);
-    const QString chosen = Chooser()(this, ResString(IDS_BACKUP_FOLDERTITLE), folder->text());
+    const QString chosen = plat::GetFolderName(this, ResString(IDS_BACKUP_FOLDERTITLE), folder->text());
     if (!chosen.isEmpty()) folder->setText(chosen);
   } else if (id == IDOK || id == IDCANCEL) {
     StoreSettings();
@@ -199,7 +185,7 @@ void CDlgBackup::ShowFailure(int step, const std::u16string& error, const std::u
   if (!plat::Format(message, Res16(IDS_BACKUP_FAILED), step, error, paths)) message = error + u"\r\n" + paths;
   const std::u16string title = Res16(IDS_BACKUP_TITLE);
   if (MessageBoxW(this, message.c_str(), title.c_str(), MB_YESNO | MB_ICONWARNING) == IDYES && !m_supportAddress.empty())
-    QDesktopServices::openUrl(QUrl(QString::fromStdU16String(m_supportAddress)));
+    plat::OpenWebAddress(QUrl(QString::fromStdU16String(m_supportAddress)));
 }
 
 }  // namespace kestruneui::panes

@@ -2,7 +2,6 @@
 // IDD_BACKUP: numbered copies of the library file in a backup folder, and
 // the settings of when and how many. A backup is made only of a library
 // whose store passes its integrity test (a server library has none).
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -34,10 +33,6 @@ constexpr UINT IDS_BACKUP_FAILED = 3047;     // %d step, %s error, %s paths
 constexpr UINT IDS_BACKUP_NOTCHECKED = 3048; // the integrity test was not passed
 constexpr UINT IDS_BACKUP_LAST = 3049;       // %s the date or "never"
 constexpr UINT IDS_BACKUP_TITLE = 3908;
-
-// The folder chooser; tests replace it. Answers the chosen folder, empty when cancelled.
-using FolderChooser = std::function<QString(QWidget* parent, const QString& title, const QString& start)>;
-FolderChooser SetFolderChooser(FolderChooser chooser);
 
 class CDlgBackup : public CPaneDialog {
 public:

@@ -1,10 +1,15 @@
 #include "RunDialog.h"
 
+#include "DlgAbout.h"
 #include "DlgAccounts.h"
 #include "DlgBackup.h"
 #include "DlgConn.h"
 #include "DlgContactMan.h"
 #include "DlgLibInit.h"
+#include "DlgMove.h"
+#include "DlgOptions.h"
+#include "IKestruneTheme.h"
+#include "QuorPtr.h"
 #include "platform/ui/modal.h"
 
 namespace kestruneui::panes {
@@ -59,6 +64,33 @@ HRESULT RunDialog(HWND parent, UINT id, INT_PTR param, int* result) {
       BackupFiles files;
       CDlgBackup dialog(parent, options, files, ReadInstallationSettings(InstallationFile()).supportAddress);
       answer = dialog.DoModal();
+      break;
+    }
+    case IDD_MOVEITEM: {
+      CDlgMoveItem dialog(parent);
+      if (dialog.OnInitDialog()) answer = plat::RunModalDialog(&dialog);
+      break;
+    }
+    case IDD_MOVECATEGORY: {
+      CDlgMoveCategory dialog(parent);
+      if (dialog.OnInitDialog()) answer = plat::RunModalDialog(&dialog);
+      break;
+    }
+    case IDD_DELETECATEGORY: {
+      CDlgDeleteCategory dialog(parent);
+      answer = Run(dialog);
+      break;
+    }
+    case IDD_ABOUT: {
+      CDlgAbout dialog(parent, FindOptions());
+      answer = Run(dialog);
+      break;
+    }
+    case IDD_OPTIONS: {
+      IKestruneInfo* options = FindOptions();
+      if (!options) break;
+      CDlgOptions dialog(parent, options, quor::FindReference<IKestruneTheme>(u"IKestruneTheme"));
+      answer = Run(dialog);
       break;
     }
     default:

@@ -22,18 +22,10 @@ namespace kestruneui {
 
 inline constexpr char kCtlDragMimeType[] = "application/x-kestrune-ctldragdata";
 
-// sourceKind values.
-constexpr std::int32_t CTLDRAG_FROM_TREE = 0;
-constexpr std::int32_t CTLDRAG_FROM_LIST = 1;
-
-// The drag block: little-endian, 24 bytes, no padding.
-struct CtlDragData {
-  std::int32_t sourceKind = 0;
-  std::int32_t reserved = 0;
-  std::int64_t treeItem = 0;      // tree drags: the dragged node id
-  std::int64_t sourceWindow = 0;  // the source's pool control id (IDC_TREE, IDC_LIST)
-};
-static_assert(sizeof(CtlDragData) == 24);
+// The drag block and its source kinds live with the pool's messages.
+using ::CTLDRAG_FROM_LIST;
+using ::CTLDRAG_FROM_TREE;
+using ::CtlDragData;
 
 QByteArray EncodeCtlDragData(const CtlDragData& data);
 // Nothing unless the bytes are exactly one block.

@@ -16,7 +16,8 @@ class IKestruneTreeController;
 namespace kestruneui {
 
 // Item roles of the tree's items.
-constexpr int kNodeIdRole = Qt::UserRole;
+constexpr int kNodeIdRole = TREEITEM_NODEID_ROLE;
+static_assert(kNodeIdRole == Qt::UserRole);
 constexpr int kImageRole = Qt::UserRole + 1;         // index into the tree pictures
 constexpr int kStoredParentRole = Qt::UserRole + 2;  // categories: the parent id written back
 
@@ -68,7 +69,7 @@ private:
   void UpdateSelectedIcon();
   bool WriteCategories(int type);
   void DeleteCategory();
-  void MoveDropped(const struct CtlDragData& data);
+  void MoveDropped(const CtlDragData& data);
   void SetDropNode(std::optional<int> id);
   void ShowCategoryMenu();
   void StartCategoryDrag(QTreeWidgetItem* item);

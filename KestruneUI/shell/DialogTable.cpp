@@ -13,12 +13,12 @@ bool IsStatusIndex(INT_PTR param) { return param >= -1 && param <= 7; }
 bool IsFieldId(INT_PTR param) { return param >= 1; }
 
 // Providers by subsystem, null until they land:
-//   item panes and dialogs: 139, 140, 149, 187, 191, 192, 215, 219, 222, 223, 225, 226, 257
+//   item panes and dialogs: 149, 187
 //   import, export and printing: 105, 237, 265
 const DialogRow kDialogs[] = {
     {IDD_PRINT, nullptr, nullptr, false},
-    {IDD_MOVEITEM, nullptr, nullptr, false},
-    {IDD_MOVECATEGORY, nullptr, nullptr, false},
+    {IDD_MOVEITEM, nullptr, &panes::RunDialog, false},
+    {IDD_MOVECATEGORY, nullptr, &panes::RunDialog, false},
     {IDD_NEWCOLLECTION, nullptr, &RunNewCollection, false},
     {IDD_FLAG, &IsStatusIndex, nullptr, true},  // CDlgFlag::ApplyFlag
     {IDD_FLAG, nullptr, nullptr, false},
@@ -26,14 +26,14 @@ const DialogRow kDialogs[] = {
     {IDD_DETAILFIELD, nullptr, nullptr, false},
     {IDD_CONN, nullptr, &panes::RunDialog, false},
     {IDD_LIBINIT, nullptr, &panes::RunDialog, false},
-    {IDD_ABOUT, nullptr, nullptr, false},
+    {IDD_ABOUT, nullptr, &panes::RunDialog, false},
     {IDD_CONTACTMAN, nullptr, &panes::RunDialog, false},
     {IDD_USERADMIN, nullptr, &panes::RunDialog, false},
     {IDD_CHANGEPASSWORD, nullptr, &panes::RunDialog, false},
     {IDD_BACKUP, nullptr, &panes::RunDialog, false},  // CDlgBackup::DoModal, silent backup first
-    {IDD_DELETECATEGORY, nullptr, nullptr, false},
+    {IDD_DELETECATEGORY, nullptr, &panes::RunDialog, false},
     {IDD_WIZARDEXPORT, nullptr, nullptr, false},
-    {IDD_OPTIONS, nullptr, nullptr, false},
+    {IDD_OPTIONS, nullptr, &panes::RunDialog, false},
     {IDD_WIZARDBUY, nullptr, nullptr, false},
 };
 

@@ -60,4 +60,9 @@ QString GetOpenFileName(QWidget* parent, const QString& title, const QString& fi
   return QFileDialog::getOpenFileName(parent, title, initialPath, ParseFileFilter(filter).join(QStringLiteral(";;")));
 }
 
+QString GetFolderName(QWidget* parent, const QString& title, const QString& initialFolder) {
+  if (auto hook = CurrentHooks().folder) return hook(parent, title, initialFolder);
+  return QFileDialog::getExistingDirectory(parent, title, initialFolder);
+}
+
 }  // namespace plat

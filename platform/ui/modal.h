@@ -1,5 +1,6 @@
 #pragma once
-// The modal seams: every modal dialog, popup menu and open-file dialog of the
+// The modal seams: every modal dialog, popup menu, open-file dialog and
+// folder chooser of the
 // program runs through these calls, so tests can answer them with a script in
 // place of a person. Without installed hooks they run Qt's own loops. Like the
 // message layer they are process-wide: one set of hooks serves every module.
@@ -30,6 +31,9 @@ UINT TrackPopupMenu(QMenu* menu, const QPoint& globalPos);
 QString GetOpenFileName(QWidget* parent, const QString& title, const QString& filter,
                         const QString& initialPath);
 
+// The folder chooser: answers the chosen folder, empty when cancelled.
+QString GetFolderName(QWidget* parent, const QString& title, const QString& initialFolder);
+
 // Turns the "|"-separated filter into Qt's name filters ("Library files (*.kdb *.db)").
 QStringList ParseFileFilter(const QString& filter);
 
@@ -38,6 +42,7 @@ struct ModalHooks {
   std::function<int(QDialog*)> runDialog;
   std::function<UINT(QMenu*, const QPoint&)> trackMenu;
   std::function<QString(QWidget*, const QString&, const QString&, const QString&)> openFile;
+  std::function<QString(QWidget*, const QString&, const QString&)> folder;
 };
 // Replaces the hooks; answers the ones that were installed before.
 ModalHooks SetModalHooks(ModalHooks hooks);

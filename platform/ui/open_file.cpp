@@ -16,4 +16,12 @@ OpenFileResult OpenLocalFile(const QString& path) {
                                                                                  : OpenFileResult::Refused;
 }
 
+bool OpenWebAddress(const QUrl& address) {
+  const QString scheme = address.scheme();
+  const bool web = scheme == QLatin1String("http") || scheme == QLatin1String("https");
+  if (!address.isValid() || !(web || scheme == QLatin1String("mailto")) || (web && address.host().isEmpty()))
+    return false;
+  return QDesktopServices::openUrl(address);
+}
+
 }  // namespace plat

@@ -5,10 +5,17 @@
 // over; anything else is refused and the caller tells the user why.
 #include <QString>
 
+class QUrl;
+
 namespace plat {
 
 enum class OpenFileResult { Opened, Missing, Refused };
 
 OpenFileResult OpenLocalFile(const QString& path);
+
+// Opens a web or mail address named by outside data (a theme package, a
+// setting) with the desktop's handler: only http, https and mailto
+// addresses are handed over. Answers whether it was.
+bool OpenWebAddress(const QUrl& address);
 
 }  // namespace plat

@@ -204,7 +204,9 @@ TEST_F(BackupTest, TheSilentRunOpensNoWindow) {
 }
 
 TEST_F(BackupTest, CancelKeepsTheChangedSettingsAndBrowsingSetsTheFolder) {
-  const FolderChooser previous = SetFolderChooser([](QWidget*, const QString&, const QString&) { return "/chosen"; });
+  plat::ModalHooks hooks;
+  hooks.folder = [](QWidget*, const QString&, const QString&) { return QStringLiteral("/chosen"); };
+  plat::SetModalHooks(hooks);
   BackupFiles files;
   CDlgBackup dialog(nullptr, info_, files, u"");
   dialog.OnInitDialog();
@@ -216,7 +218,7 @@ TEST_F(BackupTest, CancelKeepsTheChangedSettingsAndBrowsingSetsTheFolder) {
   dialog.Item<QSpinBox>(IDC_BACKUP_COPIES)->setValue(4);
   dialog.Item<QSpinBox>(IDC_BACKUP_SCHEDULE)->setValue(30);
   SendMessageW(&dialog, WM_COMMAND, IDC_BACKUP_BROWSE, 0);
-  SetFolderChooser(previous);
+  plat::SetModalHooks({});
   EXPECT_EQ(dialog.Item<QLineEdit>(IDC_BACKUP_FOLDER)->text(), "/chosen");
   Click(dialog.Button(IDCANCEL));
   EXPECT_EQ(Int(InfoIntOption::CreateBackup), 0);

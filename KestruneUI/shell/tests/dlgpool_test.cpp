@@ -88,7 +88,7 @@ TEST(DialogPool, RowsByIdAndParam) {
 TEST(DialogPool, ProgramTableKnowsEveryDialogOfThePool) {
   auto pool = quor::RootPtr<IKestruneDlgPool>(static_cast<IKestruneDlgPool*>(
       QuorNewObject<CKestruneDlgPool, IKestruneDlgPool>()));
-  const UINT ids[] = {105, 139, 140, 149, 187, 215, 226, 237, 257, 265};
+  const UINT ids[] = {105, 149, 187, 237, 265};
   for (UINT id : ids) {
     int result = -99;
     EXPECT_EQ(pool->DoModal(nullptr, id, -2, &result), S_OK) << id;  // -2: a dialog for 149 and 187 too
@@ -110,7 +110,7 @@ TEST(DialogPool, ProgramTableKnowsEveryDialogOfThePool) {
   result = -99;
   for (UINT unknown : {0u, 218u, 999u}) EXPECT_EQ(pool->DoModal(nullptr, unknown, 0, &result), E_FAIL);
   EXPECT_EQ(result, -99);
-  EXPECT_EQ(pool->DoModal(nullptr, IDD_ABOUT, 0, nullptr), S_OK) << "a null result pointer is not written";
+  EXPECT_EQ(pool->DoModal(nullptr, IDD_PRINT, 0, nullptr), S_OK) << "a null result pointer is not written";
 
   HWND window = nullptr;
   EXPECT_EQ(pool->CreateModeless(nullptr, IDD_LIBINITPROCESS, 0, &window), S_OK);
@@ -129,15 +129,18 @@ TEST(DialogPool, LandedLibraryDialogsRunThroughTheModalSeam) {
   };
   plat::SetModalHooks(hooks);
   QuorSetMessageBoxHook([](void*, HWND, const char16_t*, const char16_t*, UINT) { return 1; }, nullptr);
-  // 192 without a buffer and 225 without an options store cannot be made;
-  // 222 is refused without the administrator's login.
-  const std::pair<UINT, int> cases[] = {{191, 2}, {192, -1}, {222, 0}, {223, 2}, {225, -1}};
+  // 192 without a buffer, 225 without an options store and the move dialogs
+  // without a control pool cannot be made; 222 is refused without the
+  // administrator's login; 257 needs the options store. The others answer
+  // what the person's Cancel gives.
+  const std::pair<UINT, int> cases[] = {{191, 2}, {192, -1}, {222, 0}, {223, 2}, {225, -1},
+                                        {139, -1}, {140, -1}, {226, 2}, {215, 2}, {257, -1}};
   for (const auto& [id, expected] : cases) {
     int result = -99;
     EXPECT_EQ(pool->DoModal(nullptr, id, 0, &result), S_OK) << id;
     EXPECT_EQ(result, expected) << id;
   }
-  EXPECT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown.size(), 4u);
   QuorSetMessageBoxHook(nullptr, nullptr);
   plat::SetModalHooks({});
 }

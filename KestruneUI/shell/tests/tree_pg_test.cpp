@@ -1,10 +1,11 @@
-// The category tree's create-move-delete round against the PostgreSQL store
-// on the throwaway server (skipped without one).
+// The category tree's create-move-delete round and the move dialogs against
+// the PostgreSQL store on the throwaway server (skipped without one).
 #include <optional>
 
 #include "pg_support.h"
 #include "StoreCalls.h"
 #include "support.h"
+#include "move_support.h"
 #include "tree_support.h"
 
 namespace treetest {
@@ -31,6 +32,10 @@ protected:
 };
 
 TEST_F(TreeOnPostgres, CreateMoveReloadDelete) { CheckCategoriesThroughTheTree(*rig, worker); }
+
+TEST_F(TreeOnPostgres, MoveCategoryDialog) { CheckMoveCategoryDialog(*rig); }
+
+TEST_F(TreeOnPostgres, MoveItemDialog) { CheckMoveItemDialog(*rig, worker); }
 
 }  // namespace
 }  // namespace treetest

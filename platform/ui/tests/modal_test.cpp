@@ -18,7 +18,7 @@ struct ScopedHooks {
   ModalHooks previous;
 };
 
-TEST(ModalSeams, HooksAnswerDialogsMenusAndFilePicks) {
+TEST(ModalSeams, HooksAnswerDialogsMenusFileAndFolderPicks) {
   QMenu menu;
   QAction* action = menu.addAction(QStringLiteral("Open"));
   QWidget owner;
@@ -30,11 +30,13 @@ TEST(ModalSeams, HooksAnswerDialogsMenusAndFilePicks) {
   hooks.openFile = [](QWidget*, const QString& title, const QString&, const QString& initial) {
     return title + u':' + initial;
   };
+  hooks.folder = [](QWidget*, const QString& title, const QString& initial) { return title + u'>' + initial; };
   ScopedHooks scoped(std::move(hooks));
   EXPECT_EQ(RunModalDialog(&dialog), 7);
   EXPECT_EQ(TrackPopupMenu(&menu, QPoint(1, 1)), 40016u);
   EXPECT_EQ(GetOpenFileName(nullptr, QStringLiteral("Pick"), QString(), QStringLiteral("/tmp")),
             QStringLiteral("Pick:/tmp"));
+  EXPECT_EQ(GetFolderName(nullptr, QStringLiteral("Folder"), QStringLiteral("/srv")), QStringLiteral("Folder>/srv"));
   EXPECT_EQ(RunModalDialog(nullptr), -1);
   EXPECT_EQ(TrackPopupMenu(nullptr, QPoint()), 0u);
 }

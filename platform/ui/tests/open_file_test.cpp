@@ -55,6 +55,30 @@ TEST(OpenLocalFile, HandsOverOnlyExistingNonExecutableFiles) {
   EXPECT_EQ(recorder.opened.front(), QUrl::fromLocalFile(document));
 }
 
+TEST(OpenWebAddress, HandsOverOnlyWebAndMailAddresses) {
+  OpenRecorder recorder;
+  const QString schemes[] = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto"),
+                             QStringLiteral("file"), QStringLiteral("javascript"), QStringLiteral("ftp")};
+  for (const QString& scheme : schemes) QDesktopServices::setUrlHandler(scheme, &recorder, "open");
+  const struct {
+    const char* address;
+    bool opened;
+  } cases[] = {
+      {"https://example.org/themes", true},
+      {"http://example.org", true},
+      {"mailto:ann@example.org", true},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"ftp://example.org/x", false},
+      {"https://", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(plat::OpenWebAddress(QUrl(c.address)), c.opened) << c.address;
+  for (const QString& scheme : schemes) QDesktopServices::unsetUrlHandler(scheme);
+  EXPECT_EQ(recorder.opened, (QList<QUrl>{QUrl("https://example.org/themes"), QUrl("http://example.org"),
+                                         QUrl("mailto:ann@example.org")}));
+}
+
 }  // namespace
 
 #include "open_file_test.moc"
