@@ -34,6 +34,12 @@ QString GetOpenFileName(QWidget* parent, const QString& title, const QString& fi
 // The folder chooser: answers the chosen folder, empty when cancelled.
 QString GetFolderName(QWidget* parent, const QString& title, const QString& initialFolder);
 
+// The save-file dialog: the filter as for GetOpenFileName, `defaultSuffix`
+// ("rtf") appended to a name typed without one; asks before overwriting.
+// Answers the chosen path, empty when cancelled.
+QString GetSaveFileName(QWidget* parent, const QString& title, const QString& filter,
+                        const QString& initialPath, const QString& defaultSuffix);
+
 // Turns the "|"-separated filter into Qt's name filters ("Library files (*.kdb *.db)").
 QStringList ParseFileFilter(const QString& filter);
 
@@ -43,6 +49,8 @@ struct ModalHooks {
   std::function<UINT(QMenu*, const QPoint&)> trackMenu;
   std::function<QString(QWidget*, const QString&, const QString&, const QString&)> openFile;
   std::function<QString(QWidget*, const QString&, const QString&)> folder;
+  // parent, title, filter, initial path, default suffix
+  std::function<QString(QWidget*, const QString&, const QString&, const QString&, const QString&)> saveFile;
 };
 // Replaces the hooks; answers the ones that were installed before.
 ModalHooks SetModalHooks(ModalHooks hooks);
