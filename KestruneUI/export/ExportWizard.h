@@ -173,15 +173,21 @@ private:
   QCheckBox* m_open = nullptr;
 };
 
+class CPageExportProgress;
+
 class CWizardExport : public CWizardSheet {
 public:
-  CWizardExport(QWidget* parent, CategoryPicker picker);
+  // Uses `exporter` (a reference is taken) or, when null, creates one.
+  CWizardExport(QWidget* parent, CategoryPicker picker, IKestruneExport* exporter = nullptr);
+  // Waits for a running export, then drops the callback registrations.
   ~CWizardExport() override;
 
   ExportState& State() { return m_state; }
 
 private:
   ExportState m_state;
+  IKestruneExport* m_exporter = nullptr;
+  CPageExportProgress* m_progress = nullptr;
 };
 
 // Runs the wizard modally over parent; its result code.

@@ -74,6 +74,12 @@ void CWizardSheet::Step(bool forward) {
   ShowPage(m_route(m_current, forward));
 }
 
+void CWizardSheet::DeletePages() {
+  for (auto& [id, page] : m_pages) delete page;
+  m_pages.clear();
+  m_current = 0;
+}
+
 void CWizardSheet::reject() {
   if (m_busy || !m_cancel->isEnabled()) return;
   QDialog::reject();

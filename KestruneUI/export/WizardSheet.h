@@ -72,6 +72,13 @@ public:
   void reject() override;
 
 protected:
+  // Deletes the pages now; a derived sheet whose members the pages read
+  // calls it from its destructor.
+  void DeletePages();
+
+public:
+
+protected:
   void closeEvent(QCloseEvent* event) override;
 
 private:

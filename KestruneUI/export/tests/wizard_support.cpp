@@ -31,4 +31,30 @@ WizardEnvironment::~WizardEnvironment() {
   qputenv("XDG_CONFIG_HOME", m_oldConfig);
 }
 
+HRESULT FakeExporter::SetOptions(const EXPORTOPTIONS* options) {
+  std::lock_guard held(lock);
+  targets.push_back(QString::fromUtf16(options->TargetPath));
+  return S_OK;
+}
+
+HRESULT FakeExporter::Export(EXPORTSOURCE source, const std::int64_t* ids, int count) {
+  {
+    std::lock_guard held(lock);
+    exports.emplace_back(source, std::vector<std::int64_t>(ids, ids + count));
+  }
+  if (body) {
+    body();
+    return S_OK;
+  }
+  EXPORTPROGRESS progress{};
+  progress.Total = records;
+  for (int i = 0; i <= records; ++i) {
+    progress.Current = i;
+    QuorCallCallback(u"IKestruneExport", EXPORTCB_PROGRESS, reinterpret_cast<std::intptr_t>(&progress),
+                     sizeof progress);
+  }
+  QuorCallCallback(u"IKestruneExport", EXPORTCB_DONE, 0, failed);
+  return S_OK;
+}
+
 }  // namespace kestruneui::exportui::testing

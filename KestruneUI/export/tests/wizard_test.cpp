@@ -67,10 +67,11 @@ TEST(ExportRoute, TableEndsAndRestarts) {
 // own widgets.
 TEST(ExportWizard, NextAndBackFollowTheFormatWhateverTheIndexFlag) {
   WizardEnvironment environment;
+  FakeExporter exporter;
   for (const Route& route : kRoutes) {
     for (bool index : {false, true}) {
       SCOPED_TRACE(::testing::Message() << "format " << route.format << " index " << index);
-      CWizardExport sheet(nullptr, {});
+      CWizardExport sheet(nullptr, {}, &exporter);
       sheet.show();
       Control<CIconListBoxCtrl>(&sheet, 1099)->setCurrentRow(route.format);
       std::vector<int> seen{sheet.CurrentPageId()};
@@ -92,7 +93,8 @@ TEST(ExportWizard, NextAndBackFollowTheFormatWhateverTheIndexFlag) {
 
 TEST(ExportWizard, ChoicePagesFillTheirState) {
   WizardEnvironment environment;
-  CWizardExport sheet(nullptr, {});
+  FakeExporter exporter;
+  CWizardExport sheet(nullptr, {}, &exporter);
   sheet.show();
   const ExportState& state = sheet.State();
   // Sort direction flips its arrow.
@@ -164,10 +166,11 @@ TEST(ExportWizard, FilePageTakesDesktopNamesAndRefusesUnusableTargets) {
       {"1,500 characters are refused, never cut", 0, longPath, false, 3070},
       {"1,500 characters are refused for a folder too", 1, longPath, false, 3070},
   };
+  FakeExporter exporter;
   for (const FileCase& c : cases) {
     SCOPED_TRACE(c.name);
     environment.boxes.clear();
-    CWizardExport sheet(nullptr, {});
+    CWizardExport sheet(nullptr, {}, &exporter);
     sheet.show();
     Control<QComboBox>(&sheet, 1502)->setCurrentIndex(c.split);
     for (int i = 0; i < 3; ++i) QTest::mouseClick(sheet.NextButton(), Qt::LeftButton);
@@ -184,10 +187,9 @@ TEST(ExportWizard, FilePageTakesDesktopNamesAndRefusesUnusableTargets) {
     EXPECT_EQ(sheet.State().choices.path, expectedPath);
     EXPECT_EQ(edit->text(), c.text) << "the box keeps what was typed";
     QTest::mouseClick(sheet.NextButton(), Qt::LeftButton);
-    // The progress page is not part of this test's sheet: passing leaves the
-    // file page only through the route, so a pass shows no message.
     if (c.passes) {
       EXPECT_TRUE(environment.boxes.empty());
+      EXPECT_EQ(sheet.CurrentPageId(), PAGE_PROGRESS);
     } else {
       ASSERT_EQ(environment.boxes.size(), 1u);
       EXPECT_EQ(environment.boxes[0].caption, u"Kestrune");
@@ -213,8 +215,9 @@ TEST(ExportWizard, EllipsisAsksForAFolderOrAFileOfTheFormat) {
     return QStringLiteral("/tmp/list.csv");
   };
   const plat::ModalHooks previous = plat::SetModalHooks(hooks);
+  FakeExporter exporter;
   for (int split : {0, 1}) {
-    CWizardExport sheet(nullptr, {});
+    CWizardExport sheet(nullptr, {}, &exporter);
     sheet.show();
     Control<CIconListBoxCtrl>(&sheet, 1099)->setCurrentRow(FORMAT_CSV);
     Control<QComboBox>(&sheet, 1502)->setCurrentIndex(split);
