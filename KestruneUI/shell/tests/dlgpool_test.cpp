@@ -88,7 +88,7 @@ TEST(DialogPool, RowsByIdAndParam) {
 TEST(DialogPool, ProgramTableKnowsEveryDialogOfThePool) {
   auto pool = quor::RootPtr<IKestruneDlgPool>(static_cast<IKestruneDlgPool*>(
       QuorNewObject<CKestruneDlgPool, IKestruneDlgPool>()));
-  const UINT ids[] = {105, 149, 187, 237, 265};
+  const UINT ids[] = {105, 149, 187, 265};
   for (UINT id : ids) {
     int result = -99;
     EXPECT_EQ(pool->DoModal(nullptr, id, -2, &result), S_OK) << id;  // -2: a dialog for 149 and 187 too
@@ -134,13 +134,13 @@ TEST(DialogPool, LandedLibraryDialogsRunThroughTheModalSeam) {
   // administrator's login; 257 needs the options store. The others answer
   // what the person's Cancel gives.
   const std::pair<UINT, int> cases[] = {{191, 2}, {192, -1}, {222, 0}, {223, 2}, {225, -1},
-                                        {139, -1}, {140, -1}, {226, 2}, {215, 2}, {257, -1}};
+                                        {139, -1}, {140, -1}, {226, 2}, {215, 2}, {257, -1}, {237, 2}};
   for (const auto& [id, expected] : cases) {
     int result = -99;
     EXPECT_EQ(pool->DoModal(nullptr, id, 0, &result), S_OK) << id;
     EXPECT_EQ(result, expected) << id;
   }
-  EXPECT_EQ(shown.size(), 4u);
+  EXPECT_EQ(shown.size(), 5u);
   QuorSetMessageBoxHook(nullptr, nullptr);
   plat::SetModalHooks({});
 }
