@@ -144,13 +144,17 @@ constexpr UINT UWM_TOOLBAR_GETBARS = 0x1403;        // wParam 2: lParam = HWND[2
 constexpr UINT UWM_TOOLBAR_LOADMENU = 0x1404;       // (re)load the menu bar
 // A drop-down button of the rebar's toolbars sends WM_NOTIFY with TBN_DROPDOWN
 // to the frame window (wParam = the toolbar's id 0xEB01 or 0xEB02, lParam =
-// NMTOOLBAR*); the frame answers the menu to show (HMENU, kept by the frame),
-// or 0 for none. The chosen command goes to the frame as WM_COMMAND.
+// NMTOOLBAR*, hdr.hwndFrom = the toolbar) and stays down while the frame
+// handles it. The frame either tracks its menu itself (plat::TrackPopupMenu
+// at the button's lower left corner, hwndFrom->mapToGlobal(QPoint(
+// rcButton.left, rcButton.bottom))), acts on the choice and answers 0, or
+// answers the menu (HMENU, kept by the frame): the toolbar then tracks it at
+// that corner and sends the chosen command to the frame as WM_COMMAND.
 constexpr UINT TBN_DROPDOWN = 0u - 710u;
 struct NMTOOLBAR {
   NMHDR hdr;
   int iItem;       // the button's command id
-  RECT rcButton;   // in the toolbar's coordinates
+  RECT rcButton;   // in the toolbar's coordinates (hdr.hwndFrom)
 };
 
 // Pane toolbars (CTLKIND_TOOLBARTREE, CTLKIND_TOOLBARHTML), with the numbers

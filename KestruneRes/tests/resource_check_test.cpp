@@ -7,6 +7,8 @@
 
 #include <QImage>
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 #include <set>
 
 #include "platform/resource.h"
@@ -94,6 +96,8 @@ const std::vector<StringRule>& StringRules() {
       {3903, {""}, 1023},
       {5006, {"s"}, 1023},
       {5027, {""}, 1023},
+      {5011, {""}, 1023},   // barcode camera: symbol seen
+      {5012, {"s"}, 1023},  // barcode camera: the code read
       {9501, {"", "", "", "", "", ""}, 1023},  // title, instruction, content, three command links
       {9002, {""}, 259},
   };
@@ -306,6 +310,21 @@ TEST(ResourceCheck, ToolbarStripsHoldTheirImages) {
     EXPECT_EQ(bitmap.width, 16 * count);
     EXPECT_TRUE(std::ranges::any_of(bitmap.pixels, [](std::uint32_t p) { return p >> 24 == 0xFF; }));
   }
+}
+
+// The scanner's beep: a short PCM wave.
+TEST(ResourceCheck, BarcodeBeepIsAShortWave) {
+  HRSRC found = FindResourceW(Library(), u"BARCODEBEEP.WAV", u"WAVE");
+  ASSERT_NE(found, nullptr);
+  const auto* data = static_cast<const char*>(LockResource(LoadResource(Library(), found)));
+  const DWORD size = SizeofResource(Library(), found);
+  ASSERT_GT(size, 44u);
+  EXPECT_EQ(std::string_view(data, 4), "RIFF");
+  EXPECT_EQ(std::string_view(data + 8, 8), "WAVEfmt ");
+  std::uint32_t byteRate = 0;
+  std::memcpy(&byteRate, data + 28, 4);
+  ASSERT_GT(byteRate, 0u);
+  EXPECT_LT(size - 44, byteRate) << "shorter than a second";
 }
 
 }  // namespace

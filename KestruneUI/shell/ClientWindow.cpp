@@ -27,7 +27,10 @@ std::uintptr_t Handle(HWND window) { return reinterpret_cast<std::uintptr_t>(win
 }  // namespace
 
 CClientWindow::CClientWindow(QWidget* parent, ClientServices& services)
-    : MessageWindow(parent), m_services(services), m_splitter(MulDiv(2, services.textHeight, 10)) {
+    : MessageWindow(parent),
+      m_services(services),
+      m_splitter(MulDiv(2, services.textHeight, 10)),
+      m_camera(this, std::make_unique<CBarcodeCamera>(InfoIntOption::WebcamSearch)) {
   setObjectName(QStringLiteral("Kestrune_ClientContainer"));
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);  // the paint covers the whole client
@@ -121,6 +124,9 @@ bool CClientWindow::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lPa
         case ID_CONTENT_COPIES:
           OnContentView(command);
           return true;
+        case ID_BARCODE_CAMERA:
+          OnBarcodeCamera();
+          return true;
         default:
           return false;  // on to the frame
       }
@@ -174,10 +180,12 @@ void CClientWindow::Layout() {
   in.viewType = *m_services.viewType;
   in.libraryOpen = *m_services.libraryOpen != 0;
   in.pageOnly = IsPageOnly(*m_services.organizeMode, selectedNode, m_searchMode);
-  in.cameraOn = m_cameraOn;
+  in.cameraOn = m_camera.IsOn();
   in.treeToolbarHeight = ToolbarHeights().tree;
   in.contentToolbarHeight = ToolbarHeights().content;
   m_layout = ComputeClientLayout(in);
+  // Below the tree, from its client rectangle.
+  m_camera.SetBox(QRect(8, m_top + m_layout.tree.height() + 16, m_layout.previewWidth, m_layout.previewHeight));
 
   setUpdatesEnabled(false);
   const std::pair<QWidget*, QRect> placements[] = {
@@ -264,6 +272,13 @@ void CClientWindow::OnContentView(UINT command) {
     m_services.pool->SendControlMessage(CTLKIND_HTML, IDC_HTML, UWM_HTML_SETVIEWMODE, 0, 0);
 }
 
+void CClientWindow::OnBarcodeCamera() {
+  const bool on = !m_camera.IsOn();
+  m_camera.Switch(on);
+  CheckButton(m_treeToolbar, ID_BARCODE_CAMERA, on);
+  Layout();
+}
+
 void CClientWindow::mouseMoveEvent(QMouseEvent* event) {
   const QPoint point = event->position().toPoint();
   if (m_drag == Drag::None) {
@@ -282,8 +297,9 @@ void CClientWindow::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CClientWindow::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return;
   const QPoint point = event->position().toPoint();
+  if (event->button() == Qt::RightButton) m_camera.RightClick(point);
+  if (event->button() != Qt::LeftButton) return;
   if (m_layout.splitter1.contains(point))
     m_drag = Drag::Left;
   else if (m_layout.splitter2.contains(point))
@@ -314,6 +330,7 @@ void CClientWindow::paintEvent(QPaintEvent*) {
                               splitter.height(), &first);
     m_services.painter->Paint(u"TreeGradient", &painter, L + S, T, M, 4, &first);
   }
+  m_camera.Paint(painter);
   painter.setPen(QColor(kSplitterLine));
   painter.drawLine(L + S + M, T, L + S + M, height() - m_height);
 }

@@ -6,6 +6,7 @@
 // frame.
 #include <QPointer>
 
+#include "ClientCamera.h"
 #include "ClientLayout.h"
 #include "KestruneClient.h"
 #include "platform/ui/message.h"
@@ -20,6 +21,7 @@ constexpr UINT ID_CONTENT_DETAIL = 40084;
 constexpr UINT ID_CONTENT_GALLERY = 40085;
 constexpr UINT ID_CONTENT_ITEMEXTRA = 40087;
 constexpr UINT ID_CONTENT_COPIES = 40088;
+constexpr UINT ID_BARCODE_CAMERA = 40244;
 
 constexpr UINT_PTR TIMERID_PANEANIMATION = 1;
 
@@ -49,6 +51,7 @@ private:
   void OnSwitchLeftView();
   void OnOrganize(UINT command);
   void OnContentView(UINT command);
+  void OnBarcodeCamera();
   bool ReflectNotify(WPARAM wParam, LPARAM lParam, LRESULT& result);
   static void Show(HWND window, bool show);
 
@@ -58,9 +61,9 @@ private:
   int m_top = 0;                        // T
   int m_splitter = 0;                   // S
   bool m_searchMode = false;
-  bool m_cameraOn = false;
   Drag m_drag = Drag::None;
   ClientLayout m_layout;
+  CClientCamera m_camera;
 
   QPointer<QWidget> m_bottomPane, m_rebar, m_tree, m_treeToolbar, m_contentToolbar, m_list, m_tag, m_html,
       m_itemExtra, m_copyMan;

@@ -7,6 +7,7 @@
 #include "IKestruneFrameNav.h"
 #include "IKestruneTagController.h"
 #include "IKestruneTreeController.h"
+#include "Pickers.h"
 #include "ToolbarKit.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message.h"
@@ -19,11 +20,6 @@ constexpr BYTE kPathStyle = BTNS_AUTOSIZE | BTNS_SHOWTEXT | BTNS_DROPDOWN;
 constexpr BYTE kLastStyle = BTNS_AUTOSIZE | BTNS_SHOWTEXT;
 constexpr UINT ID_ORGANIZE_CATEGORY = 40016;
 constexpr UINT ID_ORGANIZE_STATUS = 40018;
-
-LocationPicker& Picker() {
-  static LocationPicker picker;
-  return picker;
-}
 
 template <class T>
 T* Find(const char16_t* name) { return quor::FindReference<T>(name); }
@@ -91,6 +87,7 @@ private:
   void Update();
   void OnClick(UINT command, QWidget* button);
   void OnDropDown(const NMTOOLBAR& notify);
+  int Pick(int mode, int current, QPoint at);
   void SendToPool(CtlKind kind, UINT id, UINT message, WPARAM wParam);
 
   ShellServices m_services;
@@ -142,7 +139,12 @@ void CAeroLocationBand::Update() {
   m_toolbar->setGeometry(1, 1, width() - 2, height() - 2);
   if (m_recordHistory)
     if (auto* nav = Find<IKestruneFrameNav>(u"IKestruneFrameNav")) nav->RecordLocation();
-  m_toolbar->clear();
+  // The old buttons go once the event that led here is done: a click or a
+  // drop-down in one of them may still be running.
+  for (QAction* action : m_toolbar->actions()) {
+    m_toolbar->removeAction(action);
+    action->deleteLater();
+  }
   const int mode = *m_organizeMode;
   for (const LocationButton& entry : LocationButtons(ReadLocation(mode))) {
     const bool root = entry.command == ID_LOCATION_ROOT;
@@ -180,8 +182,7 @@ void CAeroLocationBand::OnClick(UINT command, QWidget* button) {
 }
 
 void CAeroLocationBand::OnDropDown(const NMTOOLBAR& notify) {
-  const auto* button = static_cast<const QWidget*>(notify.hdr.hwndFrom);
-  const QPoint at = button->mapToGlobal(QPoint(0, button->height()));
+  const QPoint at = notify.hdr.hwndFrom->mapToGlobal(QPoint(notify.rcButton.left, notify.rcButton.bottom));
   const int mode = *m_organizeMode;
   int current = notify.iItem;
   if (mode == 1) {
@@ -198,13 +199,26 @@ void CAeroLocationBand::OnDropDown(const NMTOOLBAR& notify) {
     auto* tags = Find<IKestruneTagController>(u"IKestruneTagController");
     if (tags && SUCCEEDED(tags->GetSelectedTagIndexes(1, &indexes, &count)) && indexes && count > 0) current = indexes[0];
   }
-  if (!Picker()) return;  // no pickers in this program
-  const std::optional<int> chosen = Picker()(mode, current, at);
-  if (!chosen || *chosen == current) return;
+  const int chosen = Pick(mode, current, at);
+  if (chosen == current) return;
   if (mode == 2)
-    SendToPool(CTLKIND_TAG, IDC_TAG, UWM_TAG_SELECT, static_cast<WPARAM>(*chosen));
+    SendToPool(CTLKIND_TAG, IDC_TAG, UWM_TAG_SELECT, static_cast<WPARAM>(chosen));
   else
-    SendToPool(CTLKIND_TREE, IDC_TREE, UWM_TREE_SELECTNODE, static_cast<WPARAM>(static_cast<std::uint32_t>(*chosen)));
+    SendToPool(CTLKIND_TREE, IDC_TREE, UWM_TREE_SELECTNODE, static_cast<WPARAM>(static_cast<std::uint32_t>(chosen)));
+}
+
+// The picker of the organise mode, opened on `current`; answers the choice,
+// `current` when the user left it.
+int CAeroLocationBand::Pick(int mode, int current, QPoint at) {
+  if (mode == 0) {
+    CCtlCategoryPicker picker(0);
+    return picker.TrackPopup(this, at, current);
+  }
+  if (mode == 1) {
+    CCtlFlagPicker picker;
+    return picker.TrackPopup(this, at, current);
+  }
+  return current;  // no tag picker yet
 }
 
 void CAeroLocationBand::paintEvent(QPaintEvent*) {
@@ -229,8 +243,6 @@ std::vector<LocationButton> LocationButtons(const LocationState& state) {
   }
   return buttons;
 }
-
-LocationPicker SetLocationPicker(LocationPicker picker) { return std::exchange(Picker(), std::move(picker)); }
 
 QWidget* MakeLocationBand(QWidget* parent) {
   auto* band = new CAeroLocationBand(parent);

@@ -3,12 +3,9 @@
 // mode's icon, then one button per node on the path from the tree's root to
 // the selected node (or one button with the selected tags). A click selects
 // the node; a button's arrow opens the picker of sibling choices.
-#include <QPoint>
 #include <QString>
 #include <QWidget>
 
-#include <functional>
-#include <optional>
 #include <vector>
 
 #include "platform/ui/messages.h"
@@ -36,12 +33,6 @@ struct LocationButton {
 // The band's buttons: the root button first; a path whose name and id counts
 // differ, or is empty, adds nothing (failed controller calls leave the root).
 std::vector<LocationButton> LocationButtons(const LocationState& state);
-
-// The pickers of sibling choices the drop-downs open (the category, status
-// and tag pickers): given the organise mode, the current node id or tag
-// index and the screen point, answers the choice, or nothing when dismissed.
-using LocationPicker = std::function<std::optional<int>(int organizeMode, int current, QPoint at)>;
-LocationPicker SetLocationPicker(LocationPicker picker);
 
 QWidget* MakeLocationBand(QWidget* parent);
 

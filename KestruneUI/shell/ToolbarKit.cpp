@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleOption>
 #include <QToolBar>
 #include <QWidgetAction>
@@ -22,7 +23,8 @@ constexpr QRgb kShadow = 0x093A52;         // RGB 9, 58, 82
 constexpr QRgb kShadowNoPrefix = 0x878700;  // RGB 135, 135, 0
 constexpr QRgb kShadowGlyph = 0xE6E6E6;
 
-// Text drawn twice: the shadow 2 pixels right and down, then the text.
+}  // namespace
+
 void DrawShadowText(QPainter& painter, const QRect& rect, int flags, const QString& text, QRgb colour,
                     QRgb shadow) {
   painter.setPen(QColor(shadow));
@@ -30,8 +32,6 @@ void DrawShadowText(QPainter& painter, const QRect& rect, int flags, const QStri
   painter.setPen(QColor(colour));
   painter.drawText(rect, flags, text);
 }
-
-}  // namespace
 
 std::vector<QImage> LoadImageStrip(HMODULE module, const char16_t* name) {
   plat::BitmapData bitmap;
@@ -133,13 +133,19 @@ void CToolbarButton::mousePressEvent(QMouseEvent* event) {
 
 void CToolbarButton::ShowDropDown() {
   if (!m_menuOwner) return;
-  NMTOOLBAR notify{{this, m_toolbarId, TBN_DROPDOWN},
+  // As the toolbar control tells it: from the toolbar, the button's
+  // rectangle in the toolbar's coordinates.
+  const QRect r = geometry();
+  NMTOOLBAR notify{{parentWidget(), m_toolbarId, TBN_DROPDOWN},
                    static_cast<int>(m_button.command),
-                   {0, 0, width(), height()}};
+                   {r.left(), r.top(), r.right() + 1, r.bottom() + 1}};
+  QPointer<CToolbarButton> alive(this);
   setDown(true);
   auto* menu = reinterpret_cast<HMENU>(
       SendMessageW(m_menuOwner, WM_NOTIFY, m_toolbarId, reinterpret_cast<LPARAM>(&notify)));
+  if (!alive) return;
   const UINT chosen = menu ? plat::TrackPopupMenu(menu, mapToGlobal(QPoint(0, height()))) : 0;
+  if (!alive) return;
   setDown(false);
   if (chosen) SendMessageW(m_menuOwner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(chosen), 0), 0);
 }

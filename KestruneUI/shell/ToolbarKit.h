@@ -2,7 +2,8 @@
 // What the three toolbar classes share: their button tables, the 16 x 16
 // image strips and "|"-separated texts of the resource module, the skin parts
 // they paint, and the tool button that draws its text with a shadow and asks
-// the frame for its drop-down menu.
+// its owner to drop down its menu.
+#include <QColor>
 #include <QImage>
 #include <QStringList>
 #include <QToolButton>
@@ -35,6 +36,9 @@ struct ToolbarButton {
   BYTE style;
 };
 
+// Text drawn twice: the shadow 2 pixels right and down, then the text.
+void DrawShadowText(QPainter& painter, const QRect& rect, int flags, const QString& text, QRgb colour, QRgb shadow);
+
 // The 16 x 16 images of a 32-bit strip bitmap, left to right; empty when missing.
 std::vector<QImage> LoadImageStrip(HMODULE module, const char16_t* name);
 // The "|"-separated parts of a resource string.
@@ -65,8 +69,10 @@ private:
 // A toolbar button: draws its icon and, per its style, its text and drop-down
 // glyph. With the shadow flag the text and glyph are drawn with a shadow 2
 // pixels right and down. A drop-down button's arrow part (the whole button
-// with BTNS_WHOLEDROPDOWN) sends TBN_DROPDOWN to `menuOwner`, shows the menu
-// it answers with through the menu seam and sends the chosen command to it.
+// with BTNS_WHOLEDROPDOWN) sends TBN_DROPDOWN to `menuOwner` while the button
+// stays down: the owner shows its menu or picker itself, or answers a menu
+// that the button shows through the menu seam, sending the choice to the
+// owner as WM_COMMAND.
 class CToolbarButton : public QToolButton {
 public:
   CToolbarButton(QWidget* parent, const ToolbarButton& button, HWND menuOwner, UINT toolbarId);

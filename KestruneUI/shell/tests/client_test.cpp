@@ -1,7 +1,8 @@
 // The client window of the real component inside a stand-in frame window,
 // with the real options store, system information and view controllers:
 // publications, control creation and set-up order, layout, the bottom-pane
-// animation, splitter drags, view switching and message routing.
+// animation, splitter drags, view switching, the camera box and message
+// routing.
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,7 +21,12 @@
 #include "ISysInfo.h"
 #include "QuorPtr.h"
 #include "platform/diag.h"
+#include "platform/ui/commands.h"
 #include "platform/ui/message.h"
+
+// Qt Multimedia's audio back end, reached through the webcam component,
+// keeps its PulseAudio context until exit.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() { return "leak:libpulse\n"; }
 
 namespace kestruneui {
 namespace {
@@ -381,6 +387,35 @@ TEST_F(Client, OrganizeCommandsSwitchTheLeftView) {
     EXPECT_EQ(Control(CTLKIND_TREE, IDC_TREE)->isHidden(), !c.tree);
     EXPECT_EQ(Control(CTLKIND_TAG, IDC_TAG)->isHidden(), c.tree);
   }
+}
+
+// The camera command with the real webcam component and no camera attached:
+// the preview box opens below the tree, the button is checked, and the box
+// goes again on the second command.
+TEST_F(Client, CameraCommandOpensThePreviewBoxBelowTheTree) {
+  OpenLibrary();
+  QWidget* window = ShowClient();
+  SendMessageW(window, UWM_CLIENT_SETSEARCHMODE, 1, 0);
+  QWidget* tree = Control(CTLKIND_TREE, IDC_TREE);
+  const int treeHeight = tree->height();
+  QAction* action = nullptr;
+  for (QAction* candidate : Control(CTLKIND_TOOLBARTREE, IDC_TOOLBARTREE)->findChildren<QAction*>())
+    if (plat::CommandId(candidate) == 40244) action = candidate;
+  ASSERT_NE(action, nullptr);
+
+  SendMessageW(window, WM_COMMAND, 40244, 0);
+  EXPECT_TRUE(action->isChecked());
+  const int previewWidth = tree->width() + 4 - 16;  // L - 16
+  const int previewHeight = previewWidth * 3 / 4;
+  EXPECT_EQ(tree->height(), treeHeight - previewHeight - 16);
+  const QImage picture = window->grab().toImage();
+  const QPoint box(8, tree->geometry().bottom() + 1 + 8);  // the box's top left corner
+  EXPECT_EQ(picture.pixel(box) & 0xFFFFFF, 0u) << "its frame";
+  EXPECT_EQ(picture.pixel(box + QPoint(3, 3)) & 0xFFFFFF, 0xFFFFFFu) << "inside, no picture";
+
+  SendMessageW(window, WM_COMMAND, 40244, 0);
+  EXPECT_FALSE(action->isChecked());
+  EXPECT_EQ(tree->height(), treeHeight);
 }
 
 TEST_F(Client, NotificationsOfTreeAndListAreReflected) {

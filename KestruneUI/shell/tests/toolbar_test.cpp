@@ -31,20 +31,28 @@ struct Message {
   friend bool operator==(const Message&, const Message&) = default;
 };
 
-// Records what reaches it; as the frame it answers a drop-down with its menu.
+// Records what reaches it; as the frame it notes where a drop-down asks for
+// its menu and whether the button is held down meanwhile, and answers with
+// its menu.
 class Recorder final : public plat::MessageWindow<QWidget> {
 public:
   bool ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
     received.push_back({message, message == WM_COMMAND ? LOWORD(wParam) : wParam});
     result = 0;
     if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == TBN_DROPDOWN) {
-      dropped = reinterpret_cast<const NMTOOLBAR*>(lParam)->iItem;
+      const auto* notify = reinterpret_cast<const NMTOOLBAR*>(lParam);
+      dropped = notify->iItem;
+      dropAt = notify->hdr.hwndFrom->mapToGlobal(QPoint(notify->rcButton.left, notify->rcButton.bottom));
+      const auto* button = notify->hdr.hwndFrom->childAt(notify->rcButton.left + 1, notify->rcButton.top + 1);
+      heldDown = qobject_cast<const QToolButton*>(button) && static_cast<const QToolButton*>(button)->isDown();
       result = reinterpret_cast<LRESULT>(dropMenu);
     }
     return true;
   }
   std::vector<Message> received;
   int dropped = 0;
+  QPoint dropAt;
+  bool heldDown = false;
   QMenu* dropMenu = nullptr;
   bool Got(UINT message, WPARAM wParam) const {
     return std::ranges::find(received, Message{message, wParam}) != received.end();
@@ -237,35 +245,50 @@ TEST_F(Toolbars, UpdateButtonsEchoesToTheFrameAndHidesEditsWhenReadOnly) {
   EXPECT_EQ(bars[1]->objectName(), "SecondToolbar");
 }
 
-TEST_F(Toolbars, ButtonsSendCommandsToTheFrameAndAskItForDropDownMenus) {
+TEST_F(Toolbars, ButtonsSendCommandsToTheFrameAndDropDownItsMenus) {
   QWidget* rebar = Make(&MakeCtlToolbar);
   SendMessageW(rebar, 0x0005, 0, 900);
   frame.window.received.clear();
   QTest::mouseClick(ButtonOf(rebar, 40020), Qt::LeftButton);
   EXPECT_TRUE(frame.window.Got(WM_COMMAND, 40020));
 
+  // The frame answers its menu: shown at the button's lower left corner,
+  // the choice goes to the frame.
   QMenu menu;
   plat::SetCommandId(menu.addAction(QStringLiteral("From file")), 41000);
   frame.window.dropMenu = &menu;
   QMenu* shown = nullptr;
+  QPoint shownAt;
   plat::ModalHooks hooks;
-  hooks.trackMenu = [&](QMenu* m, const QPoint&) -> UINT {
+  hooks.trackMenu = [&](QMenu* m, const QPoint& at) -> UINT {
     shown = m;
+    shownAt = at;
     return 41000;
   };
   plat::SetModalHooks(hooks);
   QToolButton* import = ButtonOf(rebar, 40027);  // the arrow part drops down
   QTest::mouseClick(import, Qt::LeftButton, {}, QPoint(import->width() - 2, import->height() / 2));
   EXPECT_EQ(frame.window.dropped, 40027);
+  EXPECT_EQ(frame.window.dropAt, import->mapToGlobal(QPoint(0, import->height())));
+  EXPECT_TRUE(frame.window.heldDown);
+  EXPECT_FALSE(import->isDown());
   EXPECT_EQ(shown, &menu);
+  EXPECT_EQ(shownAt, frame.window.dropAt);
   EXPECT_TRUE(frame.window.Got(WM_COMMAND, 41000));
   EXPECT_FALSE(frame.window.Got(WM_COMMAND, 40027));
 
-  frame.window.dropMenu = nullptr;  // the frame has no menu: nothing is shown
+  // The frame tracks its own menu (undo, on the second toolbar): the rebar shows none.
+  frame.window.dropMenu = nullptr;
   shown = nullptr;
+  QToolButton* undo = ButtonOf(rebar, 57643);
+  QTest::mouseClick(undo, Qt::LeftButton, {}, QPoint(undo->width() - 2, undo->height() / 2));
+  EXPECT_EQ(frame.window.dropped, 57643);
+  EXPECT_EQ(frame.window.dropAt, undo->mapToGlobal(QPoint(0, undo->height())));
+  EXPECT_TRUE(frame.window.Got(WM_NOTIFY, 0xEB02));
+  EXPECT_EQ(shown, nullptr);
   QTest::mouseClick(ButtonOf(rebar, 40039), Qt::LeftButton);  // a whole-button drop-down
   EXPECT_EQ(frame.window.dropped, 40039);
-  EXPECT_EQ(shown, nullptr);
+  EXPECT_FALSE(frame.window.Got(WM_COMMAND, 40039));
 }
 
 TEST_F(Toolbars, PaneToolbarsCommandsReachTheClient) {
