@@ -42,7 +42,7 @@ TEST(QtMessageBoxTest, BoxesShowTheirTextButtonsAndIconAndAnswerTheChosenButton)
       title = shown->windowTitle();
       text = shown->text();
       return static_cast<int>(c.chosen);
-    }, {}, {}});
+    }, {}, {}, {}, {}});
     EXPECT_EQ(MessageBoxW(nullptr, u"Something happened.", u"Kestrune", c.type), c.answer) << c.type;
     plat::SetModalHooks(previous);
     ASSERT_NE(shown, nullptr);

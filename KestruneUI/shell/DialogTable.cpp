@@ -1,7 +1,9 @@
 #include "DialogTable.h"
 
 #include "NewCollectionDialog.h"
+#include "Pickers.h"
 #include "RunDialog.h"
+#include "ExportDialogs.h"
 
 namespace kestruneui {
 namespace {
@@ -12,9 +14,20 @@ bool IsStatusIndex(INT_PTR param) { return param >= -1 && param <= 7; }
 // IDD_DETAILFIELD: a field id of 1 or more is toggled without a window.
 bool IsFieldId(INT_PTR param) { return param >= 1; }
 
+// The export wizard with the category picker of the shell (items only).
+HRESULT RunExportDialog(HWND parent, UINT id, INT_PTR param, int* result) {
+  const exportui::CategoryPicker picker = [](QWidget* owner, QPoint at, int current)
+      -> std::optional<exportui::PickedCategory> {
+    CCtlCategoryPicker categories(1);
+    const int picked = categories.TrackPopup(owner, at, current);
+    return exportui::PickedCategory{picked, categories.GetItemTextById(picked)};
+  };
+  return exportui::RunDialog(parent, id, param, result, picker);
+}
+
 // Providers by subsystem, null until they land:
 //   item panes and dialogs: 149, 187
-//   import, export and printing: 105, 237, 265
+//   import, export and printing: 105, 265
 const DialogRow kDialogs[] = {
     {IDD_PRINT, nullptr, nullptr, false},
     {IDD_MOVEITEM, nullptr, &panes::RunDialog, false},
@@ -32,7 +45,7 @@ const DialogRow kDialogs[] = {
     {IDD_CHANGEPASSWORD, nullptr, &panes::RunDialog, false},
     {IDD_BACKUP, nullptr, &panes::RunDialog, false},  // CDlgBackup::DoModal, silent backup first
     {IDD_DELETECATEGORY, nullptr, &panes::RunDialog, false},
-    {IDD_WIZARDEXPORT, nullptr, nullptr, false},
+    {IDD_WIZARDEXPORT, nullptr, &RunExportDialog, false},
     {IDD_OPTIONS, nullptr, &panes::RunDialog, false},
     {IDD_WIZARDBUY, nullptr, nullptr, false},
 };

@@ -71,4 +71,16 @@ QString GetFolderName(QWidget* parent, const QString& title, const QString& init
   return QFileDialog::getExistingDirectory(parent, title, initialFolder);
 }
 
+QString GetSaveFileName(QWidget* parent, const QString& title, const QString& filter,
+                        const QString& initialPath, const QString& defaultSuffix) {
+  if (auto hook = CurrentHooks().saveFile) return hook(parent, title, filter, initialPath, defaultSuffix);
+  QFileDialog dialog(parent, title, initialPath);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilters(ParseFileFilter(filter));
+  dialog.setDefaultSuffix(defaultSuffix);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().constFirst();
+}
+
 }  // namespace plat

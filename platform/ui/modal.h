@@ -40,6 +40,12 @@ QStringList GetOpenFileNames(QWidget* parent, const QString& title, const QStrin
 // The folder chooser: answers the chosen folder, empty when cancelled.
 QString GetFolderName(QWidget* parent, const QString& title, const QString& initialFolder);
 
+// The save-file dialog: the filter as for GetOpenFileName, `defaultSuffix`
+// ("rtf") appended to a name typed without one; asks before overwriting.
+// Answers the chosen path, empty when cancelled.
+QString GetSaveFileName(QWidget* parent, const QString& title, const QString& filter,
+                        const QString& initialPath, const QString& defaultSuffix);
+
 // Turns the "|"-separated filter into Qt's name filters ("Library files (*.kdb *.db)").
 QStringList ParseFileFilter(const QString& filter);
 
@@ -50,6 +56,8 @@ struct ModalHooks {
   std::function<QString(QWidget*, const QString&, const QString&, const QString&)> openFile;
   // Initialised so hook sets written as {dialog, menu, file} stay complete.
   std::function<QString(QWidget*, const QString&, const QString&)> folder = {};
+  // parent, title, filter, initial path, default suffix
+  std::function<QString(QWidget*, const QString&, const QString&, const QString&, const QString&)> saveFile = {};
   std::function<QStringList(QWidget*, const QString&, const QString&, const QString&)> openFiles = {};
 };
 // Replaces the hooks; answers the ones that were installed before.

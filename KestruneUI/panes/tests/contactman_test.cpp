@@ -115,7 +115,7 @@ TEST_F(ContactManTest, OkWritesEditsNewRowsAndDeletionsInOnePass) {
     EXPECT_EQ(Column(dialog, 0), (QStringList{"Ann Lee", "Cleo Park"}));
     QTest::mouseClick(dialog.Button(IDOK), Qt::LeftButton);
     return dialog.result();
-  }, {}, {}});
+  }, {}, {}, {}, {}});
   EXPECT_EQ(RunDialog(nullptr, IDD_CONTACTMAN, 0, &answer), S_OK);
   plat::SetModalHooks(previous);
   EXPECT_EQ(answer, 0);

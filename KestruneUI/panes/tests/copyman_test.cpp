@@ -411,7 +411,7 @@ TEST_F(CopyManTest, TheBorrowersButtonOpensTheContactsManagerAndRereadsTheBorrow
     manager->Grid().SetItem(row, 0, name);
     QTest::mouseClick(manager->Button(IDOK), Qt::LeftButton);
     return manager->result();
-  }, {}, {}});
+  }, {}, {}, {}, {}});
   Click(pane_->findChild<QPushButton*>(QString::number(IDC_COPYMAN_CONTACTS)));
   plat::SetModalHooks(previous);
   QuorRemoveReference(u"IKestruneDlgPool");

@@ -31,12 +31,16 @@ TEST(ModalSeams, HooksAnswerDialogsMenusFileAndFolderPicks) {
     return title + u':' + initial;
   };
   hooks.folder = [](QWidget*, const QString& title, const QString& initial) { return title + u'>' + initial; };
+  hooks.saveFile = [](QWidget*, const QString& title, const QString&, const QString& initial,
+                      const QString& suffix) { return title + u'<' + initial + u'.' + suffix; };
   ScopedHooks scoped(std::move(hooks));
   EXPECT_EQ(RunModalDialog(&dialog), 7);
   EXPECT_EQ(TrackPopupMenu(&menu, QPoint(1, 1)), 40016u);
   EXPECT_EQ(GetOpenFileName(nullptr, QStringLiteral("Pick"), QString(), QStringLiteral("/tmp")),
             QStringLiteral("Pick:/tmp"));
   EXPECT_EQ(GetFolderName(nullptr, QStringLiteral("Folder"), QStringLiteral("/srv")), QStringLiteral("Folder>/srv"));
+  EXPECT_EQ(GetSaveFileName(nullptr, QStringLiteral("Save"), QString(), QStringLiteral("/srv/a"), QStringLiteral("rtf")),
+            QStringLiteral("Save</srv/a.rtf"));
   EXPECT_EQ(RunModalDialog(nullptr), -1);
   EXPECT_EQ(TrackPopupMenu(nullptr, QPoint()), 0u);
 }

@@ -1,0 +1,334 @@
+// The choice pages of the export wizard: format, shelf picture, HTML, CSV,
+// scope and fields.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeDatabase>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include "ExportWizard.h"
+#include "IKestruneInfo.h"
+#include "IKestruneItemListController.h"
+#include "IKestruneTheme.h"
+#include "IKestruneTreeController.h"
+#include "IconListBox.h"
+#include "MenuButton.h"
+#include "PaneDialog.h"
+#include "QuorPtr.h"
+#include "platform/variant.h"
+
+namespace kestruneui::exportui {
+namespace {
+
+using panes::FormatResString;
+using panes::ResString;
+
+constexpr UINT IDS_EXPORTFORMATS = 520;
+constexpr UINT IDS_EXPORTSPLITS = 521;
+constexpr UINT IDS_EXPORTSTYLES = 522;
+constexpr UINT IDS_SHELFZOOM = 1202;
+constexpr UINT IDS_SHELFROW = 1203;
+constexpr UINT ID_SORT_FIRST = 30500;
+constexpr UINT ID_SORT_LAST = 30530;
+constexpr int kFormatCount = 5;
+
+template <class T>
+T* Named(T* widget, int id) {
+  widget->setObjectName(QString::number(id));
+  return widget;
+}
+
+QStringList ResParts(UINT id) { return ResString(id).split(u'|'); }
+
+// The icon the desktop shows for files of the extension.
+QIcon FileTypeIcon(const QString& extension) {
+  const QMimeType type = QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + extension,
+                                                         QMimeDatabase::MatchExtension);
+  return QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
+}
+
+}  // namespace
+
+// ---- format ----
+
+CPageExportFormat::CPageExportFormat(CWizardExport* sheet) : MessageWindow(sheet), m_state(sheet->State()) {}
+
+void CPageExportFormat::OnCreate() {
+  auto* layout = new QVBoxLayout(this);
+  m_formats = Named(new CIconListBoxCtrl(this), 1099);
+  m_formats->SetItemHeight(32);
+  const QStringList names = ResParts(IDS_EXPORTFORMATS);
+  const char16_t* extensions[kFormatCount] = {u"rtf", u"csv", u"html", u"txt", u"png"};
+  for (int i = 0; i < kFormatCount && i < names.size(); ++i)
+    m_formats->AddEntry(names[i], FileTypeIcon(QString::fromUtf16(extensions[i])));
+  m_formats->setCurrentRow(0);
+  m_split = Named(new QComboBox(this), 1502);
+  m_split->addItems(ResParts(IDS_EXPORTSPLITS));
+  m_split->setCurrentIndex(0);
+  m_sort = Named(new CMenuButtonCtrl(this), 1017);
+  HMODULE module = nullptr;
+  if (SUCCEEDED(QuorGetResource(&module))) m_sort->LoadSortMenu(module);
+  m_sort->SetLeftAligned();
+  m_sort->m_commandTarget = this;
+  for (UINT id = ID_SORT_FIRST; id <= ID_SORT_LAST; ++id) m_sort->SetRadioItem(id);
+  m_sort->SetCaptionFromMenu(ID_SORT_FIRST, MF_BYCOMMAND);
+  m_direction = Named(new QPushButton(this), 1003);
+  connect(m_direction, &QPushButton::clicked, this, [this] {
+    m_state.choices.sortDirection = m_state.choices.sortDirection ? 0 : 1;
+    ShowDirection();
+  });
+  ShowDirection();
+  auto* sortRow = new QHBoxLayout;
+  sortRow->addWidget(m_sort, 1);
+  sortRow->addWidget(m_direction);
+  layout->addWidget(m_formats, 1);
+  layout->addWidget(m_split);
+  layout->addLayout(sortRow);
+}
+
+void CPageExportFormat::ShowDirection() {
+  m_direction->setText(m_state.choices.sortDirection ? QStringLiteral("\u02C5") : QStringLiteral("\u02C4"));
+}
+
+bool CPageExportFormat::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
+  if (message != WM_COMMAND) return false;
+  const UINT id = LOWORD(wParam);
+  if (id < ID_SORT_FIRST || id > ID_SORT_LAST) return false;
+  m_state.choices.sortEntry = static_cast<int>(id - ID_SORT_FIRST);
+  m_sort->SetRadioItem(id);
+  m_sort->SetCaptionFromMenu(id, MF_BYCOMMAND);
+  result = 0;
+  return true;
+}
+
+void CPageExportFormat::OnActivate() {
+  Sheet()->EnableCancel(true);
+  Sheet()->SetButtons(WIZB_NEXT);
+}
+
+void CPageExportFormat::OnLeave() {
+  m_state.choices.formatPosition = std::max(0, m_formats->currentRow());
+  m_state.choices.splitPosition = std::max(0, m_split->currentIndex());
+}
+
+// ---- shelf picture ----
+
+CPageExportShelf::CPageExportShelf(CWizardExport* sheet) : CWizardPage(sheet), m_state(sheet->State()) {}
+
+void CPageExportShelf::OnCreate() {
+  m_state.choices.shelfPageMade = true;
+  auto* layout = new QFormLayout(this);
+  m_columns = Named(new QSlider(Qt::Horizontal, this), 1018);
+  m_columns->setRange(1, 35);
+  m_columns->setValue(m_state.choices.shelfColumns);
+  m_zoom = Named(new QSlider(Qt::Horizontal, this), 1019);
+  m_zoom->setRange(50, 300);
+  m_zoom->setValue(m_state.choices.shelfZoom);
+  m_labels = Named(new QCheckBox(this), 1100);
+  m_white = Named(new QCheckBox(this), 1123);
+  m_zoomText = Named(new QLabel(this), 1021);
+  m_rowText = Named(new QLabel(this), 1020);
+  layout->addRow(m_columns);
+  layout->addRow(m_rowText);
+  layout->addRow(m_zoom);
+  layout->addRow(m_zoomText);
+  layout->addRow(m_labels);
+  layout->addRow(m_white);
+  for (QSlider* slider : {m_columns, m_zoom})
+    connect(slider, &QSlider::valueChanged, this, [this] {
+      m_state.choices.shelfColumns = m_columns->value();
+      m_state.choices.shelfZoom = m_zoom->value();
+      ShowSizes();
+    });
+  ShowSizes();
+}
+
+// The item size at the zoom from the current theme's working cell.
+void CPageExportShelf::ShowSizes() {
+  int width = 0;
+  int height = 0;
+  int package = -1;
+  int scheme = -1;
+  auto* theme = quor::FindReference<IKestruneTheme>(u"IKestruneTheme");
+  SAFEARRAY* texts = nullptr;
+  SAFEARRAY* numbers = nullptr;
+  SAFEARRAY* groups = nullptr;
+  if (theme && SUCCEEDED(theme->GetCurrentTheme(nullptr, &package, &scheme)) &&
+      SUCCEEDED(theme->GetTemplateInfo(package, scheme, &texts, &numbers, &groups))) {
+    plat::SafeArrayHolder held[] = {plat::SafeArrayHolder(texts), plat::SafeArrayHolder(numbers),
+                                    plat::SafeArrayHolder(groups)};
+    LONG index = 0;
+    std::int32_t value = 0;
+    if (SUCCEEDED(SafeArrayGetElement(numbers, &index, &value))) width = value;
+    index = 1;
+    if (SUCCEEDED(SafeArrayGetElement(numbers, &index, &value))) height = value;
+  }
+  const int zoom = m_zoom->value();
+  width = width * zoom / 100;
+  height = height * zoom / 100;
+  const int columns = m_columns->value();
+  m_zoomText->setText(FormatResString(IDS_SHELFZOOM, zoom, width, height));
+  m_rowText->setText(FormatResString(IDS_SHELFROW, columns, columns * width));
+}
+
+void CPageExportShelf::OnActivate() {
+  Sheet()->SetButtons(WIZB_BACK | WIZB_NEXT);
+  ShowSizes();
+  m_labels->setChecked(m_state.choices.shelfLabels != 0);
+  m_white->setChecked(m_state.choices.shelfWhite != 0);
+}
+
+void CPageExportShelf::OnLeave() {
+  m_state.choices.shelfLabels = m_labels->isChecked() ? 1 : 0;
+  m_state.choices.shelfWhite = m_white->isChecked() ? 1 : 0;
+}
+
+// ---- HTML ----
+
+CPageExportHtml::CPageExportHtml(CWizardExport* sheet) : CWizardPage(sheet), m_state(sheet->State()) {}
+
+void CPageExportHtml::OnCreate() {
+  auto* layout = new QVBoxLayout(this);
+  m_styles = Named(new QComboBox(this), 1079);
+  m_index = Named(new QCheckBox(this), 1120);
+  layout->addWidget(m_styles);
+  layout->addWidget(m_index);
+  layout->addStretch(1);
+  FillStyles();
+  connect(m_styles, &QComboBox::currentIndexChanged, this,
+          [this](int index) { m_state.choices.htmlStyle = std::max(0, index); });
+  connect(m_index, &QCheckBox::clicked, this, [this] {
+    m_state.choices.htmlIndex = m_index->isChecked();
+    FillStyles();
+  });
+}
+
+// The index page offers only the six list styles.
+void CPageExportHtml::FillStyles() {
+  QSignalBlocker quiet(m_styles);
+  m_styles->clear();
+  QStringList styles = ResParts(IDS_EXPORTSTYLES);
+  if (m_state.choices.htmlIndex) styles = styles.mid(0, 6);
+  m_styles->addItems(styles);
+  m_state.choices.htmlStyle = 0;
+  m_styles->setCurrentIndex(0);
+}
+
+void CPageExportHtml::OnActivate() { Sheet()->SetButtons(WIZB_BACK | WIZB_NEXT); }
+
+// ---- CSV ----
+
+CPageExportCsv::CPageExportCsv(CWizardExport* sheet) : CWizardPage(sheet), m_state(sheet->State()) {}
+
+void CPageExportCsv::OnCreate() {
+  m_state.choices.csvSeparator = QStringLiteral("\t");
+  auto* layout = new QVBoxLayout(this);
+  const struct {
+    int id;
+    const char* text;
+  } choices[] = {{1119, "TAB"}, {1120, ";"}, {1121, ","}, {1122, "Blank"}, {1123, "Other:"}};
+  for (const auto& choice : choices) {
+    auto* button = Named(new QRadioButton(QString::fromLatin1(choice.text), this), choice.id);
+    button->setChecked(choice.id == 1119);
+    connect(button, &QRadioButton::clicked, this, &CPageExportCsv::TakeSeparator);
+    layout->addWidget(button);
+  }
+  m_other = Named(new QLineEdit(this), 1097);
+  m_other->setMaxLength(1);
+  layout->addWidget(m_other);
+  layout->addStretch(1);
+}
+
+void CPageExportCsv::TakeSeparator() {
+  const auto checked = [this](int id) { return findChild<QRadioButton*>(QString::number(id))->isChecked(); };
+  QString separator = QStringLiteral("\t");
+  if (checked(1120)) separator = QStringLiteral(";");
+  if (checked(1121)) separator = QStringLiteral(",");
+  if (checked(1122)) separator = QStringLiteral(" ");
+  if (checked(1123)) separator = m_other->text();
+  m_state.choices.csvSeparator = separator;
+}
+
+void CPageExportCsv::OnActivate() { Sheet()->SetButtons(WIZB_BACK | WIZB_NEXT); }
+
+// ---- scope ----
+
+CPageExportScope::CPageExportScope(CWizardExport* sheet, CategoryPicker picker)
+    : CWizardPage(sheet), m_state(sheet->State()), m_picker(std::move(picker)) {}
+
+void CPageExportScope::OnCreate() {
+  auto* layout = new QVBoxLayout(this);
+  m_category = Named(new QRadioButton(tr("A category:"), this), 1601);
+  m_link = Named(new QPushButton(this), 1072);
+  m_link->setFlat(true);
+  m_link->setCursor(Qt::PointingHandCursor);
+  m_selected = Named(new QRadioButton(tr("The selected items"), this), 1602);
+  layout->addWidget(m_category);
+  layout->addWidget(m_link, 0, Qt::AlignLeft);
+  layout->addWidget(m_selected);
+  layout->addStretch(1);
+  if (auto* tree = quor::FindReference<IKestruneTreeController>(u"IKestruneTreeController")) {
+    const char16_t* name = nullptr;
+    TREENODEINFO* info = nullptr;
+    if (SUCCEEDED(tree->GetNode(TREEKIND_CATEGORY, m_state.categoryId, &name, &info)) && name)
+      m_link->setText(QString::fromUtf16(name));
+  }
+  if (auto* list = quor::FindReference<IKestruneItemListController>(u"IKestruneItemListController")) {
+    const std::int64_t* ids = nullptr;
+    int count = 0;
+    if (SUCCEEDED(list->GetSelection(1, &ids, &count)) && ids) m_state.selection.assign(ids, ids + count);
+  }
+  (m_state.source == 1 ? m_selected : m_category)->setChecked(true);
+  connect(m_category, &QRadioButton::clicked, this, [this] { m_state.source = 0; });
+  connect(m_selected, &QRadioButton::clicked, this, [this] { m_state.source = 1; });
+  connect(m_link, &QPushButton::clicked, this, &CPageExportScope::PickCategory);
+}
+
+void CPageExportScope::OnActivate() {
+  Sheet()->SetButtons(WIZB_BACK | WIZB_NEXT);
+  m_selected->setEnabled(!m_state.selection.empty());
+  m_state.source = m_state.selection.size() >= 2 ? 1 : 0;
+  (m_state.source == 1 ? m_selected : m_category)->setChecked(true);
+}
+
+void CPageExportScope::PickCategory() {
+  if (!m_picker) return;
+  if (const auto picked = m_picker(this, QCursor::pos(), m_state.categoryId)) {
+    m_state.categoryId = picked->id;
+    m_link->setText(picked->text);
+  }
+}
+
+// ---- fields ----
+
+CPageExportFields::CPageExportFields(CWizardExport* sheet) : CWizardPage(sheet), m_state(sheet->State()) {}
+
+void CPageExportFields::OnCreate() {
+  m_state.choices.fieldsPageMade = true;
+  auto* layout = new QVBoxLayout(this);
+  m_extra = Named(new QCheckBox(this), 1127);
+  m_extra->setChecked(m_state.choices.extraFlag != 0);
+  layout->addStretch(1);
+  layout->addWidget(m_extra);
+  // The saved field set as it stands.
+  m_state.choices.fields.clear();
+  if (IKestruneInfo* options = panes::FindOptions()) {
+    void* data = nullptr;
+    int count = 0;
+    if (SUCCEEDED(options->GetBuffer(InfoBufferOption::ExportFieldSet, &data, &count)) && data)
+      m_state.choices.fields.assign(static_cast<const std::int32_t*>(data),
+                                    static_cast<const std::int32_t*>(data) + count);
+  }
+}
+
+void CPageExportFields::OnActivate() { Sheet()->SetButtons(WIZB_BACK | WIZB_NEXT); }
+
+void CPageExportFields::OnLeave() { m_state.choices.extraFlag = m_extra->isChecked() ? 1 : 0; }
+
+}  // namespace kestruneui::exportui

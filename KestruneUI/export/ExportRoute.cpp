@@ -1,0 +1,71 @@
+#include "ExportRoute.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "ExportOptionsFill.h"
+
+namespace kestruneui::exportui {
+
+int ExportStep(int page, int format, Step step) {
+  if (step == Step::Next) {
+    switch (page) {
+      case PAGE_FORMAT:
+        if (format == FORMAT_CSV) return PAGE_CSV;
+        if (format == FORMAT_HTML) return PAGE_HTML;
+        if (format == FORMAT_PNG) return PAGE_SHELF;
+        return PAGE_SCOPE;
+      case PAGE_SHELF:
+      case PAGE_HTML:
+      case PAGE_CSV: return PAGE_SCOPE;
+      case PAGE_SCOPE: return format == FORMAT_PNG ? PAGE_FILE : PAGE_FIELDS;
+      case PAGE_FIELDS: return PAGE_FILE;
+      case PAGE_FILE: return PAGE_PROGRESS;
+      case PAGE_PROGRESS: return PAGE_RESULT;
+      default: return 0;
+    }
+  }
+  switch (page) {
+    case PAGE_SHELF:
+    case PAGE_HTML:
+    case PAGE_CSV:
+    case PAGE_RESULT: return PAGE_FORMAT;
+    case PAGE_SCOPE:
+      if (format == FORMAT_HTML) return PAGE_HTML;
+      if (format == FORMAT_PNG) return PAGE_SHELF;
+      return PAGE_FORMAT;
+    case PAGE_FIELDS: return PAGE_SCOPE;
+    case PAGE_FILE: return format == FORMAT_PNG ? PAGE_SCOPE : PAGE_FIELDS;
+    default: return 0;
+  }
+}
+
+bool IsFolderOutput(int formatPosition, int splitPosition, bool htmlIndex) {
+  return splitPosition == 1 || (formatPosition == FORMAT_HTML && htmlIndex);
+}
+
+QString TargetFromText(const QString& text, const QString& desktopFolder) {
+  if (text.contains(u'/')) return text;
+  return desktopFolder + u'/' + text;
+}
+
+TargetProblem CheckTarget(const QString& path, bool folderOutput, bool htmlIndex) {
+  const QString longest = folderOutput && htmlIndex ? IndexPagePath(path) : path;
+  if (!FitsTargetPath(longest)) return TargetProblem::TooLong;
+  const QFileInfo target(path);
+  if (folderOutput) return target.isDir() ? TargetProblem::None : TargetProblem::NoFolder;
+  if (target.isDir() || !target.absoluteDir().exists()) return TargetProblem::NoFile;
+  return TargetProblem::None;
+}
+
+unsigned TargetProblemMessage(TargetProblem problem) {
+  switch (problem) {
+    case TargetProblem::NoFolder: return 3021;
+    case TargetProblem::NoFile: return 3022;
+    case TargetProblem::TooLong: return 3070;
+    case TargetProblem::None: break;
+  }
+  return 0;
+}
+
+}  // namespace kestruneui::exportui
