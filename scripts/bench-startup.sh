@@ -59,7 +59,9 @@ tree_rss() {
 one_start() {
   local home=$work/home
   rm -rf "$home"
-  mkdir -p "$home/config" "$home/data"
+  mkdir -p "$home/config/Kestrune" "$home/data"
+  # Tag mode lists every item of the library at once, with the shelf view.
+  printf '[Options]\nOrganizeMode=2\n' > "$home/config/Kestrune/Kestrune.ini"
   install -d -m 0700 "$home/run"
   HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_RUNTIME_DIR=$home/run \
     xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
