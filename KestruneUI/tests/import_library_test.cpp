@@ -13,6 +13,7 @@
 #include "KestruneQueryIds.h"
 #include "import_engine_support.h"
 #include "platform/text.h"
+#include "testdata/shell/selection_item_list.h"
 
 namespace kestruneui::test {
 namespace {
@@ -259,39 +260,6 @@ TEST_F(LibraryImportTest, ReloadRefreshesTheChosenFieldsOnly) {
   EXPECT_EQ(ItemCount(), 1);
 }
 
-// The item list as far as the reload bar reads it: the selection.
-class SelectionList final : public IKestruneItemListController {
-public:
-  std::vector<std::int64_t> selection;
-  HRESULT QueryInterface(const char16_t*, void**) override { return E_NOTIMPL; }
-  ULONG AddRef() override { return 1; }
-  ULONG Release() override { return 1; }
-  HRESULT AttachLibrary() override { return E_NOTIMPL; }
-  HRESULT Load() override { return E_NOTIMPL; }
-  HRESULT LoadSelection() override { return E_NOTIMPL; }
-  HRESULT Search(int, const char16_t*) override { return E_NOTIMPL; }
-  HRESULT StopLoad() override { return E_NOTIMPL; }
-  HRESULT RestartIconGeneration() override { return E_NOTIMPL; }
-  HRESULT StopIconGeneration() override { return E_NOTIMPL; }
-  HRESULT GetBusyState(int*, int*) override { return E_NOTIMPL; }
-  HRESULT GetItemCount(int*) override { return E_NOTIMPL; }
-  HRESULT GetRecordAt(int, IKestruneRecord**) override { return E_NOTIMPL; }
-  HRESULT GetRecordById(std::int64_t, IKestruneRecord**) override { return E_NOTIMPL; }
-  HRESULT Sort() override { return E_NOTIMPL; }
-  HRESULT GetInfo(int, int*) override { return E_NOTIMPL; }
-  HRESULT Reserved() override { return E_NOTIMPL; }
-  HRESULT GetSelection(int, const std::int64_t** ids, int* count) override {
-    *ids = selection.data();
-    *count = static_cast<int>(selection.size());
-    return S_OK;
-  }
-  HRESULT SetSelection(int, const std::int64_t*, int) override { return E_NOTIMPL; }
-  HRESULT GetColumns(int**, int**, int*) override { return E_NOTIMPL; }
-  HRESULT GetGroupCounts(int, const char16_t* const**, const int**, int*) override { return E_NOTIMPL; }
-  HRESULT Reset() override { return E_NOTIMPL; }
-  HRESULT CopySelection(int, std::int64_t**, int*) override { return E_NOTIMPL; }
-};
-
 TEST_F(LibraryImportTest, ReloadBarSearchesEachSelectedItemOnItsSiteInChunks) {
   const std::int64_t first = InsertItem({{KFIELD_TITLE, u"One"}, {KFIELD_ASIN, u"B0000000A1"}});
   // The second item was found on site 2.
@@ -313,7 +281,7 @@ TEST_F(LibraryImportTest, ReloadBarSearchesEachSelectedItemOnItsSiteInChunks) {
   InsertItem({{KFIELD_TITLE, u"No code"}});
   server_.SetResponder([](const QByteArray&) { return std::optional<QByteArray>(); });  // held: tasks stay running
   MakeEngine();
-  SelectionList list;
+  kestrune::testing::SelectionItemList list;
   // 70,000 ids, of which the three items and the one without a code exist.
   for (std::int64_t id = 1; list.selection.size() < 70000; ++id) list.selection.push_back(id + 1000000);
   list.selection[10] = first;
