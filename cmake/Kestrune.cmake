@@ -37,6 +37,35 @@ endmacro()
 # Longest a single test case may run before CTest stops it as hung.
 set(KESTRUNE_TEST_TIMEOUT 120)
 
+# Precompiled headers every test program shares: GoogleTest and the standard
+# library, and for Qt tests the common Qt headers too. Each is built once in a
+# small program of its own and reused by the tests, so the headers are parsed
+# once per build instead of once per test file. QTest stays out: what it
+# declares depends on the Qt modules a test links.
+set(KESTRUNE_TEST_PCH_HEADERS
+  <gtest/gtest.h> <algorithm> <atomic> <chrono> <cstdint> <cstring> <filesystem> <fstream> <functional>
+  <map> <memory> <optional> <set> <string> <thread> <vector>)
+set(KESTRUNE_TEST_QT_PCH_HEADERS
+  <QApplication> <QDialog> <QDir> <QFile> <QImage> <QLabel> <QLineEdit> <QListWidget> <QMenu> <QPainter>
+  <QPushButton> <QString> <QTemporaryDir> <QTimer> <QWidget>)
+# kestrune_test_pch_donor(NAME HEADERS LINKS ...): the program that builds them.
+function(kestrune_test_pch_donor name headers)
+  set(source ${CMAKE_BINARY_DIR}/${name}.cpp)
+  file(WRITE ${source} "int main() { return 0; }\n")
+  add_executable(${name} EXCLUDE_FROM_ALL ${source})
+  target_link_libraries(${name} PRIVATE GTest::gtest ${ARGN})
+  # C++ headers only, should a test have C sources.
+  list(TRANSFORM headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
+  list(TRANSFORM headers APPEND ">")
+  target_precompile_headers(${name} PRIVATE ${headers})
+endfunction()
+if(KESTRUNE_TESTS)
+  kestrune_test_pch_donor(kestrune_test_pch "${KESTRUNE_TEST_PCH_HEADERS}")
+  find_package(Qt6 REQUIRED COMPONENTS Widgets)
+  kestrune_test_pch_donor(kestrune_test_qt_pch "${KESTRUNE_TEST_PCH_HEADERS};${KESTRUNE_TEST_QT_PCH_HEADERS}"
+    Qt6::Widgets)
+endif()
+
 # kestrune_test(NAME SOURCES ... [LINKS ...] [QT] [ENVIRONMENT ...] [DEPENDS ...])
 # A GoogleTest program; every test case becomes one CTest test, stopped
 # after KESTRUNE_TEST_TIMEOUT seconds.
@@ -49,7 +78,13 @@ function(kestrune_test name)
     KESTRUNE_OUTPUT_DIR="${KESTRUNE_OUTPUT_DIR}")
   if(ARG_QT)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    target_precompile_headers(${name} REUSE_FROM kestrune_test_qt_pch)
+  else()
+    target_precompile_headers(${name} REUSE_FROM kestrune_test_pch)
   endif()
+  # A header that no longer matches a test's options is read as text again:
+  # slower, never wrong, so it stays a warning.
+  target_compile_options(${name} PRIVATE -Wno-error=invalid-pch)
   if(ARG_DEPENDS)
     add_dependencies(${name} ${ARG_DEPENDS})
   endif()

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, builds everything with the
 # tests under AddressSanitizer and UndefinedBehaviorSanitizer (warnings as
-# errors; the benchmarks are built too, never run), fuzzes the parsers for a
-# bounded time and runs every test with CTest against a throwaway PostgreSQL
-# server. Benchmarks meant for measuring are built without sanitizers:
+# errors), fuzzes the parsers for a bounded time and runs every test with
+# CTest against a throwaway PostgreSQL server. The benchmarks are not built
+# here: they measure nothing under the sanitizers. They are built for
+# measuring without sanitizers:
 # cmake -B build-bench -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_TESTS=ON && cmake --build build-bench --target benchmarks
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,7 +12,7 @@ bash scripts/install-deps.sh
 # Let ccache reuse objects built in another checkout of the project.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKESTRUNE_SANITIZE=ON -DKESTRUNE_WERROR=ON -DKESTRUNE_TESTS=ON -DKESTRUNE_BENCHMARKS=ON
+  -DKESTRUNE_SANITIZE=ON -DKESTRUNE_WERROR=ON -DKESTRUNE_TESTS=ON -DKESTRUNE_BENCHMARKS=OFF
 cmake --build build-test
 fuzz_status=0
 bash scripts/fuzz.sh || fuzz_status=$?
