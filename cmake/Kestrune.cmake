@@ -37,43 +37,35 @@ endmacro()
 # Longest a single test case may run before CTest stops it as hung.
 set(KESTRUNE_TEST_TIMEOUT 120)
 
-# Precompiled headers every test program shares: GoogleTest and the standard
-# library, and for Qt tests the common Qt headers too. Each is built once in a
-# small program of its own and reused by the tests, so the headers are parsed
-# once per build instead of once per test file. QTest stays out: what it
-# declares depends on the Qt modules a test links.
-set(KESTRUNE_TEST_PCH_HEADERS
-  <gtest/gtest.h> <algorithm> <atomic> <chrono> <cstdint> <cstring> <filesystem> <fstream> <functional>
-  <map> <memory> <optional> <set> <string> <thread> <vector>)
-set(KESTRUNE_TEST_QT_PCH_HEADERS
-  <QApplication> <QDialog> <QDir> <QFile> <QImage> <QLabel> <QLineEdit> <QListWidget> <QMenu> <QPainter>
-  <QPushButton> <QString> <QTemporaryDir> <QTimer> <QWidget>)
 # Options of the test programs' own code. Under the sanitizers it is built
 # with -O1, as the sanitizers advise: a third less compile time than -O2 for
 # the large test bodies, while the libraries under test keep their level.
+# -fPIC for all, as Qt asks of some: the shared precompiled header below is
+# only used by code built with the same code model.
 if(KESTRUNE_SANITIZE)
-  set(KESTRUNE_TEST_COMPILE_OPTIONS -O1)
+  set(KESTRUNE_TEST_COMPILE_OPTIONS -O1 -fPIC)
 else()
-  set(KESTRUNE_TEST_COMPILE_OPTIONS "")
+  set(KESTRUNE_TEST_COMPILE_OPTIONS -fPIC)
 endif()
 
-# kestrune_test_pch_donor(NAME HEADERS LINKS ...): the program that builds them.
-function(kestrune_test_pch_donor name headers)
-  set(source ${CMAKE_BINARY_DIR}/${name}.cpp)
-  file(WRITE ${source} "int main() { return 0; }\n")
-  add_executable(${name} EXCLUDE_FROM_ALL ${source})
-  target_link_libraries(${name} PRIVATE GTest::gtest ${ARGN})
-  target_compile_options(${name} PRIVATE ${KESTRUNE_TEST_COMPILE_OPTIONS})
+# The precompiled header every test program shares: GoogleTest and the
+# standard library, parsed once per build instead of once per test file.
+# Built in a small program of its own (kestrune_test_pch) and reused by each
+# test. Qt's headers stay out: which ones may be used depends on the modules
+# a test links.
+set(KESTRUNE_TEST_PCH_HEADERS
+  <gtest/gtest.h> <algorithm> <atomic> <chrono> <cstdint> <cstring> <filesystem> <fstream> <functional>
+  <map> <memory> <optional> <set> <string> <thread> <vector>)
+if(KESTRUNE_TESTS)
+  file(WRITE ${CMAKE_BINARY_DIR}/kestrune_test_pch.cpp "int main() { return 0; }\n")
+  add_executable(kestrune_test_pch EXCLUDE_FROM_ALL ${CMAKE_BINARY_DIR}/kestrune_test_pch.cpp)
+  target_link_libraries(kestrune_test_pch PRIVATE GTest::gtest)
+  target_compile_options(kestrune_test_pch PRIVATE ${KESTRUNE_TEST_COMPILE_OPTIONS})
   # C++ headers only, should a test have C sources.
+  set(headers ${KESTRUNE_TEST_PCH_HEADERS})
   list(TRANSFORM headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
   list(TRANSFORM headers APPEND ">")
-  target_precompile_headers(${name} PRIVATE ${headers})
-endfunction()
-if(KESTRUNE_TESTS)
-  kestrune_test_pch_donor(kestrune_test_pch "${KESTRUNE_TEST_PCH_HEADERS}")
-  find_package(Qt6 REQUIRED COMPONENTS Widgets)
-  kestrune_test_pch_donor(kestrune_test_qt_pch "${KESTRUNE_TEST_PCH_HEADERS};${KESTRUNE_TEST_QT_PCH_HEADERS}"
-    Qt6::Widgets)
+  target_precompile_headers(kestrune_test_pch PRIVATE ${headers})
 endif()
 
 # kestrune_test(NAME SOURCES ... [LINKS ...] [QT] [ENVIRONMENT ...] [DEPENDS ...])
@@ -88,11 +80,9 @@ function(kestrune_test name)
     KESTRUNE_OUTPUT_DIR="${KESTRUNE_OUTPUT_DIR}")
   if(ARG_QT)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
-    target_precompile_headers(${name} REUSE_FROM kestrune_test_qt_pch)
-  else()
-    target_precompile_headers(${name} REUSE_FROM kestrune_test_pch)
   endif()
-  # A header that no longer matches a test's options is read as text again:
+  target_precompile_headers(${name} REUSE_FROM kestrune_test_pch)
+  # A header that does not match a test's options is read as text instead:
   # slower, never wrong, so it stays a warning.
   target_compile_options(${name} PRIVATE ${KESTRUNE_TEST_COMPILE_OPTIONS} -Wno-error=invalid-pch)
   if(ARG_DEPENDS)
