@@ -387,8 +387,13 @@ class Session:
         self.click_at(self.target(target), button="3")
 
     def do_menu(self, path):
-        bar = self.until("the menu bar", lambda: (lambda r: ("error" not in r and not r["popup"], r))(
-            self.probe.ask(cmd="menu")))
+        def look():
+            r = self.probe.ask(cmd="menu")
+            if "error" in r or r["popup"]:
+                top = [w["text"] for w in self.windows()]
+                return False, f"{r.get('error', 'an open menu')}; windows, topmost first: {top}"
+            return True, r
+        bar = self.until("the menu bar", look)
         if not any(e.get("visible", True) for e in bar["entries"]):
             # The menu bar shows while Alt is held, as on the desktop it copies.
             self.xdotool("key", "alt")
@@ -425,6 +430,17 @@ class Session:
 
     def do_expect(self, target, text):
         self.expect_widget(target, plain(text), "text")
+
+    def do_expect_focus(self, selector):
+        """The keyboard focus is on a widget the selector (without window and index) matches."""
+        _, sel, _ = parse_selector(selector)
+
+        def look():
+            f = self.probe.ask(cmd="focus", sel=sel)
+            if "error" in f:
+                return False, f["error"]
+            return f["matches"], f"focus on {f['class']}#{f['name']} {f['text']!r}"
+        self.until(f"the keyboard focus on {selector}", look)
 
     def do_expect_checked(self, target, value="true"):
         self.expect_widget(target, value, "checked")
@@ -517,6 +533,21 @@ class Session:
         """Ends the program as the desktop does at log-off (SIGTERM): it must close cleanly."""
         self.program.send_signal(signal.SIGTERM)
         self.do_wait_exit("0")
+
+    def do_dump(self, window=""):
+        """Prints the windows and the visible widgets of one (to write a scenario; not for keeping)."""
+        for w in self.windows():
+            print(f"    window {w['text']!r} {w['class']} modal={w['modal']} popup={w['popup']}")
+        for w in self.probe.ask(cmd="find", window=window, sel={}).get("widgets", []):
+            rows = [r["path"] for r in w.get("rows", [])][:20]
+            print(f"    {w['class']}#{w['name']} {w['text'][:60]!r} at {w['x']},{w['y']} {w['w']}x{w['h']}"
+                  + (f" rows {rows}" if rows else ""))
+
+    def do_screenshot(self, name):
+        """Keeps a picture of the display in the artefact folder (to write a scenario)."""
+        os.makedirs(self.artifacts, exist_ok=True)
+        subprocess.run(["import", "-display", self.display, "-window", "root",
+                        os.path.join(self.artifacts, name + ".png")], capture_output=True, timeout=30)
 
     def do_pause(self, seconds):
         time.sleep(float(seconds))

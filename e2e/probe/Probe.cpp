@@ -158,7 +158,7 @@ QJsonObject WindowsReply() {
     QJsonObject o = Describe(w);
     o["modal"] = w->isModal();
     o["active"] = w == QApplication::activeWindow();
-    o["popup"] = bool(w->windowFlags() & Qt::Popup);
+    o["popup"] = (w->windowFlags() & Qt::WindowType_Mask) == Qt::Popup;
     list.append(o);
   }
   return QJsonObject{{"windows", list}};
@@ -243,7 +243,10 @@ class Probe : public QObject {
     if (cmd == "menu") return Send(s, MenuReply(request));
     if (cmd == "focus") {
       QWidget* w = QApplication::focusWidget();
-      return Send(s, w ? Describe(w) : Error(QStringLiteral("no focused widget")));
+      if (!w) return Send(s, Error(QStringLiteral("no focused widget")));
+      QJsonObject reply = Describe(w);
+      reply["matches"] = Matches(w, request.value("sel").toObject());
+      return Send(s, reply);
     }
     QWidget* window = FindWindow(request);
     if (!window) return Send(s, Error(QStringLiteral("no window titled \"%1\"").arg(request.value("window").toString())));
