@@ -77,12 +77,12 @@ class Probe:
 
 
 SELECTOR = re.compile(
-    r'^(?:@(?P<window>[^/]+)/)?\s*(?P<cls>[A-Za-z_][A-Za-z0-9_:]*)?\s*(?:#(?P<name>[^\s\["]+))?'
+    r'^(?:@(?P<window>[^/]+)/)?\s*(?:\{(?P<inside>[^}]+)\})?\s*(?P<cls>[A-Za-z_][A-Za-z0-9_:]*)?\s*(?:#(?P<name>[^\s\["]+))?'
     r'\s*(?:"(?P<text>[^"]*)")?\s*(?:\[(?P<index>\d+)\])?$')
 
 
 def parse_selector(text):
-    """'@Window title/Class#name "text"[n]', every part optional."""
+    """'@Window title/{Ancestor name} Class#name "text"[n]', every part optional."""
     m = SELECTOR.match(text.strip())
     if not m:
         raise StepFailed(f"bad selector {text!r}")
@@ -93,6 +93,8 @@ def parse_selector(text):
         sel["name"] = m["name"]
     if m["text"] is not None:
         sel["text"] = m["text"]
+    if m["inside"]:
+        sel["inside"] = m["inside"]
     return m["window"] or "", sel, int(m["index"] or 0)
 
 

@@ -139,6 +139,12 @@ bool Matches(QWidget* w, const QJsonObject& sel) {
   if (sel.contains("name") && w->objectName() != sel["name"].toString()) return false;
   if (sel.contains("class") && !w->inherits(sel["class"].toString().toLatin1().constData())) return false;
   if (sel.contains("text") && WidgetText(w) != sel["text"].toString()) return false;
+  if (sel.contains("inside")) {
+    const QString ancestor = sel["inside"].toString();
+    QWidget* p = w->parentWidget();
+    while (p && p->objectName() != ancestor) p = p->parentWidget();
+    if (!p) return false;
+  }
   return true;
 }
 
