@@ -4,7 +4,7 @@
 # (titles, authors, publishers, dates, a 300-character description, a small
 # cover for one item in ten), then three starts of the Release program under
 # Xvfb. Each start is timed from launch to the item list's first painted rows
-# (the program's "First rows painted after N ms" line) and the resident memory
+# (the program's "First rows painted after N ms" debug line) and the resident memory
 # is read then (VmRSS of the program and its web-engine processes). Prints the
 # minimum and the median of the three starts, and the median of the same
 # processes' proportional set size (PSS: pages shared between them, such as
@@ -73,7 +73,8 @@ one_start() {
   # Tag mode lists every item of the library at once, with the shelf view.
   printf '[Options]\nOrganizeMode=2\n' > "$home/config/Kestrune/Kestrune.ini"
   install -d -m 0700 "$home/run"
-  HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_RUNTIME_DIR=$home/run \
+  # The debug switch lets the program print its "First rows painted" line.
+  HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_RUNTIME_DIR=$home/run KESTRUNE_DEBUG_OUTPUT=1 \
     xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
       log=$HOME/program.log
       "$0" >"$log" 2>&1 &
