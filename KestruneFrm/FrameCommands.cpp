@@ -56,6 +56,7 @@ constexpr UINT kIdsDuplicateItems = 3002;
 constexpr UINT kIdsIntegrity = 3032;
 constexpr UINT kIdsTitle = 3901;
 constexpr UINT kIdsNewItemValues = 510;
+constexpr UINT kIdsReadOnlyRefused = 3054;
 constexpr UINT kMenuDataUndo = 2;
 
 bool IsCategoryNode(int node) { return node > 0; }  // special nodes are negative as signed numbers
@@ -156,8 +157,15 @@ void CFrameCommands::OnInitMenuPopup(QMenu* menu) {
 
 bool CFrameCommands::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam);
-  if (*m_parts.cells.readOnly == 1 && IsRefusedWhileReadOnly(WM_COMMAND, id)) return true;
+  if (IsRefusedWhileReadOnly(WM_COMMAND, id) && RefuseWhileReadOnly()) return true;
   Dispatch(id, wParam, lParam);
+  return true;
+}
+
+bool CFrameCommands::RefuseWhileReadOnly() {
+  if (*m_parts.cells.readOnly != 1) return false;
+  MessageBoxW(m_frame, plat::LoadResString(m_parts.resources, kIdsReadOnlyRefused).c_str(),
+              plat::LoadResString(m_parts.resources, kIdsTitle).c_str(), MB_OK | MB_ICONINFORMATION);
   return true;
 }
 
@@ -284,8 +292,8 @@ void CFrameCommands::Dispatch(UINT id, WPARAM wParam, LPARAM lParam) {
     case ID_LIBRARY_CHECKINTEGRITY:
       return CheckIntegrity();
     case ID_LIBRARY_USERS:
-      // Accounts are the administrator's.
-      if (LoginUser() == u"admin") RunDialog(IDD_USERADMIN, 0);
+      // Accounts are the administrator's; the dialog tells anyone else so.
+      if (!RefuseWhileReadOnly()) RunDialog(IDD_USERADMIN, 0);
       return;
     case ID_LIBRARY_BACKUP:
       StopListWork();
