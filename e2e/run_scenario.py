@@ -111,6 +111,7 @@ class Session:
         self.log = None
         self.probe = None
         self.starts = 0
+        self.login_file = None
         self.files = os.path.join(self.home, "files")
         os.makedirs(self.files)
 
@@ -166,6 +167,8 @@ class Session:
     def program_env(self, with_probe=True):
         env = dict(os.environ)
         env["KESTRUNE_CONNECT"] = self.connection
+        if self.login_file:
+            env["KESTRUNE_LOGIN_FILE"] = self.login_file
         if with_probe:
             # The sanitizer runtime must come first among the loaded libraries.
             asan = subprocess.run(["sh", "-c", f"ldd {shlex.quote(os.path.join(self.args.bin, 'Kestrune'))} "
@@ -351,6 +354,23 @@ class Session:
     def do_start(self, *arguments):
         self.start_program(list(arguments))
         self.do_window("Kestrune")
+
+    def do_login_file(self, name, password):
+        """Starts from now on log in from a private login file, as scripts/run.sh hands one over."""
+        folder = os.path.join(self.home, "config", "Kestrune")
+        os.makedirs(folder, mode=0o700, exist_ok=True)
+        self.login_file = os.path.join(folder, "admin-login")
+        descriptor = os.open(self.login_file, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+        with os.fdopen(descriptor, "w") as f:
+            f.write(f"{name}\n{password}\n")
+
+    def do_expect_quiet(self):
+        """Every start so far wrote nothing on standard output or standard error."""
+        for start in range(1, self.starts + 1):
+            with open(os.path.join(self.home, f"program-{start}.log"), errors="replace") as f:
+                said = f.read()
+            if said:
+                raise StepFailed(f"expected start {start} to write nothing\n  seen: {said[:2000]}")
 
     def do_second_start(self, *arguments):
         """Starts the program again while it runs; the second start must hand over and end."""
