@@ -217,7 +217,8 @@ void CFrameCommands::Dispatch(UINT id, WPARAM wParam, LPARAM lParam) {
       RunDialog(IDD_WIZARDEXPORT, 0);
       return;
     case ID_HELP_CONTENTS:
-      OpenAddress(QString::fromStdString((plat::ProgramFolder() / "Help" / "Kestrune_Help.chm").string()));
+      // The user guide is an HTML page of the program folder, shown by the desktop's browser.
+      OpenAddress(QString::fromStdString((plat::ProgramFolder() / "Help" / "Kestrune_Help.html").string()));
       return;
     case ID_FOCUS_SEARCH:
       if (m_searchEdit) m_searchEdit->setFocus(Qt::ShortcutFocusReason);

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QUrl>
 
@@ -18,6 +19,7 @@
 #include "KestruneLinkedFiles.h"
 #include "command_rig.h"
 #include "platform/bstr.h"
+#include "platform/folders.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/modal.h"
 
@@ -259,6 +261,30 @@ TEST_F(PicturesTest, LinkMenuOpensTheChosenAddress) {
   EXPECT_TRUE(labels.empty());
   QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
   QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
+// Help opens the user guide shipped in the program folder, a page the
+// desktop's browser shows, without a word of failure.
+TEST_F(PicturesTest, HelpOpensTheShippedGuide) {
+  UrlRecorder recorder;
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+  Command(ID_HELP_CONTENTS);
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+  EXPECT_TRUE(boxes.texts.empty());
+  ASSERT_EQ(recorder.opened.size(), 1u);
+  const QFileInfo guide(recorder.opened[0].toLocalFile());
+  EXPECT_EQ(guide.absolutePath(), QString::fromStdString((plat::ProgramFolder() / "Help").string()));
+  QFile page(guide.absoluteFilePath());
+  ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+  const QByteArray html = page.readAll();
+  EXPECT_TRUE(html.startsWith("<!DOCTYPE html>"));
+  EXPECT_TRUE(html.contains("<title>Kestrune Help</title>"));
+  // Its links lead to its own sections.
+  for (qsizetype at = 0; (at = html.indexOf("href=\"#", at)) >= 0; ++at) {
+    const qsizetype end = html.indexOf('"', at + 7);
+    const QByteArray target = html.mid(at + 7, end - at - 7);
+    EXPECT_TRUE(html.contains("id=\"" + target + "\"")) << target.toStdString();
+  }
 }
 
 }  // namespace
