@@ -4,8 +4,8 @@
 //   iconstrips LIST THEME OUTPUT
 //
 // LIST names the strips and their icons (see KestruneRes/icons.txt); THEME is
-// the theme's folder (for example /usr/share/icons/breeze); the strips are
-// written under OUTPUT, at the paths LIST gives them. A ".bmp"
+// the theme's folder (for example /usr/share/icons/breeze), its dark variant
+// lies beside it with "-dark" appended; the strips are written under OUTPUT, at the paths LIST gives them. A ".bmp"
 // strip runs across (one tile after the other to the right) and is written as
 // the resource compiler reads bitmaps, 32-bit BGRA with straight alpha; a
 // ".PNG" strip runs down. A missing icon stops the build: no strip is made of
@@ -39,12 +39,13 @@ struct Tile {
 struct Strip {
   QString path;         // under OUTPUT
   int size = 16;        // tile width and height
-  bool greyed = false;  // the disabled look: light grey
+  bool dark = false;    // drawn for a dark background: the theme's dark variant
+  bool greyed = false;  // the disabled look: mid grey
   std::vector<Tile> tiles;
 };
 
-// Header lines start at the left: `PATH SIZE [greyed] [like OTHER]`; "like"
-// takes OTHER's tiles. Tile lines are indented: `NAME [RRGGBB RRGGBB]`, the
+// Header lines start at the left: `PATH SIZE [dark] [greyed] [like OTHER]`;
+// "like" takes OTHER's tiles. Tile lines are indented: `NAME [RRGGBB RRGGBB]`, the
 // colour the icon has and the one it gets. "#" starts a comment.
 std::vector<Strip> ReadList(const QString& file) {
   QFile in(file);
@@ -72,10 +73,12 @@ std::vector<Strip> ReadList(const QString& file) {
     Strip strip;
     bool sizeOk = false;
     if (words.size() < 2 || (strip.size = words[1].toInt(&sizeOk), !sizeOk) || strip.size <= 0)
-      Fail(where + "a strip is PATH SIZE [greyed] [like OTHER]");
+      Fail(where + "a strip is PATH SIZE [dark] [greyed] [like OTHER]");
     strip.path = words[0];
     for (qsizetype i = 2; i < words.size(); ++i) {
-      if (words[i] == u"greyed") {
+      if (words[i] == u"dark") {
+        strip.dark = true;
+      } else if (words[i] == u"greyed") {
         strip.greyed = true;
       } else if (words[i] == u"like" && i + 1 < words.size() && byPath.count(words[i + 1])) {
         strip.tiles = byPath[words[++i]];
@@ -134,9 +137,9 @@ QImage DrawTile(const QString& theme, const Tile& tile, int size, bool greyed) {
     for (int y = 0; y < size; ++y) {
       auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
       for (int x = 0; x < size; ++x) {
-        // Light grey of the same shape: dark lines stay lighter than the
-        // toolbar's background, coloured parts merge into them.
-        const int grey = 150 + qGray(row[x]) * 2 / 5;
+        // Mid grey of the same shape, between the light and the dark
+        // icons' lines, whatever the background.
+        const int grey = 110 + qGray(row[x]) / 4;
         row[x] = qRgba(grey, grey, grey, qAlpha(row[x]));
       }
     }
@@ -184,7 +187,8 @@ void WriteStrip(const Strip& strip, const QString& theme, const QString& output)
   QPainter painter(&image);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   for (int i = 0; i < count; ++i) {
-    const QImage tile = DrawTile(theme, strip.tiles[static_cast<std::size_t>(i)], strip.size, strip.greyed);
+    const QImage tile = DrawTile(strip.dark ? theme + "-dark" : theme, strip.tiles[static_cast<std::size_t>(i)],
+                                 strip.size, strip.greyed);
     painter.drawImage(across ? QPoint(i * strip.size, 0) : QPoint(0, i * strip.size), tile);
   }
   painter.end();
