@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QTextBrowser>
 #include <QUrl>
 
 #include <filesystem>
@@ -263,28 +264,31 @@ TEST_F(PicturesTest, LinkMenuOpensTheChosenAddress) {
   QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }
 
-// Help opens the user guide shipped in the program folder, a page the
-// desktop's browser shows, without a word of failure.
-TEST_F(PicturesTest, HelpOpensTheShippedGuide) {
-  UrlRecorder recorder;
-  QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+// Help shows the user guide shipped in the program folder in the help
+// window, without a word of failure; a second Help brings the same window.
+TEST_F(PicturesTest, HelpShowsTheShippedGuide) {
   Command(ID_HELP_CONTENTS);
-  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+  Command(ID_HELP_CONTENTS);
   EXPECT_TRUE(boxes.texts.empty());
-  ASSERT_EQ(recorder.opened.size(), 1u);
-  const QFileInfo guide(recorder.opened[0].toLocalFile());
+  std::vector<QTextBrowser*> windows;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* browser = qobject_cast<QTextBrowser*>(widget); browser && browser->isVisible()) windows.push_back(browser);
+  ASSERT_EQ(windows.size(), 1u);
+  QTextBrowser* help = windows[0];
+  const QFileInfo guide(help->source().toLocalFile());
   EXPECT_EQ(guide.absolutePath(), QString::fromStdString((plat::ProgramFolder() / "Help").string()));
+  EXPECT_EQ(help->windowTitle(), QStringLiteral("Kestrune Help"));
+  EXPECT_TRUE(help->toPlainText().contains(QStringLiteral("Catalogue an item")));
+  // Its links lead to its own sections.
   QFile page(guide.absoluteFilePath());
   ASSERT_TRUE(page.open(QIODevice::ReadOnly));
   const QByteArray html = page.readAll();
-  EXPECT_TRUE(html.startsWith("<!DOCTYPE html>"));
-  EXPECT_TRUE(html.contains("<title>Kestrune Help</title>"));
-  // Its links lead to its own sections.
   for (qsizetype at = 0; (at = html.indexOf("href=\"#", at)) >= 0; ++at) {
     const qsizetype end = html.indexOf('"', at + 7);
     const QByteArray target = html.mid(at + 7, end - at - 7);
     EXPECT_TRUE(html.contains("id=\"" + target + "\"")) << target.toStdString();
   }
+  delete help;
 }
 
 }  // namespace
