@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 
+#include "HelpWindow.h"
 #include "ItemCopies.h"
 #include "platform/diag.h"
 #include "platform/folders.h"
@@ -224,9 +225,13 @@ void CFrameCommands::Dispatch(UINT id, WPARAM wParam, LPARAM lParam) {
       StopListWork();
       RunDialog(IDD_WIZARDEXPORT, 0);
       return;
-    case ID_HELP_CONTENTS:
-      OpenAddress(QString::fromStdString((plat::ProgramFolder() / "Help" / "Kestrune_Help.chm").string()));
+    case ID_HELP_CONTENTS: {
+      // The user guide is an HTML page of the program folder; one that
+      // cannot be read is reported as any file that cannot be opened.
+      const QString guide = QString::fromStdString((plat::ProgramFolder() / "Help" / "Kestrune_Help.html").string());
+      if (!ShowHelpWindow(guide)) OpenAddress(guide);
       return;
+    }
     case ID_FOCUS_SEARCH:
       if (m_searchEdit) m_searchEdit->setFocus(Qt::ShortcutFocusReason);
       return;
