@@ -12,4 +12,9 @@ using kstorecore::QueryDefinition;
 // head of its statement; the worker writes its WHERE text itself.
 const QueryDefinition* FindPgQuery(int queryId);
 
+// The statement of a query other than QUERY_COPIES as the worker runs it:
+// its head completed by the caller's WHERE text when it takes one (the text
+// may be null). Empty for an id that is not in the table.
+std::string PgStatement(int queryId, const char* where);
+
 }  // namespace kestrunedlpg

@@ -91,8 +91,7 @@ int RunBare(PGconn* connection, const std::string& sql, int category, bool bindC
 void ReadItems(benchmark::State& state, int queryId, bool byCategory) {
   const int category = CategoryOf(state);
   const std::string where = " WHERE KESTRUNE_RECORDS.SUBID = " + std::to_string(category) + " GROUP BY KESTRUNE_RECORDS.ID;";
-  const kestrunedlpg::QueryDefinition* query = kestrunedlpg::FindPgQuery(queryId);
-  const std::string sql = query->sql + (query->takesWhere ? where : "");
+  const std::string sql = kestrunedlpg::PgStatement(queryId, byCategory ? nullptr : where.c_str());
   // A session set up as the store's own (JIT off).
   PGconn* bare = kestrunedlpg::Connect("dbname=" + kDatabase);
   Clock::duration store{}, engine{};
