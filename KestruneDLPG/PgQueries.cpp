@@ -271,6 +271,25 @@ const QueryDefinition* FindPgQuery(int queryId) {
   return it == Queries().end() ? nullptr : &it->second;
 }
 
+const std::string& ItemInsertStatement() {
+  static const std::string sql = [] {
+    std::string names, values;
+    int n = 0;
+    for (const ItemColumn& column : ItemColumns()) {
+      if (column.field == KFIELD_ID) continue;
+      names += (n ? ", " : "") + std::string(column.name);
+      values += (n ? ",$" : "$") + std::to_string(n + 1);
+      ++n;
+    }
+    // Every new item has its first copy, available: written by the same
+    // statement, so an insert costs one round trip.
+    return "WITH NEW_ITEM AS (INSERT INTO KESTRUNE_RECORDS (" + names + ") VALUES (" + values +
+           ") RETURNING ID), FIRST_COPY AS (INSERT INTO KESTRUNE_COPYINFO (RECORDID, COPYINDEX, DESCRIPTION, NOTES, "
+           "ADMIN, STATUS) SELECT ID, 1, NULL, NULL, NULL, 'Available' FROM NEW_ITEM) SELECT ID FROM NEW_ITEM;";
+  }();
+  return sql;
+}
+
 std::string PgStatement(int queryId, const char* where) {
   const QueryDefinition* query = FindPgQuery(queryId);
   if (!query) return {};
