@@ -133,17 +133,15 @@ std::vector<PgResult> PreparedStatements::ExecuteEach(const char* sql, const std
   std::vector<PgResult> results;
   results.reserve(params.size());
   if (params.empty()) return results;
-  if (!connection_ || PQpipelineStatus(connection_) != PQ_PIPELINE_OFF) {
+  const auto oneByOne = [&] {
     for (const PgParams& one : params) results.push_back(Execute(sql, one, resultFormat, diagnostic));
-    return results;
-  }
+    return std::move(results);
+  };
+  if (!connection_ || params.size() == 1 || PQpipelineStatus(connection_) != PQ_PIPELINE_OFF) return oneByOne();
   // Prepared before the pipeline: a refused prepare there would abort the
   // executions queued behind it.
   const std::string name = Prepare(sql, params.front(), diagnostic);
-  if (!PQenterPipelineMode(connection_)) {
-    for (const PgParams& one : params) results.push_back(Execute(sql, one, resultFormat, diagnostic));
-    return results;
-  }
+  if (!PQenterPipelineMode(connection_)) return oneByOne();
   // Runs of executions, each read back before the next is sent: the answers
   // of one run stay well within the socket's buffers, so neither side waits
   // on the other to read.
