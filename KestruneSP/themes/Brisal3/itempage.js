@@ -230,6 +230,7 @@ var KestruneItemPage = (function () {
     switch (field.kind) {
       case "lines": case "tracks": case "multiline": case "links":
         control = element("textarea");
+        control.cols = 1;  // the width comes from the page, not from the control
         control.rows = field.kind === "multiline" ? 5 : Math.max(2, lines(field.stored).length + 1);
         break;
       case "status":
@@ -247,6 +248,7 @@ var KestruneItemPage = (function () {
       default:
         control = element("input");
         control.type = "text";
+        control.size = 1;
         if (field.kind === "media") control.setAttribute("list", "kestrune-media");
         if (field.kind === "date") control.placeholder = document.body.dataset.dateFormat || "";
     }
@@ -554,6 +556,15 @@ var KestruneItemPage = (function () {
     setEditing(body.classList.contains("edit") || body.classList.contains("galleryedit"));
   }
 
+  // A replaced picture keeps its address: the pictures are asked for again
+  // under an address of their own for this round.
+  function reloadPictures() {
+    page.pictureRound = (page.pictureRound || 0) + 1;
+    Array.prototype.forEach.call(document.querySelectorAll(".pictures img"), function (picture) {
+      picture.src = picture.getAttribute("src").replace(/&round=\d+$/, "") + "&round=" + page.pictureRound;
+    });
+  }
+
   // After a change of the library: the page as the library now renders it.
   // Other items or pictures load the page anew; otherwise fields the user is
   // not changing take their new stored values in place.
@@ -570,6 +581,7 @@ var KestruneItemPage = (function () {
         location.reload();
         return;
       }
+      reloadPictures();
       page.fields.forEach(function (field) {
         var value = valueOf(item, field.id);
         if (value === field.stored || field.dirty || field.saving) return;
