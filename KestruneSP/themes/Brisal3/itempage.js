@@ -253,6 +253,7 @@ var KestruneItemPage = (function () {
         if (field.kind === "date") control.placeholder = document.body.dataset.dateFormat || "";
     }
     control.className = "control";
+    control.id = "field-" + field.id;
     control.setAttribute("aria-label", field.name);
     control.dataset.field = field.id;
     if (field.differs) control.placeholder = TEXTS.differs;
@@ -276,6 +277,7 @@ var KestruneItemPage = (function () {
   // Five star buttons: a star sets the rating, the lit last star clears it.
   function makeStars(field) {
     var holder = element("span", "control stars");
+    holder.id = "field-" + field.id;
     holder.dataset.field = field.id;
     for (var i = 1; i <= 5; ++i) {
       (function (stars) {
@@ -471,9 +473,11 @@ var KestruneItemPage = (function () {
       if (page.editing && single) {
         var replace = element("button", "command", TEXTS.replacePicture);
         replace.type = "button";
+        replace.id = "picture-replace-" + id;
         replace.addEventListener("click", function () { window.external.ReplaceImage(0, name, id); });
         var remove = element("button", "command", TEXTS.removePicture);
         remove.type = "button";
+        remove.id = "picture-remove-" + id;
         remove.addEventListener("click", function () {
           if (window.confirm(format(TEXTS.removeQuestion, name))) window.external.RemoveImage(0, id);
         });
@@ -485,6 +489,7 @@ var KestruneItemPage = (function () {
     if (page.editing && single) {
       var add = element("button", "command", TEXTS.addPicture);
       add.type = "button";
+      add.id = "picture-add";
       add.addEventListener("click", function () { window.external.ImportImage(0); });
       holder.appendChild(add);
     }
