@@ -625,7 +625,13 @@ void CFrameCommands::NewItem() {
   std::int64_t id = 0;
   record->GetInt64(KFIELD_ID, &id);
   SendView(CTLKIND_LIST, IDC_LIST, UWM_LIST_ITEMSCHANGED, 1, reinterpret_cast<LPARAM>(&id));
-  SwitchEditMode();
+  // The new item opens for editing: the switch would end an edit mode that is
+  // already on, so then the page is only switched (and focused) again.
+  const int detailMode = *m_parts.cells.detailMode;
+  if (detailMode == 1 || detailMode == 3)
+    SendView(CTLKIND_HTML, IDC_HTML, UWM_HTML_SETVIEWMODE);
+  else
+    SwitchEditMode();
 }
 
 bool CFrameCommands::Confirm(UINT textId, std::size_t count) {

@@ -80,7 +80,9 @@ TEST_F(RetrieveTest, SelectedItems) {
   SetSelection({Items()[2].id});
   EXPECT_NE(Get(page).body.find("Third Book"), std::string::npos);
   SetSelection({Items()[0].id, Items()[2].id});
-  EXPECT_NE(Get(page).body.find("detail multi"), std::string::npos);
+  // One page for both: it names the items' ids.
+  EXPECT_NE(Get(page).body.find("data-ids=\"" + std::to_string(Items()[0].id) + "," + std::to_string(Items()[2].id) + "\""),
+            std::string::npos);
   EXPECT_TRUE(Get("retrieve/?output=png&style=virtualshelf&records=selected&recordtype=item").body.starts_with(kPngSignature));
   SetSelection({});
 }

@@ -171,6 +171,16 @@ TEST_F(CommandsTest, NewItemFollowsTheOrganizeMode) {
     }
     EXPECT_EQ(Text(item.get(), KFIELD_TAG), c.tag);
   }
+  // Already editing (detail or gallery): the new item's page stays in edit mode.
+  for (const int mode : {1, 3}) {
+    Cell(InfoIntOption::OrganizeMode) = 0;
+    SetTreeSelection(*tree, NODE_UNFILED);
+    Cell(InfoIntOption::DetailMode) = mode;
+    PoolSent(*pool).clear();
+    Command(ID_ITEM_NEW);
+    EXPECT_EQ(Cell(InfoIntOption::DetailMode), mode);
+    EXPECT_EQ(SentOf(CTLKIND_HTML, UWM_HTML_SETVIEWMODE).size(), 1u);
+  }
 }
 
 TEST_F(CommandsTest, DuplicateAsksAndSkipsAVanishedItem) {

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QTextBrowser>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "command_rig.h"
 #include "platform/bstr.h"
 #include "platform/folders.h"
+#include "platform/diag.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/modal.h"
 
@@ -198,6 +200,60 @@ TEST_F(PicturesTest, ClipboardPicturesAreAddedReplacedAndRemoved) {
   Select({a});
   Message(WM_FRAME_REMOVEIMAGE, static_cast<WPARAM>(ids[1]));
   EXPECT_EQ(Ints(ReadItem(worker, a).get(), KFIELD_ATTACHMENTTYPES), (std::vector<std::int32_t>{1, 7}));
+}
+
+// Files that are no picture, or too large, are refused with a message that
+// names them, and change nothing; a real picture file is stored.
+TEST_F(PicturesTest, PictureFilesThatCannotBeStoredAreRefusedWithAMessage) {
+  const std::int64_t a = AddItem(u"A");
+  Select({a});
+  QTemporaryDir folder;
+  const QString text = folder.filePath(QStringLiteral("notes.jpg"));
+  const QString huge = folder.filePath(QStringLiteral("huge.png"));
+  const QString good = folder.filePath(QStringLiteral("cover.png"));
+  {
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Just a text, named like a picture.\n");
+  }
+  {
+    QFile file(huge);  // a picture's signature in front of 40 MB
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\x89PNG\r\n\x1a\n");
+    ASSERT_TRUE(file.resize(40LL * 1024 * 1024));
+  }
+  QImage cover(300, 200, QImage::Format_RGB32);
+  cover.fill(Qt::darkBlue);
+  ASSERT_TRUE(cover.save(good));
+
+  QString chosen;
+  plat::ModalHooks hooks;
+  hooks.trackMenu = [](QMenu*, const QPoint&) { return UINT{ID_PICTURE_FILE_FIRST}; };
+  hooks.openFile = [&](QWidget*, const QString&, const QString&, const QString&) { return chosen; };
+  plat::SetModalHooks(hooks);
+  std::vector<std::u16string> messages;
+  QuorSetMessageBoxHook(
+      [](void* context, HWND, const char16_t* message, const char16_t*, UINT) -> int {
+        static_cast<std::vector<std::u16string>*>(context)->emplace_back(message);
+        return IDOK;
+      },
+      &messages);
+
+  const std::string before = Dump();
+  for (const QString& path : {text, huge}) {
+    chosen = path;
+    Message(WM_FRAME_IMPORTIMAGE);
+    EXPECT_EQ(Dump(), before) << path.toStdString();
+  }
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0], u"notes.jpg is not a picture Kestrune can read. Nothing was changed.");
+  EXPECT_EQ(messages[1], u"huge.png is larger than 32 MB. Choose a smaller picture; nothing was changed.");
+
+  chosen = good;
+  Message(WM_FRAME_IMPORTIMAGE);
+  EXPECT_EQ(messages.size(), 2u);
+  EXPECT_EQ(Picture(ReadItem(worker, a).get(), 0).size(), QSize(300, 200));
+  QuorSetMessageBoxHook(nullptr, nullptr);
 }
 
 TEST_F(PicturesTest, LinkMenuOpensTheChosenAddress) {

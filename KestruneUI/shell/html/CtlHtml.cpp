@@ -65,6 +65,9 @@ constexpr ViewSwitch kViewSwitches[] = {
     {"if(typeof(_SwitchGallery)=='function')_SwitchGallery(true);", true},
 };
 
+constexpr const char* kEditRefreshScript =
+    "if(typeof(_RefreshItem)=='function')_RefreshItem();else location.reload();";
+
 void SendToSheets(UINT message) {
   auto* pool = quor::FindReference<IKestruneCtlPool>(u"IKestruneCtlPool");
   if (!pool) return;
@@ -163,6 +166,11 @@ void CCtlHtml::OnTimer(UINT_PTR id) {
     const QUrl selected = Address(kSelectedItemsUrl);
     if (url().toString().compare(selected.toString(), Qt::CaseInsensitive) != 0) {
       load(selected);
+    } else if (m_detailMode && (*m_detailMode == 1 || *m_detailMode == 3)) {
+      // Editing: a reload would drop what the user is typing and the focus,
+      // so the page takes the library's new values in place (it loads itself
+      // anew when other items are selected).
+      page()->runJavaScript(QString::fromLatin1(kEditRefreshScript));
     } else {
       reload();
       SendMessageW(this, UWM_HTML_UIDEACTIVATE, 0, 0);  // the focus stays with the item list
