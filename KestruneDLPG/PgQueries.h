@@ -12,4 +12,10 @@ using kstorecore::QueryDefinition;
 // head of its statement; the worker writes its WHERE text itself.
 const QueryDefinition* FindPgQuery(int queryId);
 
+// The condition of the items with a copy whose current loan operation is a
+// check-out: "lent out" in the status counts and in the list's filters.
+inline constexpr const char* kItemOnLoan =
+    "KESTRUNE_RECORDS.ID in (select recordid FROM kestrune_copycheck where id in (select checkid from "
+    "kestrune_copyinfo where checkid is not null) and checkop = 'CheckOut'";
+
 }  // namespace kestrunedlpg
