@@ -43,9 +43,9 @@ std::string CKestruneSQL::StatusDateCondition(int kind, double first, double sec
 const char* CKestruneSQL::UncategorisedCondition() const { return "KESTRUNE_RECORDS.SUBID IS NULL "; }
 
 const char* CKestruneSQL::WithoutStatusCondition() const {
-  static const std::string condition =
-      std::string("(KESTRUNE_RECORDS.STATUS = -1 OR KESTRUNE_RECORDS.STATUS IS NULL) AND NOT (") + kItemOnLoan + "))";
-  return condition.c_str();
+  return "(KESTRUNE_RECORDS.STATUS = -1 OR KESTRUNE_RECORDS.STATUS IS NULL) AND (KESTRUNE_RECORDS.ID not in "
+         "(select recordid FROM kestrune_copycheck where id in (select checkid from kestrune_copyinfo where "
+         "checkid is not null) and checkop = 'CheckOut'))";
 }
 
 // Every item column but the two reserved ones, in table order.

@@ -212,6 +212,11 @@ bool CCtlToolbar::eventFilter(QObject* watched, QEvent* event) {
     // click lands where the user aimed.
     if (QApplication::mouseButtons() != Qt::NoButton) m_hideAfterClick = true;
     else ShowMenuRow(false);
+  } else if (type == QEvent::MouseButtonPress && !m_menuHidden && !QApplication::activePopupWidget()) {
+    // A click below the open menu row ends it, once the click is over.
+    const auto* target = qobject_cast<QWidget*>(watched);
+    if (target && target->window() == window() && target != m_menuBar && !m_menuBar->isAncestorOf(target))
+      m_hideAfterClick = true;
   } else if (type == QEvent::MouseButtonRelease && m_hideAfterClick) {
     m_hideAfterClick = false;
     QTimer::singleShot(0, this, [this] { ShowMenuRow(false); });
