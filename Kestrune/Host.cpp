@@ -13,6 +13,7 @@
 #include "IKestruneInfo.h"
 #include "MessageLoop.h"
 #include "QtMessageBox.h"
+#include "QtMessages.h"
 #include "SingleInstance.h"
 #include "SplashWnd.h"
 #include "TermSignals.h"
@@ -144,6 +145,7 @@ int KestruneMain(int argc, char** argv, const HostSettings& settings) {
   // The crash-report mode runs without the handler, so a fault in it cannot
   // start it again.
   if (!crashReportMode) InstallCrashHandler(u"Kestrune", argc, argv);
+  RouteQtMessagesToDebugOutput();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   if (!crashReportMode) RegisterWebScheme();
   ConfigureWebEngine();

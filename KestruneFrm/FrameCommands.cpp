@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 
+#include "HelpWindow.h"
 #include "ItemCopies.h"
 #include "platform/diag.h"
 #include "platform/folders.h"
@@ -57,6 +58,7 @@ constexpr UINT kIdsDeleteLentItems = 3090;
 constexpr UINT kIdsIntegrity = 3032;
 constexpr UINT kIdsTitle = 3901;
 constexpr UINT kIdsNewItemValues = 510;
+constexpr UINT kIdsReadOnlyRefused = 3054;
 constexpr UINT kMenuDataUndo = 2;
 
 bool IsCategoryNode(int node) { return node > 0; }  // special nodes are negative as signed numbers
@@ -157,8 +159,15 @@ void CFrameCommands::OnInitMenuPopup(QMenu* menu) {
 
 bool CFrameCommands::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam);
-  if (*m_parts.cells.readOnly == 1 && IsRefusedWhileReadOnly(WM_COMMAND, id)) return true;
+  if (IsRefusedWhileReadOnly(WM_COMMAND, id) && RefuseWhileReadOnly()) return true;
   Dispatch(id, wParam, lParam);
+  return true;
+}
+
+bool CFrameCommands::RefuseWhileReadOnly() {
+  if (*m_parts.cells.readOnly != 1) return false;
+  MessageBoxW(m_frame, plat::LoadResString(m_parts.resources, kIdsReadOnlyRefused).c_str(),
+              plat::LoadResString(m_parts.resources, kIdsTitle).c_str(), MB_OK | MB_ICONINFORMATION);
   return true;
 }
 
@@ -217,9 +226,13 @@ void CFrameCommands::Dispatch(UINT id, WPARAM wParam, LPARAM lParam) {
       StopListWork();
       RunDialog(IDD_WIZARDEXPORT, 0);
       return;
-    case ID_HELP_CONTENTS:
-      OpenAddress(QString::fromStdString((plat::ProgramFolder() / "Help" / "Kestrune_Help.chm").string()));
+    case ID_HELP_CONTENTS: {
+      // The user guide is an HTML page of the program folder; one that
+      // cannot be read is reported as any file that cannot be opened.
+      const QString guide = QString::fromStdString((plat::ProgramFolder() / "Help" / "Kestrune_Help.html").string());
+      if (!ShowHelpWindow(guide)) OpenAddress(guide);
       return;
+    }
     case ID_FOCUS_SEARCH:
       if (m_searchEdit) m_searchEdit->setFocus(Qt::ShortcutFocusReason);
       return;
@@ -285,8 +298,8 @@ void CFrameCommands::Dispatch(UINT id, WPARAM wParam, LPARAM lParam) {
     case ID_LIBRARY_CHECKINTEGRITY:
       return CheckIntegrity();
     case ID_LIBRARY_USERS:
-      // Accounts are the administrator's.
-      if (LoginUser() == u"admin") RunDialog(IDD_USERADMIN, 0);
+      // Accounts are the administrator's; the dialog tells anyone else so.
+      if (!RefuseWhileReadOnly()) RunDialog(IDD_USERADMIN, 0);
       return;
     case ID_LIBRARY_BACKUP:
       StopListWork();

@@ -53,6 +53,9 @@ public:
   QMenu* UndoMenu() const { return m_undoMenu; }
   // The user name of the login; empty when the library was opened without one.
   std::u16string LoginUser() const;
+  // While the library is read-only: tells the user that the command cannot
+  // change it and how to log in, and answers true. Otherwise false.
+  bool RefuseWhileReadOnly();
   QMenu* RedoMenu() const { return m_redoMenu; }
 
 private:

@@ -71,13 +71,15 @@ TEST_F(CommandsTest, WritingCommandsChangeNothingWhileReadOnly) {
   Cell(InfoIntOption::ReadOnly) = 1;
 
   BSTR page = plat::AllocBstr(u"Front");
+  std::size_t refusedCommands = 0;
   for (const WriteGateRow& row : WriteGate()) {
     for (UINT id = row.first; id <= row.last; ++id) {
       row.message == WM_COMMAND ? Command(id) : Message(id, 1, reinterpret_cast<LPARAM>(page));
+      if (row.message == WM_COMMAND) ++refusedCommands;
     }
   }
   SysFreeString(page);
-  // A sort in category mode stays in memory; the users dialog needs the administrator.
+  // A sort in category mode stays in memory; the account commands need a login.
   int index = -1;
   ASSERT_EQ(fields->GetIndexOfSortCommand(30507, &index), S_OK);
   Command(30507);
@@ -85,7 +87,10 @@ TEST_F(CommandsTest, WritingCommandsChangeNothingWhileReadOnly) {
 
   EXPECT_EQ(Dump(), before);
   EXPECT_TRUE(dialogs.shown.empty());
-  EXPECT_TRUE(boxes.texts.empty());
+  // Each refused command says so once, with how to log in; the frame messages
+  // come from views that guard themselves and stay silent.
+  EXPECT_EQ(boxes.texts, std::vector<std::u16string>(refusedCommands + 1, ResString(3054)));
+  boxes.texts.clear();
   EXPECT_TRUE(menus.empty());
   EXPECT_EQ(CategorySaves(*tree), 0);
   EXPECT_EQ(CategoryInfo(*tree).sort, index);
@@ -105,13 +110,11 @@ TEST_F(CommandsTest, WritingCommandsChangeNothingWhileReadOnly) {
   EXPECT_EQ(ItemCount(), 0);
 }
 
-TEST_F(CommandsTest, UserAccountsOnlyForTheAdministratorAndPasswordsOnlyWithALogin) {
-  SetBufferText(info, InfoBufferOption::LoginCredentials, u"librarian\tsecret");
-  Command(ID_LIBRARY_USERS);
-  EXPECT_TRUE(dialogs.shown.empty());
+TEST_F(CommandsTest, UserAccountsDialogOpensWithALogin) {
   SetBufferText(info, InfoBufferOption::LoginCredentials, u"admin\tsecret");
   Command(ID_LIBRARY_USERS);
   EXPECT_EQ(dialogs.shown, std::vector<UINT>{IDD_USERADMIN});
+  EXPECT_TRUE(boxes.texts.empty());
   EXPECT_EQ(commands->LoginUser(), u"admin");
   SetBufferText(info, InfoBufferOption::LoginCredentials, u"");
   EXPECT_EQ(commands->LoginUser(), u"");

@@ -5,7 +5,9 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
+#include <QTextBrowser>
 #include <QUrl>
 
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include "KestruneLinkedFiles.h"
 #include "command_rig.h"
 #include "platform/bstr.h"
+#include "platform/folders.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/modal.h"
 
@@ -259,6 +262,33 @@ TEST_F(PicturesTest, LinkMenuOpensTheChosenAddress) {
   EXPECT_TRUE(labels.empty());
   QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
   QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
+// Help shows the user guide shipped in the program folder in the help
+// window, without a word of failure; a second Help brings the same window.
+TEST_F(PicturesTest, HelpShowsTheShippedGuide) {
+  Command(ID_HELP_CONTENTS);
+  Command(ID_HELP_CONTENTS);
+  EXPECT_TRUE(boxes.texts.empty());
+  std::vector<QTextBrowser*> windows;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* browser = qobject_cast<QTextBrowser*>(widget); browser && browser->isVisible()) windows.push_back(browser);
+  ASSERT_EQ(windows.size(), 1u);
+  QTextBrowser* help = windows[0];
+  const QFileInfo guide(help->source().toLocalFile());
+  EXPECT_EQ(guide.absolutePath(), QString::fromStdString((plat::ProgramFolder() / "Help").string()));
+  EXPECT_EQ(help->windowTitle(), QStringLiteral("Kestrune Help"));
+  EXPECT_TRUE(help->toPlainText().contains(QStringLiteral("Catalogue an item")));
+  // Its links lead to its own sections.
+  QFile page(guide.absoluteFilePath());
+  ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+  const QByteArray html = page.readAll();
+  for (qsizetype at = 0; (at = html.indexOf("href=\"#", at)) >= 0; ++at) {
+    const qsizetype end = html.indexOf('"', at + 7);
+    const QByteArray target = html.mid(at + 7, end - at - 7);
+    EXPECT_TRUE(html.contains("id=\"" + target + "\"")) << target.toStdString();
+  }
+  delete help;
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // and frame window, with the real options store on a temp folder: the item
 // buttons' visibility table, the menu edits by login and library rights,
 // the rebar's height with the menu row hidden and shown, the drop-down
-// question to the frame, and the pane toolbars' buttons and commands.
+// question to the frame, the pane toolbars' buttons and commands, and the
+// buttons' texts, pictures and tooltips.
 #include <QApplication>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -11,6 +13,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -379,6 +382,38 @@ TEST_F(Toolbars, PaneToolbarsCommandsReachTheClient) {
   client.received.clear();
   QTest::mouseClick(camera, Qt::LeftButton);
   EXPECT_TRUE(client.Got(WM_COMMAND, 40244));
+}
+
+// Every button shows a picture of the icon set, and one that shows no text
+// names its command in a tooltip when the pointer rests on it; the first two
+// main buttons name the menus they open.
+TEST_F(Toolbars, ButtonsWithoutTextShowTooltips) {
+  Option(InfoIntOption::Edition) = 2;
+  QWidget* rebar = Make(&MakeCtlToolbar);
+  EXPECT_EQ(ButtonOf(rebar, 40039)->text(), QStringLiteral("Library"));
+  EXPECT_EQ(ButtonOf(rebar, 40040)->text(), QStringLiteral("View"));
+  EXPECT_EQ(ButtonOf(rebar, 40002)->toolTip(), QStringLiteral("Help"));
+  QWidget* tree = MakeCtlToolbarTree(&client);
+  QWidget* content = MakeCtlToolbarContent(&client);
+  int textless = 0;
+  for (QWidget* owner : {static_cast<QWidget*>(rebar), tree, content}) {
+    for (QToolButton* button : owner->findChildren<QToolButton*>()) {
+      if (!button->defaultAction() || !plat::CommandId(button->defaultAction())) continue;
+      const UINT command = plat::CommandId(button->defaultAction());
+      EXPECT_FALSE(button->icon().isNull()) << command;
+      if (button->toolButtonStyle() != Qt::ToolButtonIconOnly) continue;
+      ++textless;
+      ASSERT_FALSE(button->toolTip().isEmpty()) << command;
+      QHelpEvent hover(QEvent::ToolTip, button->rect().center(), button->mapToGlobal(button->rect().center()));
+      QApplication::sendEvent(button, &hover);
+      EXPECT_TRUE(QToolTip::isVisible()) << command;
+      EXPECT_EQ(QToolTip::text(), button->toolTip()) << command;
+      QToolTip::hideText();
+    }
+  }
+  EXPECT_EQ(textless, 3 + 4);  // undo, redo, help; the tree toolbar's four
+  delete tree;
+  delete content;
 }
 
 }  // namespace
