@@ -367,6 +367,9 @@ bool CKestruneDataWorker::RemoveOne(int recordType, const std::int64_t* ids, int
         id.AddInt8(ids[i]);
         ok &= run("DELETE FROM KESTRUNE_RECORDS WHERE ID = $1;", id);
         ok &= run("DELETE FROM KESTRUNE_ATTACHMENTS WHERE RECORDID = $1;", id);
+        // The copies go with their item, so none of them is counted as lent
+        // any more; the loan rows stay as history.
+        ok &= run("DELETE FROM KESTRUNE_COPYINFO WHERE RECORDID = $1;", id);
       }
       return ok;
     case RECORD_TYPE_CATEGORY:

@@ -112,8 +112,8 @@ bool Groups(const std::string& where) {
   return false;
 }
 
-QueryDefinition Fixed(int type, const char* sql, std::vector<QueryColumn> columns, bool takesWhere = false) {
-  return {type, sql, takesWhere, std::move(columns)};
+QueryDefinition Fixed(int type, std::string sql, std::vector<QueryColumn> columns, bool takesWhere = false) {
+  return {type, std::move(sql), takesWhere, std::move(columns)};
 }
 
 std::vector<QueryColumn> ContactColumns() {
@@ -186,23 +186,33 @@ const std::map<int, QueryDefinition>& Queries() {
                                      "SELECT KESTRUNE_RECORDS.SUBID, INT4(count(KESTRUNE_RECORDS.ID)) FROM "
                                      "KESTRUNE_RECORDS GROUP BY KESTRUNE_RECORDS.SUBID;",
                                      {{KFIELD_CAT_ID, FIELD_TYPE_INT32}, {KFIELD_CAT_RECORDCOUNT, FIELD_TYPE_INT32}});
+    // Items, counted by the conditions of the list's status filters: "lent
+    // out" (0) holds the items on loan and those flagged so; an item on loan
+    // has a status even when none is set.
     q[QUERY_STATUS_COUNTS] = Fixed(
         RECORD_TYPE_ITEM,
-        "SELECT KESTRUNE_RECORDS.STATUS, INT4(count(KESTRUNE_RECORDS.ID)) FROM KESTRUNE_RECORDS GROUP BY "
-        "KESTRUNE_RECORDS.STATUS UNION SELECT INT4(0),INT4(count(recordid)) FROM kestrune_copycheck where id in "
-        "(select checkid from kestrune_copyinfo where checkid is not null) and checkop = 'CheckOut';",
+        std::string("SELECT KESTRUNE_RECORDS.STATUS, INT4(count(KESTRUNE_RECORDS.ID)) FROM KESTRUNE_RECORDS WHERE "
+                    "COALESCE(KESTRUNE_RECORDS.STATUS,-1) > 0 OR (COALESCE(KESTRUNE_RECORDS.STATUS,-1) < 0 AND NOT (") +
+            kItemOnLoan +
+            "))) GROUP BY KESTRUNE_RECORDS.STATUS UNION ALL SELECT INT4(0), INT4(count(KESTRUNE_RECORDS.ID)) FROM "
+            "KESTRUNE_RECORDS WHERE KESTRUNE_RECORDS.STATUS = 0 OR " +
+            kItemOnLoan + ");",
         {{KFIELD_STATUS, FIELD_TYPE_INT32}, rating});
+    // Items on loan, not loans: the lists show each item once. Loans of
+    // items that no longer exist are not counted.
     q[QUERY_STATUSTARGET_COUNTS] = Fixed(
         RECORD_TYPE_ITEM,
-        "select kestrune_contacts.id,kestrune_contacts.name, INT4(count(kestrune_copycheck.id)) from "
+        "select kestrune_contacts.id,kestrune_contacts.name, INT4(count(distinct kestrune_copycheck.recordid)) from "
         "kestrune_contacts left join kestrune_copycheck on kestrune_copycheck.contactid = kestrune_contacts.id and "
         "kestrune_copycheck.id in (select checkid from kestrune_copyinfo where checkid is not null) and "
-        "kestrune_copycheck.checkop = 'CheckOut' group by kestrune_contacts.id,kestrune_contacts.name;",
+        "kestrune_copycheck.checkop = 'CheckOut' and kestrune_copycheck.recordid in (select id from "
+        "kestrune_records) group by kestrune_contacts.id,kestrune_contacts.name;",
         {{KFIELD_CONTACT_ID, FIELD_TYPE_INT64}, {KFIELD_CONTACT_NAME, FIELD_TYPE_STRING}, rating});
     q[QUERY_STATUSDATE_COUNTS] = Fixed(
         RECORD_TYPE_ITEM,
-        "SELECT checktime,checkdue,INT4(count(recordid)) FROM kestrune_copycheck where id in (select checkid from "
-        "kestrune_copyinfo where checkid is not null) and checkop = 'CheckOut' group by checktime, checkdue;",
+        "SELECT checktime,checkdue,INT4(count(distinct recordid)) FROM kestrune_copycheck where id in (select "
+        "checkid from kestrune_copyinfo where checkid is not null) and checkop = 'CheckOut' and recordid in (select "
+        "id from kestrune_records) group by checktime, checkdue;",
         {{KFIELD_STATUSBEGINDATE, FIELD_TYPE_DOUBLE}, {KFIELD_STATUSENDDATE, FIELD_TYPE_DOUBLE}, rating});
     q[QUERY_ATTACHMENT] = Fixed(
         RECORD_TYPE_ITEM,

@@ -149,7 +149,9 @@ bool CDSRequest::ParseRecords(std::string_view records) {
       m_parsed.parameters = {{VT_I8, ids[0]}, {VT_I4, m_parsed.attachmentIds[0]}};
       return true;
     }
-    return BindRecordIds(ids, SQLTAIL_ATTACHMENTJOIN);
+    // A page needs no attachment: its query joins them already, and the
+    // attachment condition would leave an item without pictures pageless.
+    return BindRecordIds(ids, m_parsed.output == DSOUTPUT_HTML ? SQLTAIL_GROUPBY : SQLTAIL_ATTACHMENTJOIN);
   }
   if (records == "importresult") {
     m_parsed.source = DSSOURCE_IMPORTRESULT;

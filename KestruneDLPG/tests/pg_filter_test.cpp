@@ -34,7 +34,7 @@ constexpr const char* kLoans =
 std::vector<SemanticCase> LoanCases() {
   using V = std::vector<BoundValue>;
   return {
-      {"on loan, two copies of one item counted once", Ints(4, 2, 0), {}, {1, 2, 7}},
+      {"lent out: on loan or flagged so, two copies of one item counted once", Ints(4, 2, 0), {}, {1, 2, 4, 7}},
       WithTexts("lent to a contact with a quote", Texts(6, 2, {"Jörg O'Neil"}), {2}),
       WithTexts("lent to Ann", Texts(6, 2, {"Ann"}), {1, 7}),
       WithTexts("lent to nobody of that name", Texts(6, 2, {"Ann' OR '1'='1"}), {}),

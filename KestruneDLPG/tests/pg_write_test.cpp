@@ -219,7 +219,7 @@ TEST_F(PgWriteTest, RemovalsByType) {
   ASSERT_EQ(worker->RemoveRecords(RECORD_TYPE_ITEM, &alpha, 1), S_OK);
   EXPECT_EQ(Scalar("SELECT string_agg(TITLE, ',') FROM KESTRUNE_RECORDS;"), "Beta");
   EXPECT_EQ(Scalar("SELECT count(*) FROM KESTRUNE_ATTACHMENTS;"), "0");
-  EXPECT_EQ(Scalar("SELECT count(*) FROM KESTRUNE_COPYINFO;"), "2");  // copies stay
+  EXPECT_EQ(Scalar("SELECT count(*) FROM KESTRUNE_COPYINFO;"), "1");  // the item's copy went with it
 
   const std::int64_t category = 3;
   ASSERT_EQ(worker->RemoveRecords(RECORD_TYPE_CATEGORY, &category, 1), S_OK);

@@ -66,7 +66,7 @@ std::vector<ParseCase> ParseCases() {
       {"one item page", get + "/retrieve/" + page + "id[7]&recordtype=item\n\n", true,
        Expect([](DsParsedRequest& p) {
          p.output = DSOUTPUT_HTML, p.query = QUERY_ITEMS_ATTINFO_WHERE, p.parameters = Ids({7}),
-         p.where = Where(1, SQLTAIL_ATTACHMENTJOIN);
+         p.where = Where(1, SQLTAIL_GROUPBY);
        })},
       {"picture of two items", get + "/retrieve/?output=png&style=virtualshelfcrop&records=id[7,9]&recordtype=item&size=pixel[120]\n\n",
        true, Expect([](DsParsedRequest& p) {

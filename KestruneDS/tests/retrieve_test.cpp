@@ -72,6 +72,17 @@ TEST_F(RetrieveTest, ItemPageAndPictures) {
   }
 }
 
+// An item without pictures has a page too (a new item, say, opened with a
+// double click).
+TEST_F(RetrieveTest, ItemPageWithoutPictures) {
+  const std::int64_t bare = AddItem({{KFIELD_TITLE, u"Bare Book"}});
+  const Reply page = Get(ItemUrl("html", bare));
+  RemoveExtraItems();
+  EXPECT_EQ(page.type, "text/html");
+  EXPECT_NE(page.body.find("Bare Book"), std::string::npos);
+  EXPECT_EQ(page.body.find(kServerError), std::string::npos);
+}
+
 TEST_F(RetrieveTest, SelectedItems) {
   const std::string page = "retrieve/?output=html&style=currenttheme&range=&records=selected&recordtype=item";
   SetSelection({});

@@ -132,6 +132,7 @@ TEST_F(CommandsTest, NewItemFollowsTheOrganizeMode) {
   };
   const Case cases[] = {
       {0, NODE_LIBRARY, {}, false, 0, u""},     {0, NODE_UNFILED, {}, true, -1, u""},
+      {0, 0, {}, true, -1, u""},  // the root: unfiled, and the unfiled items show
       {0, 7, {}, true, 7, u""},                 {2, 0, {4, 9}, true, -1, u"Drama\r\nComedy"},
       {2, 0, {0}, true, -1, u""},               {2, 0, {}, false, 0, u""},
       {1, NODE_STATUS_ROOT, {}, false, 0, u""},
@@ -154,6 +155,13 @@ TEST_F(CommandsTest, NewItemFollowsTheOrganizeMode) {
     }
     ASSERT_EQ(changed.size(), 1u);
     EXPECT_EQ(changed[0].wParam, 1u);
+    const auto reselected = SentOf(CTLKIND_TREE, UWM_TREE_SELECTNODE);
+    if (c.mode == 0 && c.node == 0) {
+      ASSERT_EQ(reselected.size(), 1u);
+      EXPECT_EQ(static_cast<int>(reselected[0].wParam), NODE_UNFILED);
+    } else {
+      EXPECT_TRUE(reselected.empty());
+    }
     EXPECT_EQ(Cell(InfoIntOption::DetailMode), 1);  // the new item opens for editing
     // The newest item.
     std::int64_t id = 0;
@@ -400,6 +408,14 @@ TEST_F(CommandsTest, SearchAndDataChangedMessages) {
   edit.setText(QStringLiteral("blue moon"));
   Message(WM_FRAME_SEARCH);
   EXPECT_EQ(SentOf(CTLKIND_LIST, UWM_LIST_SEARCH).size(), 1u);
+  // Clearing the box ends the search: the list shows the node's view again.
+  EXPECT_TRUE(SentOf(CTLKIND_LIST, UWM_LIST_RELOAD).empty());
+  edit.setText(QStringLiteral("  "));
+  Message(WM_FRAME_SEARCH);
+  EXPECT_EQ(SentOf(CTLKIND_LIST, UWM_LIST_SEARCH).size(), 1u);
+  EXPECT_EQ(SentOf(CTLKIND_LIST, UWM_LIST_RELOAD).size(), 1u);
+  Message(WM_FRAME_SEARCH);
+  EXPECT_EQ(SentOf(CTLKIND_LIST, UWM_LIST_RELOAD).size(), 1u);  // once
 
   const std::int64_t a = AddItem(u"A");
   Select({a});

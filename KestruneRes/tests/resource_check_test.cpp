@@ -95,6 +95,8 @@ const std::vector<StringRule>& StringRules() {
       {3053, {"s"}, 1023},
       {3054, {""}, 1023},
       {3045, {"ss"}, 1023},
+      {3090, {"d"}, 1023},  // items on loan among those to delete
+      {3091, {"s", "s"}, 1023},  // due date, overdue since
       {3901, {""}, 1023},
       {3903, {""}, 1023},
       {5006, {"s"}, 1023},
@@ -104,7 +106,10 @@ const std::vector<StringRule>& StringRules() {
       {9501, {"", "", "", "", "", ""}, 1023},  // title, instruction, content, three command links
       {9002, {""}, 259},
       // Import pane
-      {5001, {"sds"}, 1023},
+      {5001, {"sss"}, 1023},
+      {5090, {"ss"}, 1023},  // search results: the text, the item count
+      {5091, {"s"}, 1023},
+      {5092, {"d", "d"}, 1023},  // one item, several items
       {5002, {"dd"}, 1023},
       {5004, {"ss"}, 1023},
       {5005, {"s"}, 1023},
@@ -117,7 +122,7 @@ const std::vector<StringRule>& StringRules() {
       {5023, {"s"}, 1023},
       {5019, {"s"}, 1023},
       {5022, Repeat(4, ""), 1023},
-      {5024, {"ssss", "s", "s"}, 1023},
+      {5024, {"ssss", "s", "s", "s"}, 1023},
       {6001, Repeat(6, ""), 1023},
       {3023, {"d"}, 1023},
       {3024, {""}, 1023},

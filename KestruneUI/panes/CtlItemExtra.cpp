@@ -281,8 +281,13 @@ void CCtlItemExtra::ShowFlagMenu() {
   }
   const UINT command = plat::TrackPopupMenu(menu.get(), m_flag->mapToGlobal(m_flag->rect().bottomLeft()));
   if (command == 0) return;
+  // The status dialog adds a line to the stored notes: notes typed here are
+  // stored first, and the box reads the result afterwards, so neither the
+  // typed text nor the dialog's line is lost by a later save.
+  if (m_save->isEnabled()) OnCommand(IDOK);
   SendToFrame(WM_COMMAND, MAKEWPARAM(command, 0));
   SendToFrame(WM_FRAME_DATACHANGED);
+  OnSelectionChanged();
 }
 
 }  // namespace kestruneui::panes

@@ -1,5 +1,7 @@
 #include "LendingStore.h"
 
+#include <QDateTime>
+
 #include <QString>
 
 #include "ITimeUtil.h"
@@ -104,6 +106,11 @@ const QDate kOleEpoch(1899, 12, 30);
 }  // namespace
 
 double ToOleDate(const QDate& date) { return date.isValid() ? static_cast<double>(kOleEpoch.daysTo(date)) : 0; }
+
+double NowOleDate() {
+  const QDateTime now = QDateTime::currentDateTime();
+  return ToOleDate(now.date()) + now.time().msecsSinceStartOfDay() / 86400000.0;
+}
 
 QDate FromOleDate(double date) { return date == 0 ? QDate() : kOleEpoch.addDays(static_cast<qint64>(date)); }
 

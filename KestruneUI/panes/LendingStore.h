@@ -82,6 +82,8 @@ QString ReadText(IKestruneRecord* record, FieldId id);
 // Dates as OLE automation dates (days since 30 December 1899); 0 stands
 // for no date.
 double ToOleDate(const QDate& date);
+// The local date and time now.
+double NowOleDate();
 QDate FromOleDate(double date);
 // The date of a picker at midnight; 0 when the picker is empty.
 double PickerDate(const OptionalDateEdit* picker);

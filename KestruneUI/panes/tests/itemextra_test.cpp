@@ -267,6 +267,32 @@ TEST_P(ItemExtraOnSQLite, FlagMenuShowsTheLoadedStatusAndHandsTheChoiceToTheFram
   EXPECT_EQ(frame_.sent, (std::vector<Sent>{{WM_COMMAND, 30008}, {WM_FRAME_DATACHANGED, 0}}));
 }
 
+// The status dialog adds a line to the notes: the box shows it afterwards,
+// and saving the box keeps it, along with what was typed before.
+TEST_P(ItemExtraTest, FlagDialogsNoteLineSurvivesTheNotesBox) {
+  const std::int64_t alpha = InsertItem(u"Alpha");
+  plat::ModalHooks hooks;
+  hooks.trackMenu = [](QMenu*, const QPoint&) -> UINT { return ID_FLAG_STATUS0 + 2; };
+  plat::SetModalHooks(hooks);
+  frame_.act = [](const Sent& sent) {
+    if (sent.message == WM_COMMAND) CDlgFlag(nullptr).ApplyFlag(static_cast<int>(sent.wParam) - ID_FLAG_STATUS0);
+  };
+  Show({alpha});
+  auto* notes = At<QPlainTextEdit>(IDC_EXTRA_NOTES);
+  QTest::keyClicks(notes->viewport(), QStringLiteral("Typed"));
+  Click(At(IDC_EXTRA_FLAG));
+  const std::u16string stored = StringOf(alpha, KFIELD_NOTES);
+  EXPECT_TRUE(stored.starts_with(u"Typed")) << QString::fromStdU16String(stored).toStdString();
+  EXPECT_GT(stored.size(), std::u16string(u"Typed").size());
+  const QString shown = QString::fromStdU16String(stored).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return notes->toPlainText() == shown && notes->isEnabled(); }, 10000))
+      << notes->toPlainText().toStdString();
+  notes->moveCursor(QTextCursor::End);
+  QTest::keyClicks(notes->viewport(), QStringLiteral("!"));
+  Click(At(IDOK));
+  EXPECT_EQ(QString::fromStdU16String(StringOf(alpha, KFIELD_NOTES)), shown + u'!');
+}
+
 }  // namespace
 }  // namespace kestruneui::panes::test
 

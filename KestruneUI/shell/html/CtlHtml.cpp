@@ -158,9 +158,10 @@ bool CCtlHtml::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, 
 }
 
 void CCtlHtml::OnTimer(UINT_PTR id) {
-  // Hidden or collapsed: the timer keeps running, so the refresh waits.
-  if (width() <= 0 || !isVisible()) return;
   if (id == TIMERID_HTMLPAGE) {
+    // Hidden or collapsed: the timer keeps running, so the page waits. The
+    // sheets do not: the view is hidden whenever one of them shows.
+    if (width() <= 0 || !isVisible()) return;
     KillTimer(this, TIMERID_HTMLPAGE);
     MakePage();
     const QUrl selected = Address(kSelectedItemsUrl);

@@ -115,6 +115,20 @@ TEST_F(ViewTest, ACollapsedViewWaitsUntilShown) {
   EXPECT_TRUE(WaitUntil([&] { return view->page()->url() == kSelected(); }));
 }
 
+// The sheets show in place of the view: they follow the selection while the
+// view is hidden, and the page waits until the view shows again.
+TEST_F(ViewTest, AHiddenViewStillRefreshesTheSheets) {
+  view->hide();
+  QSignalSpy started(view->page(), &QWebEnginePage::loadStarted);
+  SendMessageW(view, UWM_HTML_REFRESH, 0, 0);
+  EXPECT_TRUE(WaitUntil([&] { return SheetRefreshes() == 2; }, 2000));
+  Settle(200);
+  EXPECT_EQ(SheetRefreshes(), 2);
+  EXPECT_EQ(started.size(), 0);
+  view->show();
+  EXPECT_TRUE(WaitUntil([&] { return view->page()->url() == kSelected(); }));
+}
+
 TEST_F(ViewTest, ViewModeRunsThePagesSwitch) {
   ASSERT_TRUE(LoadAndWait(view, kSelected()));
   Js(view->page(), QStringLiteral("window._SwitchDetail=function(e){window.switched='detail '+e;};"
