@@ -4,10 +4,8 @@
 #include <QThread>
 #include <QTimer>
 
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "platform/diag.h"
+#include "platform/peer.h"
 
 namespace kestrune {
 namespace {
@@ -20,10 +18,7 @@ QString PathText(const std::filesystem::path& path) { return QString::fromStdStr
 
 // The socket's mode keeps other users out; the peer check makes sure of it.
 bool IsSameUser(const QLocalSocket* socket) {
-  ucred peer{};
-  socklen_t size = sizeof(peer);
-  return getsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
-         peer.uid == getuid();
+  return plat::PeerIsSameUser(static_cast<int>(socket->socketDescriptor()));
 }
 
 }  // namespace
@@ -96,6 +91,10 @@ bool SingleInstance::Send(const HandOffRecord& record) {
   }
   if (socket.state() != QLocalSocket::ConnectedState) {
     plat::DebugPrint(u"SingleInstance::Send: the running instance does not answer; the command line is dropped");
+    return false;
+  }
+  if (!IsSameUser(&socket)) {
+    plat::DebugPrint(u"SingleInstance::Send: the socket is another user's; the command line is not sent");
     return false;
   }
   socket.write(reinterpret_cast<const char*>(&record), sizeof(record));

@@ -122,6 +122,8 @@ TEST_F(SingleInstanceTest, OtherUsersCannotReachTheSocket) {
   // Opened up, the peer check still refuses the record.
   ASSERT_EQ(chmod(path.c_str(), 0666), 0);
   EXPECT_EQ(ConnectAsOtherUser(path), 1);
+  // Closed again: a runtime folder others can enter is not used by a later start.
+  ASSERT_EQ(chmod(m_world.RuntimeFolder().c_str(), 0700), 0);
   auto own = m_world.Run({"own.kdb"});
   const QStringList log = m_world.Log();
   EXPECT_THAT(log, testing::Not(testing::Contains(QString("copydata e101 2048 0 intruder.kdb"))));

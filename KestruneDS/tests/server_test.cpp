@@ -164,8 +164,8 @@ TEST_F(DsServer, PeerOfAnotherUserIsNotServed) {
   // Opened up here so that only the peer check stands between the other user and the server.
   ASSERT_EQ(chmod(path.c_str(), 0666), 0);
   ASSERT_EQ(chmod(plat::RuntimeFolder().c_str(), 0755), 0);
-  const int result = kestrune::testing::RunUnprivileged([] {
-    Client client;
+  const int result = kestrune::testing::RunUnprivileged([&path] {
+    Client client(path);
     if (!client.Connected()) return 3;
     // A refused peer may be closed before its request is written: not served either.
     if (!client.Send(kCssRequest)) return 0;
