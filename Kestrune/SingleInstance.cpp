@@ -1,6 +1,7 @@
 #include "SingleInstance.h"
 
 #include <QLocalSocket>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -70,6 +71,9 @@ void SingleInstance::OnConnection() {
       if (socket->bytesAvailable() < static_cast<qint64>(sizeof(HandOffRecord))) return;
       std::u16string text;
       const QByteArray bytes = socket->readAll();
+      // Handling the record may run a modal box; the time limit or the sender
+      // may end the socket in its loop, and deleteLater then runs there.
+      const QPointer<QLocalSocket> guard(socket);
       if (ReadHandOffRecord(bytes, &text)) {
         if (m_onRecord) m_onRecord(text);
       } else {
@@ -77,7 +81,7 @@ void SingleInstance::OnConnection() {
                          static_cast<int>(bytes.size()));
       }
       // Closing tells the sender that its record was handled.
-      socket->disconnectFromServer();
+      if (guard) guard->disconnectFromServer();
     });
   }
 }

@@ -6,7 +6,10 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QEventLoop>
 #include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -16,6 +19,8 @@
 
 #include <csignal>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "HandOff.h"
 #include "SingleInstance.h"
@@ -70,6 +75,32 @@ TEST(SingleInstance, SecondStartHandsItsCommandLineToTheRunningInstance) {
     ::kill(static_cast<pid_t>(first->processId()), SIGTERM);
     EXPECT_TRUE(WaitForEnd(*first));
   }
+}
+
+TEST(SingleInstance, ABoxOpenLongerThanTheHandOffMayTakeOutlivesItsSocket) {
+  HostWorld world;
+  SingleInstance first(world.RuntimeFolder());
+  ASSERT_TRUE(first.Acquire());
+  std::vector<std::u16string> handled;
+  bool boxClosed = false;
+  ASSERT_TRUE(first.Listen([&](const std::u16string& text) {
+    handled.push_back(text);
+    // Stands in for an error box left open past the 5 s a sender is given.
+    QEventLoop box;
+    QTimer::singleShot(6000, &box, &QEventLoop::quit);
+    box.exec();
+    boxClosed = true;
+  }));
+  std::thread second([&world] {
+    SingleInstance sender(world.RuntimeFolder());
+    HandOffRecord record;
+    MakeHandOffRecord(u"missing.kdb", &record);
+    sender.Send(record);
+  });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return boxClosed; }, 30000));
+  second.join();
+  QTest::qWait(100);  // the socket's deferred deletion, if still pending
+  EXPECT_EQ(handled, std::vector<std::u16string>{u"missing.kdb"});
 }
 
 TEST_F(SingleInstanceTest, RestartAfterAKilledInstanceTakesOver) {
