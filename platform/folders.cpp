@@ -58,16 +58,13 @@ std::filesystem::path RecordedRuntimeFolder(const std::filesystem::path& temp) {
   std::error_code ec;
   std::filesystem::create_directories(data, ec);
   const auto staged = record.string() + "." + std::to_string(getpid());
+  bool written = false;
   {
     std::ofstream out(staged, std::ios::trunc);
-    out << made << '\n';
-    if (!out.flush()) return {};
+    written = static_cast<bool>(out << made << '\n' << std::flush);
   }
-  std::filesystem::rename(staged, record, ec);
-  if (ec) {
-    std::filesystem::remove(staged, ec);
-    return {};
-  }
+  if (written) std::filesystem::rename(staged, record, ec);
+  if (!written || ec) std::filesystem::remove(staged, ec);
   // A start running at the same moment may have recorded its own folder last: its record holds.
   const auto recorded = readRecord();
   if (recorded != std::filesystem::path(made)) ::rmdir(made.c_str());
