@@ -78,6 +78,7 @@ struct World {
   std::unique_ptr<Frame> frame;
   std::vector<LibraryItem> items;
   std::string backCover;
+  IKestrunePipeServer* keptServer = nullptr;
 };
 World* g_world = nullptr;
 
@@ -117,6 +118,10 @@ public:
       w.items.push_back({AddItem({{KFIELD_TITLE, title}, {KFIELD_MEDIA, u"Book"}}), title});
   }
   void TearDown() override {
+    if (IKestrunePipeServer* server = g_world->keptServer) {
+      server->Stop();
+      server->Release();
+    }
     for (const char16_t* name : kPublished) QuorRemoveReference(name);
     g_world->layer->Close();
     delete g_world;
@@ -130,6 +135,7 @@ public:
 const std::vector<LibraryItem>& Items() { return g_world->items; }
 const std::string& BackCoverBytes() { return g_world->backCover; }
 IKestruneDataLayer* DataLayer() { return g_world->layer.get(); }
+void KeepServerUntilTheEnd(IKestrunePipeServer* server) { g_world->keptServer = server; }
 IKestruneInfo* Options() { return g_world->options.get(); }
 
 int& IntOption(InfoIntOption id) {

@@ -11,6 +11,7 @@
 #include "DSServices.h"
 #include "IKestruneDataLayer.h"
 #include "IKestruneInfo.h"
+#include "IKestrunePipeServer.h"
 #include "IKestruneRecord.h"
 
 namespace dstest {
@@ -29,6 +30,9 @@ const std::vector<LibraryItem>& Items();
 const std::string& BackCoverBytes();
 
 IKestruneDataLayer* DataLayer();
+// A data server that outlives single tests: stopped, which waits for its
+// connections, and released before the library closes at the end.
+void KeepServerUntilTheEnd(IKestrunePipeServer* server);
 IKestruneInfo* Options();
 int& IntOption(InfoIntOption id);
 void SetSelection(const std::vector<std::int64_t>& ids);

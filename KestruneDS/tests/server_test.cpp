@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -156,6 +158,44 @@ TEST_F(DsServer, StopEndsSilentConnections) {
   std::this_thread::sleep_for(50ms);
   m_server->Stop();  // returns although the client never finishes
   EXPECT_EQ(silent.ReadAll(), "");
+}
+
+// The frame's order at a reconnect and at the end: the server stops, which
+// waits for the connections it serves, before the library closes its
+// workers. Under AddressSanitizer a page still being made on a released
+// worker would show.
+TEST_F(DsServer, CloseAndReconnectWhilePagesAreServed) {
+  const std::string page = "GET /" DATA_SERVER_HOST "/retrieve/?output=html&style=virtualshelfcrop&records=id[" +
+                           std::to_string(dstest::Items()[0].id) + "]&recordtype=item\n\n";
+  const char16_t* text = nullptr;
+  ASSERT_EQ(dstest::DataLayer()->GetConnectionString(&text), S_OK);
+  const std::u16string connection = std::u16string(text).replace(0, 1, u"O");  // reopen, not create
+  std::atomic<bool> done{false};
+  std::atomic<int> served{0};
+  std::vector<std::thread> readers;
+  for (int i = 0; i < 4; ++i) {
+    readers.emplace_back([&] {
+      while (!done) {
+        Client client;
+        if (client.Connected() && client.Send(page) && !client.ReadAll().empty()) ++served;
+      }
+    });
+  }
+  for (int round = 0; round < 5; ++round) {
+    std::this_thread::sleep_for(30ms);
+    m_server->Stop();
+    int result = 0;
+    ASSERT_EQ(dstest::DataLayer()->Open(connection.c_str(), &result), S_OK);  // closes the workers first
+    m_server->Start();
+  }
+  std::this_thread::sleep_for(30ms);
+  m_server->Stop();
+  dstest::DataLayer()->Close();
+  done = true;
+  for (std::thread& reader : readers) reader.join();
+  int result = 0;
+  ASSERT_EQ(dstest::DataLayer()->Open(connection.c_str(), &result), S_OK);
+  EXPECT_GT(served.load(), 0);
 }
 
 TEST_F(DsServer, PeerOfAnotherUserIsNotServed) {
