@@ -154,17 +154,19 @@ int DataChangedCount() {
 }
 
 std::int64_t AddItem(const std::vector<std::pair<FieldId, std::u16string>>& texts,
-                     const std::vector<std::pair<FieldId, double>>& dates) {
+                     const std::vector<std::pair<FieldId, double>>& dates, bool pictures) {
   auto record = CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
   auto helper = CreateObject<IKestruneRecordHelper>(u"KestruneDL", u"IKestruneRecordHelper");
   record->SetType(RECORD_TYPE_ITEM);
   for (const auto& [field, text] : texts) record->SetString(field, text.c_str());
   for (const auto& [field, date] : dates) record->SetDouble(field, date);
-  QImage cover(60, 90, QImage::Format_ARGB32);
-  cover.fill(Qt::darkRed);
-  const std::string png = Encoded(cover, "PNG");
-  helper->SetAttachmentByType(record.get(), 1, png.data(), static_cast<int>(png.size()));
-  helper->SetAttachmentByType(record.get(), 2, g_world->backCover.data(), static_cast<int>(g_world->backCover.size()));
+  if (pictures) {
+    QImage cover(60, 90, QImage::Format_ARGB32);
+    cover.fill(Qt::darkRed);
+    const std::string png = Encoded(cover, "PNG");
+    helper->SetAttachmentByType(record.get(), 1, png.data(), static_cast<int>(png.size()));
+    helper->SetAttachmentByType(record.get(), 2, g_world->backCover.data(), static_cast<int>(g_world->backCover.size()));
+  }
   IKestruneDataWorker* worker = nullptr;
   g_world->layer->AcquireDataWorker(&worker);
   IKestruneRecord* records[] = {record.get()};

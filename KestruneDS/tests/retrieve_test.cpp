@@ -72,6 +72,14 @@ TEST_F(RetrieveTest, ItemPageAndPictures) {
   }
 }
 
+TEST_F(RetrieveTest, ItemPageOfAnItemWithoutPictures) {
+  const std::int64_t bare = AddItem({{KFIELD_TITLE, u"Bare Book"}, {KFIELD_MEDIA, u"Book"}}, {}, false);
+  const Reply page = Get(ItemUrl("html", bare));
+  RemoveExtraItems();
+  EXPECT_EQ(page.type, "text/html");
+  EXPECT_NE(page.body.find("Bare Book"), std::string::npos);
+}
+
 TEST_F(RetrieveTest, SelectedItems) {
   const std::string page = "retrieve/?output=html&style=currenttheme&range=&records=selected&recordtype=item";
   SetSelection({});
