@@ -181,21 +181,26 @@ TEST_F(DsServer, CloseAndReconnectWhilePagesAreServed) {
       }
     });
   }
+  // Each round waits for a few more pages, so that some are in flight when the server stops.
+  const auto serveMore = [&served] {
+    const int target = served + 3;
+    for (int wait = 0; wait < 1000 && served < target; ++wait) std::this_thread::sleep_for(10ms);
+    return served >= target;
+  };
   for (int round = 0; round < 5; ++round) {
-    std::this_thread::sleep_for(30ms);
+    EXPECT_TRUE(serveMore()) << round;
     m_server->Stop();
     int result = 0;
-    ASSERT_EQ(dstest::DataLayer()->Open(connection.c_str(), &result), S_OK);  // closes the workers first
+    EXPECT_EQ(dstest::DataLayer()->Open(connection.c_str(), &result), S_OK);  // closes the workers first
     m_server->Start();
   }
-  std::this_thread::sleep_for(30ms);
+  EXPECT_TRUE(serveMore());
   m_server->Stop();
   dstest::DataLayer()->Close();
   done = true;
   for (std::thread& reader : readers) reader.join();
   int result = 0;
   ASSERT_EQ(dstest::DataLayer()->Open(connection.c_str(), &result), S_OK);
-  EXPECT_GT(served.load(), 0);
 }
 
 TEST_F(DsServer, PeerOfAnotherUserIsNotServed) {
