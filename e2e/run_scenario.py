@@ -1,0 +1,620 @@
+#!/usr/bin/env python3
+"""Runs one end-to-end scenario: a table of steps played on the real program.
+
+The program runs on a fresh library in a database of its own on the server
+that scripts/with-postgres.sh started (PGHOST etc.), on an X display of its
+own (Xvfb, or the display given by --display to watch it). It is driven only
+by X input events (xdotool); the observer preloaded into it (the probe) only
+tells where things are and what they show. See e2e/README.md for the steps.
+"""
+import argparse
+import json
+import os
+import re
+import shlex
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+ADMIN_PASSWORD = "e2e-Admin-1"
+WAIT = 15.0  # seconds a step waits for what it expects
+
+
+class StepFailed(Exception):
+    pass
+
+
+def plain(text):
+    return " ".join(str(text).split())
+
+
+class Probe:
+    """The line-based JSON channel to the observer inside the program."""
+
+    def __init__(self, path):
+        self.path = path
+        self.sock = None
+        self.buffer = b""
+
+    def connect(self, deadline, alive):
+        while time.monotonic() < deadline:
+            if not alive():
+                raise StepFailed("the program ended before its window appeared")
+            try:
+                s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+                s.connect(self.path)
+                self.sock = s
+                return
+            except OSError:
+                time.sleep(0.2)
+        raise StepFailed("the program's probe did not answer")
+
+    def ask(self, **request):
+        if self.sock is None:
+            raise StepFailed("the program is not running")
+        self.sock.settimeout(20)
+        try:
+            self.sock.sendall(json.dumps(request).encode() + b"\n")
+            while b"\n" not in self.buffer:
+                chunk = self.sock.recv(65536)
+                if not chunk:
+                    raise StepFailed("the program ended (probe closed)")
+                self.buffer += chunk
+        except (OSError, socket.timeout) as e:
+            raise StepFailed(f"the program did not answer ({e})")
+        line, self.buffer = self.buffer.split(b"\n", 1)
+        return json.loads(line)
+
+    def close(self):
+        if self.sock:
+            self.sock.close()
+        self.sock = None
+        self.buffer = b""
+
+
+SELECTOR = re.compile(
+    r'^(?:@(?P<window>[^/]+)/)?\s*(?:\{(?P<inside>[^}]+)\})?\s*(?P<cls>[A-Za-z_][A-Za-z0-9_:]*)?\s*(?:#(?P<name>[^\s\["]+))?'
+    r'\s*(?:"(?P<text>[^"]*)")?\s*(?:\[(?P<index>\d+)\])?$')
+
+
+def parse_selector(text):
+    """'@Window title/{Ancestor name} Class#name "text"[n]', every part optional."""
+    m = SELECTOR.match(text.strip())
+    if not m:
+        raise StepFailed(f"bad selector {text!r}")
+    sel = {}
+    if m["cls"]:
+        sel["class"] = m["cls"]
+    if m["name"]:
+        sel["name"] = m["name"]
+    if m["text"] is not None:
+        sel["text"] = m["text"]
+    if m["inside"]:
+        sel["inside"] = m["inside"]
+    return m["window"] or "", sel, int(m["index"] or 0)
+
+
+class Session:
+    def __init__(self, args, scenario):
+        self.args = args
+        self.scenario = scenario
+        self.artifacts = args.artifacts
+        self.home = tempfile.mkdtemp(prefix=f"e2e-{scenario}-")
+        self.database = f"e2e_{re.sub(r'[^a-z0-9_]', '_', scenario.lower())}_{os.getpid()}"
+        self.display = args.display
+        self.xvfb = None
+        self.program = None
+        self.log = None
+        self.probe = None
+        self.starts = 0
+        self.files = os.path.join(self.home, "files")
+        os.makedirs(self.files)
+
+    # ----- set-up and tear-down -----
+    def psql(self, sql, database=None):
+        r = subprocess.run(["psql", "-X", "-q", "-t", "-A", "-F", "|", "-d", database or self.database, "-c", sql],
+                           capture_output=True, text=True)
+        if r.returncode != 0:
+            raise StepFailed(f"SQL failed: {sql}\n{r.stderr.strip()}")
+        return r.stdout.strip()
+
+    def setup(self):
+        env = os.environ
+        env["HOME"] = self.home
+        env["XDG_CONFIG_HOME"] = os.path.join(self.home, "config")
+        env["XDG_DATA_HOME"] = os.path.join(self.home, "data")
+        env["XDG_RUNTIME_DIR"] = os.path.join(self.home, "run")
+        for d in ("config", "data"):
+            os.makedirs(os.path.join(self.home, d), exist_ok=True)
+        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
+        self.psql(f"DROP DATABASE IF EXISTS {self.database} WITH (FORCE)", "postgres")
+        self.psql(f"CREATE DATABASE {self.database}", "postgres")
+        self.connection = (f"host='{env['PGHOST']}' port='{env.get('PGPORT', '5432')}' "
+                           f"dbname='{self.database}' user='{env.get('PGUSER', 'postgres')}'")
+        r = subprocess.run([os.path.join(self.args.bin, "kestrune-newlib"), self.connection],
+                           input=ADMIN_PASSWORD + "\n", capture_output=True, text=True)
+        if r.returncode != 0:
+            raise StepFailed(f"kestrune-newlib failed: {r.stderr.strip()}")
+        if not self.display:
+            read, write = os.pipe()
+            self.xvfb = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x900x24", "-nolisten", "tcp"],
+                pass_fds=(write,), stderr=subprocess.DEVNULL)
+            os.close(write)
+            with os.fdopen(read) as f:
+                number = f.readline().strip()
+            if not number:
+                raise StepFailed("Xvfb did not start")
+            self.display = ":" + number
+        env["DISPLAY"] = self.display
+
+    def teardown(self):
+        self.stop_program()
+        if self.xvfb:
+            self.xvfb.terminate()
+            self.xvfb.wait()
+        try:
+            self.psql(f"DROP DATABASE IF EXISTS {self.database} WITH (FORCE)", "postgres")
+        except StepFailed:
+            pass
+        shutil.rmtree(self.home, ignore_errors=True)
+
+    def program_env(self, with_probe=True):
+        env = dict(os.environ)
+        env["KESTRUNE_CONNECT"] = self.connection
+        if with_probe:
+            # The sanitizer runtime must come first among the loaded libraries.
+            asan = subprocess.run(["sh", "-c", f"ldd {shlex.quote(os.path.join(self.args.bin, 'Kestrune'))} "
+                                   "| awk '/libasan/ {print $3}'"], capture_output=True, text=True).stdout.strip()
+            env["LD_PRELOAD"] = ":".join(p for p in (asan, self.args.probe) if p)
+            env["KESTRUNE_E2E_PROBE"] = os.path.join(self.home, "probe.sock")
+        return env
+
+    def start_program(self, arguments):
+        self.starts += 1
+        self.log_path = os.path.join(self.home, f"program-{self.starts}.log")
+        self.log = open(self.log_path, "w")
+        self.program = subprocess.Popen([os.path.join(self.args.bin, "Kestrune")] + arguments,
+                                        env=self.program_env(), stdout=self.log, stderr=subprocess.STDOUT,
+                                        cwd=self.files)
+        self.probe = Probe(os.path.join(self.home, "probe.sock"))
+        self.probe.connect(time.monotonic() + 60, lambda: self.program.poll() is None)
+
+    def stop_program(self):
+        if self.probe:
+            self.probe.close()
+        if self.program and self.program.poll() is None:
+            self.program.send_signal(signal.SIGTERM)
+            try:
+                self.program.wait(20)
+            except subprocess.TimeoutExpired:
+                self.program.kill()
+                self.program.wait()
+        if self.log:
+            self.log.close()
+            self.keep_log()
+        self.log = None
+
+    def keep_log(self):
+        os.makedirs(self.artifacts, exist_ok=True)
+        shutil.copy(self.log_path, os.path.join(self.artifacts, os.path.basename(self.log_path)))
+
+    def keep_failure(self):
+        os.makedirs(self.artifacts, exist_ok=True)
+        shot = os.path.join(self.artifacts, "failure.png")
+        subprocess.run(["import", "-display", self.display, "-window", "root", shot],
+                       capture_output=True, timeout=30)
+        if self.probe and self.probe.sock:
+            try:
+                with open(os.path.join(self.artifacts, "windows.json"), "w") as f:
+                    json.dump(self.probe.ask(cmd="windows"), f, indent=1)
+            except StepFailed:
+                pass
+        return shot
+
+    # ----- looking -----
+    def until(self, what, look, timeout=WAIT):
+        """Calls look() until it returns (True, seen); fails naming the last seen."""
+        deadline = time.monotonic() + timeout
+        seen = None
+        while True:
+            if self.program is not None and self.program.poll() is not None:
+                raise StepFailed(f"expected {what}; the program ended with {self.program.returncode}")
+            ok, seen = look()
+            if ok:
+                return seen
+            if time.monotonic() > deadline:
+                raise StepFailed(f"expected {what}\n  seen: {seen}")
+            time.sleep(0.15)
+
+    def windows(self):
+        return self.probe.ask(cmd="windows")["windows"]
+
+    def find(self, selector):
+        window, sel, index = parse_selector(selector)
+        r = self.probe.ask(cmd="find", window=window, sel=sel)
+        if "error" in r:
+            return None, r["error"]
+        widgets = r["widgets"]
+        if index < len(widgets):
+            return widgets[index], widgets[index]
+        return None, f"{len(widgets)} widget(s) match {selector!r}"
+
+    def widget(self, selector):
+        return self.until(f"a widget {selector}", lambda: (lambda w, seen: (w is not None, w or seen))(*self.find(selector)))
+
+    def item_rect(self, view, path):
+        window, sel, index = parse_selector(view)
+
+        def look():
+            r = self.probe.ask(cmd="items", window=window, sel=sel, index=index)
+            if "error" in r:
+                return False, r["error"]
+            for item in r["items"]:
+                if item["path"] == path:
+                    return True, item
+            return False, "visible rows: " + ", ".join(i["path"] for i in r["items"])
+        return self.until(f"a row {path!r} in {view}", look)
+
+    def field(self, window_label):
+        """The input beside (right of, else below) a label with that text."""
+        window, label = window_label.split("/", 1) if window_label.startswith("@") else ("", window_label)
+        window = window.lstrip("@")
+
+        def look():
+            r = self.probe.ask(cmd="find", window=window, sel={})
+            if "error" in r:
+                return False, r["error"]
+            widgets = r["widgets"]
+            labels = [w for w in widgets if w["class"] == "QLabel" and plain(w["text"]).rstrip(":") == label.rstrip(":")]
+            if not labels:
+                return False, f"no label {label!r}"
+            lab = labels[0]
+            inputs = [w for w in widgets if w["class"] in ("QLineEdit", "QComboBox", "QSpinBox", "QPlainTextEdit",
+                                                          "QTextEdit", "QDateEdit", "QDoubleSpinBox")]
+            cy = lab["y"] + lab["h"] / 2
+            right = [w for w in inputs if w["x"] >= lab["x"] + lab["w"] - 2 and w["y"] <= cy <= w["y"] + w["h"]]
+            below = [w for w in inputs if w["y"] >= lab["y"] + lab["h"] - 2 and abs(w["x"] - lab["x"]) < 40]
+            for group, key in ((right, lambda w: w["x"]), (below, lambda w: w["y"])):
+                if group:
+                    return True, min(group, key=key)
+            return False, f"no input beside label {label!r}"
+        return self.until(f"an input beside {label!r}", look)
+
+    def target(self, text):
+        """A click target: a selector, 'field LABEL', or 'row VIEW > PATH'."""
+        if text.startswith("field "):
+            return self.field(text[6:].strip())
+        if text.startswith("row "):
+            view, path = (p.strip() for p in text[4:].split(">", 1))
+            return self.item_rect(view, path)
+        return self.widget(text)
+
+    # ----- acting (X input only) -----
+    def xdotool(self, *args):
+        r = subprocess.run(["xdotool", *args], capture_output=True, text=True,
+                           env=dict(os.environ, DISPLAY=self.display))
+        if r.returncode != 0:
+            raise StepFailed(f"xdotool {' '.join(args)} failed: {r.stderr.strip()}")
+
+    def click_at(self, rect, button="1", repeat=1):
+        x, y = int(rect["x"] + rect["w"] / 2), int(rect["y"] + min(rect["h"] / 2, 10))
+        self.xdotool("mousemove", "--sync", str(x), str(y))
+        time.sleep(0.05)
+        self.xdotool("click", "--repeat", str(repeat), "--delay", "80", button)
+        time.sleep(0.1)
+
+    def wait_focus(self, rect):
+        def look():
+            f = self.probe.ask(cmd="focus")
+            if "error" in f:
+                return False, f["error"]
+            inside = rect["x"] <= f["x"] + 1 and f["x"] < rect["x"] + rect["w"] and \
+                rect["y"] <= f["y"] + 1 and f["y"] < rect["y"] + rect["h"]
+            return inside, f"focus on {f['class']}#{f['name']} at {f['x']},{f['y']}"
+        self.until(f"the keyboard focus at {rect['x']},{rect['y']}", look, 5)
+
+    def menu_path(self, path, from_bar):
+        entries = [p.strip() for p in path.split(">")]
+        for n, entry in enumerate(entries):
+            def look(entry=entry, first=(n == 0 and from_bar)):
+                r = self.probe.ask(cmd="menu")
+                if "error" in r:
+                    return False, r["error"]
+                if first and r["popup"]:
+                    # A menu opened by the key that showed the menu row: close it, keep the row.
+                    self.xdotool("key", "Escape")
+                    return False, "an open menu: " + ", ".join(e["text"] for e in r["entries"])
+                if first and not all(e.get("visible", True) for e in r["entries"]):
+                    return False, "the menu row is hidden"
+                if not first and not r["popup"]:
+                    return False, "no open menu"
+                for e in r["entries"]:
+                    if plain(e["text"]) == entry:
+                        return e["enabled"], e
+                return False, "menu entries: " + ", ".join(e["text"] for e in r["entries"])
+            e = self.until(f"an enabled menu entry {entry!r}", look)
+            self.click_at(e)
+
+    # ----- the steps -----
+    def step(self, words):
+        verb, args = words[0], words[1:]
+        fn = getattr(self, "do_" + verb.replace(" ", "_"), None)
+        if fn is None:
+            raise StepFailed(f"unknown step {verb!r}")
+        fn(*args)
+
+    def do_start(self, *arguments):
+        self.start_program(list(arguments))
+        self.do_window("Kestrune")
+
+    def do_second_start(self, *arguments):
+        """Starts the program again while it runs; the second start must hand over and end."""
+        r = subprocess.run([os.path.join(self.args.bin, "Kestrune"), *arguments], env=self.program_env(False),
+                           capture_output=True, text=True, timeout=60, cwd=self.files)
+        if r.returncode != 0:
+            raise StepFailed(f"expected the second start to end with 0\n  seen: {r.returncode} {r.stderr[-2000:]}")
+
+    def do_window(self, title):
+        def look():
+            ws = self.windows()
+            titles = [w["text"] for w in ws]
+            return any(title in t for t in titles), f"windows: {titles}"
+        self.until(f"a window titled {title!r}", look, 60 if self.starts else WAIT)
+
+    def do_no_window(self, title):
+        def look():
+            titles = [w["text"] for w in self.windows()]
+            return not any(title in t for t in titles), f"windows: {titles}"
+        self.until(f"no window titled {title!r}", look)
+
+    def do_active_window(self, title):
+        def look():
+            ws = [w for w in self.windows() if not w["popup"]]
+            top = ws[0]["text"] if ws else None
+            return top is not None and title in top, f"topmost window: {top!r}"
+        self.until(f"the topmost window titled {title!r}", look)
+
+    def do_click(self, target):
+        self.click_at(self.target(target))
+
+    def do_double_click(self, target):
+        self.click_at(self.target(target), repeat=2)
+
+    def do_right_click(self, target):
+        self.click_at(self.target(target), button="3")
+
+    def do_menu(self, path):
+        def look():
+            r = self.probe.ask(cmd="menu")
+            if "error" in r or r["popup"]:
+                top = [w["text"] for w in self.windows()]
+                return False, f"{r.get('error', 'an open menu')}; windows, topmost first: {top}"
+            return True, r
+        bar = self.until("the menu bar", look)
+        if not any(e.get("visible", True) for e in bar["entries"]):
+            # The menu bar shows while Alt is held, as on the desktop it copies.
+            self.xdotool("key", "alt")
+        self.menu_path(path, True)
+
+    def do_popup(self, path):
+        self.menu_path(path, False)
+
+    def do_fill(self, target, text):
+        rect = self.target(target)
+        self.click_at(rect)
+        self.wait_focus(rect)
+        self.xdotool("key", "ctrl+a")
+        self.xdotool("type", "--delay", "20", text)
+
+    def do_type(self, text):
+        self.xdotool("type", "--delay", "20", text)
+
+    def do_key(self, *keys):
+        for k in keys:
+            self.xdotool("key", "--delay", "60", k)
+            time.sleep(0.1)
+
+    def expect_widget(self, target, want, kind):
+        def look():
+            w, seen = self.find(target)
+            if w is None:
+                return False, seen
+            value = plain(w.get("text", "")) if kind == "text" else w.get(kind)
+            if kind == "text":
+                return (value == want), repr(value)
+            return (str(value).lower() == want.lower()), repr(value)
+        self.until(f"{target} {kind} {want!r}", look)
+
+    def do_expect(self, target, text):
+        self.expect_widget(target, plain(text), "text")
+
+    def do_expect_focus(self, selector):
+        """The keyboard focus is on a widget the selector (without window and index) matches."""
+        _, sel, _ = parse_selector(selector)
+
+        def look():
+            f = self.probe.ask(cmd="focus", sel=sel)
+            if "error" in f:
+                return False, f["error"]
+            return f["matches"], f"focus on {f['class']}#{f['name']} {f['text']!r}"
+        self.until(f"the keyboard focus on {selector}", look)
+
+    def do_expect_checked(self, target, value="true"):
+        self.expect_widget(target, value, "checked")
+
+    def do_expect_enabled(self, target, value="true"):
+        self.expect_widget(target, value, "enabled")
+
+    def rows(self, view):
+        w, seen = self.find(view)
+        if w is None:
+            return None, seen
+        return [r["path"] for r in w.get("rows", [])], None
+
+    def do_expect_row(self, view, path):
+        self.until(f"a row {path!r} in {view}", lambda: (lambda rows, err: (
+            rows is not None and path in rows, err or rows))(*self.rows(view)))
+
+    def do_expect_no_row(self, view, path):
+        self.until(f"no row {path!r} in {view}", lambda: (lambda rows, err: (
+            rows is not None and path not in rows, err or rows))(*self.rows(view)))
+
+    def do_expect_rows(self, view, listing):
+        want = [p.strip() for p in listing.split(";") if p.strip()]
+        self.until(f"rows {want} in {view}", lambda: (lambda rows, err: (
+            rows == want, err or rows))(*self.rows(view)))
+
+    def page_text(self, view):
+        window, sel, index = parse_selector(view)
+        r = self.probe.ask(cmd="js", window=window, sel=sel, index=index,
+                           js="document.body ? document.body.innerText : ''")
+        return r.get("error") or plain(r.get("result") or "")
+
+    def do_expect_page(self, view, text):
+        want = plain(text)
+        self.until(f"the page in {view} showing {want!r}", lambda: (lambda t: (want in t, t[:800]))(
+            self.page_text(view)))
+
+    def do_expect_no_page(self, view, text):
+        want = plain(text)
+        self.until(f"the page in {view} not showing {want!r}", lambda: (lambda t: (want not in t, t[:800]))(
+            self.page_text(view)))
+
+    def do_click_element(self, view, element_id):
+        window, sel, index = parse_selector(view)
+        js = (f"(function(){{var e=document.getElementById({json.dumps(element_id)});if(!e)return null;"
+              "e.scrollIntoViewIfNeeded&&e.scrollIntoViewIfNeeded();var r=e.getBoundingClientRect();"
+              "return [r.left,r.top,r.width,r.height];})()")
+
+        def look():
+            r = self.probe.ask(cmd="js", window=window, sel=sel, index=index, js=js)
+            if r.get("error") or not r.get("result"):
+                return False, r.get("error") or f"no element #{element_id}"
+            left, top, width, height = (v * r["zoom"] for v in r["result"])
+            return True, {"x": r["x"] + left, "y": r["y"] + top, "w": width, "h": height}
+        self.click_at(self.until(f"a page element #{element_id}", look))
+
+    def do_sql(self, query, expected):
+        want = "; ".join(plain(x) for x in expected.split(";")) if expected else ""
+
+        def look():
+            seen = "; ".join(plain(x) for x in self.psql(query).splitlines())
+            return seen == want, repr(seen)
+        self.until(f"{query!r} giving {want!r}", look)
+
+    def do_seed(self, query):
+        """Puts test data straight into the library (before the program starts, or to stand for another user)."""
+        self.psql(query)
+
+    def do_file(self, name, text):
+        path = os.path.join(self.files, name)
+
+        def look():
+            if not os.path.exists(path):
+                return False, "no such file"
+            with open(path, errors="replace") as f:
+                content = f.read()
+            return plain(text) in plain(content), content[:800]
+        self.until(f"file {name} holding {text!r}", look)
+
+    def do_wait_exit(self, code="0"):
+        try:
+            self.program.wait(30)
+        except subprocess.TimeoutExpired:
+            raise StepFailed("expected the program to end\n  seen: still running after 30 s")
+        if self.program.returncode != int(code):
+            raise StepFailed(f"expected the program to end with {code}\n  seen: {self.program.returncode}")
+        self.stop_program()
+
+    def do_stop(self):
+        """Ends the program as the desktop does at log-off (SIGTERM): it must close cleanly."""
+        self.program.send_signal(signal.SIGTERM)
+        self.do_wait_exit("0")
+
+    def do_dump(self, window=""):
+        """Prints the windows and the visible widgets of one (to write a scenario; not for keeping)."""
+        for w in self.windows():
+            print(f"    window {w['text']!r} {w['class']} modal={w['modal']} popup={w['popup']}")
+        for w in self.probe.ask(cmd="find", window=window, sel={}).get("widgets", []):
+            rows = [r["path"] for r in w.get("rows", [])][:20]
+            print(f"    {w['class']}#{w['name']} {w['text'][:60]!r} at {w['x']},{w['y']} {w['w']}x{w['h']}"
+                  + (f" rows {rows}" if rows else ""))
+
+    def do_screenshot(self, name):
+        """Keeps a picture of the display in the artefact folder (to write a scenario)."""
+        os.makedirs(self.artifacts, exist_ok=True)
+        subprocess.run(["import", "-display", self.display, "-window", "root",
+                        os.path.join(self.artifacts, name + ".png")], capture_output=True, timeout=30)
+
+    def do_pause(self, seconds):
+        time.sleep(float(seconds))
+
+
+def read_steps(path):
+    """The steps of a file; 'include | NAME' takes in the steps of NAME.inc beside it."""
+    steps = []
+    with open(path) as f:
+        for number, line in enumerate(f, 1):
+            stripped = line.strip()
+            if not stripped or stripped.startswith("#"):
+                continue
+            words = [c.strip() for c in stripped.split("|")]
+            if words[0] == "include":
+                inner = os.path.join(os.path.dirname(path), words[1] + ".inc")
+                steps += [(f"{number}/{n}", f"{words[1]}: {t}", w) for n, t, w in read_steps(inner)]
+            else:
+                steps.append((number, stripped, words))
+    return steps
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("scenario")
+    parser.add_argument("--bin", required=True, help="the program folder (build-test/bin)")
+    parser.add_argument("--probe", required=True, help="the probe library")
+    parser.add_argument("--artifacts", required=True, help="folder for the screenshot and logs of a failure")
+    parser.add_argument("--display", help="run on this X display (e.g. :0) instead of a fresh Xvfb")
+    parser.add_argument("--slow", type=float, default=0, help="seconds to pause after each step, to watch")
+    args = parser.parse_args()
+    if not os.environ.get("PGHOST"):
+        print("no PostgreSQL server (run through scripts/with-postgres.sh)")
+        return 77
+    name = os.path.splitext(os.path.basename(args.scenario))[0]
+    shutil.rmtree(args.artifacts, ignore_errors=True)
+    session = Session(args, name)
+    current = None
+    try:
+        session.setup()
+        for number, text, words in read_steps(args.scenario):
+            current = (number, text)
+            started = time.monotonic()
+            session.step(words)
+            print(f"  ok {number:>5}: {text}  ({time.monotonic() - started:.1f} s)", flush=True)
+            if args.slow:
+                time.sleep(args.slow)
+        session.stop_program()
+        print(f"e2e {name}: passed")
+        return 0
+    except (StepFailed, subprocess.TimeoutExpired) as e:
+        where = f"step {current[0]} ({current[1]})" if current else "set-up"
+        shot = session.keep_failure()
+        session.stop_program()
+        print(f"e2e {name}: FAILED at {where}:\n  {e}\n  screenshot: {shot}\n  program log: {args.artifacts}/",
+              file=sys.stderr)
+        for log in sorted(os.listdir(args.artifacts)) if os.path.isdir(args.artifacts) else []:
+            if log.endswith(".log"):
+                with open(os.path.join(args.artifacts, log), errors="replace") as f:
+                    tail = f.read()[-3000:]
+                print(f"--- {log} (end) ---\n{tail}", file=sys.stderr)
+        return 1
+    finally:
+        session.teardown()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
