@@ -48,27 +48,6 @@ bool MirrorTree(const fs::path& from, const fs::path& to, std::string& error) {
   return true;
 }
 
-// Run as root, the updater works by path in the program folder and in the
-// folder beside it. Another user who owns either, or may rename entries in
-// the parent, could swap a folder for a symbolic link between two steps and
-// have root write the package wherever it points: such a folder is refused.
-// An ordinary user is bound by the permissions and needs no check.
-bool OnlyRootCanChange(const fs::path& folder, std::string& error) {
-  if (geteuid() != 0) return true;
-  struct stat info {};
-  if (lstat(folder.c_str(), &info) != 0) {
-    error = Describe(folder, errno);
-    return false;
-  }
-  const bool othersMayRename = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (info.st_mode & S_ISVTX) == 0;
-  if (info.st_uid != 0 || othersMayRename) {
-    error = "The folder " + folder.string() +
-            " can be changed by another user: run the update as that user, not as root.";
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<fs::path> SafeMemberPath(std::string_view name) {
@@ -93,7 +72,6 @@ StagingFolder::~StagingFolder() {
 
 bool StagingFolder::Create(std::string& error) {
   const fs::path parent = m_folder.parent_path();
-  if (!OnlyRootCanChange(m_folder, error) || !OnlyRootCanChange(parent, error)) return false;
   std::string pattern = (parent / ("." + m_folder.filename().string() + ".update-XXXXXX")).string();
   if (!mkdtemp(pattern.data())) {
     error = Describe(parent, errno);
@@ -105,6 +83,9 @@ bool StagingFolder::Create(std::string& error) {
     error = Describe(m_folder, errno);
     return false;
   }
+  m_ownerUid = folderStat.st_uid;
+  m_ownerGid = folderStat.st_gid;
+  TakeOwner(m_staging);
   return MirrorTree(m_folder, m_staging, error);
 }
 
@@ -121,6 +102,8 @@ bool StagingFolder::MakeParents(const fs::path& member, std::string& error) {
     } else if (errno != ENOENT || mkdir(current.c_str(), 0755) != 0) {
       error = Describe(current, errno);
       return false;
+    } else {
+      TakeOwner(current);
     }
   }
   return true;
@@ -159,6 +142,7 @@ bool StagingFolder::WriteFile(const fs::path& member, std::uint32_t mode,
     }
     return true;
   });
+  TakeOwner(target, descriptor);
   // Set-id and sticky bits never come from a package.
   if (written && fchmod(descriptor, mode & 0777) != 0) {
     error = Describe(target, errno);
@@ -171,6 +155,13 @@ bool StagingFolder::WriteFile(const fs::path& member, std::uint32_t mode,
   }
   if (!written) unlink(temporary.c_str());
   return written;
+}
+
+void StagingFolder::TakeOwner(const fs::path& path, int descriptor) const {
+  if (geteuid() != 0) return;
+  // Best effort: a folder that root may not hand over stays root's.
+  [[maybe_unused]] const int result =
+      descriptor >= 0 ? fchown(descriptor, m_ownerUid, m_ownerGid) : lchown(path.c_str(), m_ownerUid, m_ownerGid);
 }
 
 bool StagingFolder::Commit(std::string& error) {

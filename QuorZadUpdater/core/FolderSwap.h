@@ -27,8 +27,6 @@ public:
   StagingFolder(const StagingFolder&) = delete;
   StagingFolder& operator=(const StagingFolder&) = delete;
 
-  // Makes and fills the staging folder. Run as root, it refuses a program
-  // folder, or a folder beside which it would stage, that another user can change.
   bool Create(std::string& error);
   const std::filesystem::path& Path() const { return m_staging; }
 
@@ -46,8 +44,12 @@ public:
 
 private:
   bool MakeParents(const std::filesystem::path& member, std::string& error);
+  // Run as root, what the updater makes goes to the program folder's owner.
+  void TakeOwner(const std::filesystem::path& path, int descriptor = -1) const;
 
   std::filesystem::path m_folder;
+  unsigned m_ownerUid = 0;
+  unsigned m_ownerGid = 0;
   std::filesystem::path m_staging;
   bool m_committed = false;
 };

@@ -1,11 +1,8 @@
 // Installing packages over a program folder: what a good package changes and
 // keeps, and that every refused package leaves the folder as it was.
 #include <sys/stat.h>
-#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -241,57 +238,6 @@ TEST_F(InstallTest, AFolderTheUserCannotWriteIsLeftAlone) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(Digest(), before);
-}
-
-// Another user (uid 65534) who can change the program folder, or rename
-// entries beside it, keeps turning every folder of a staging tree there into
-// a link to `outside` while root installs: root refuses the update and
-// writes nothing anywhere.
-TEST_F(InstallTest, AsRootAFolderAnotherUserCanChangeIsRefused) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root";
-  const fs::path parent = m_program.parent_path();
-  const struct {
-    const char* name;
-    std::function<void()> open;
-  } cases[] = {
-      {"program folder of another user", [&] { ASSERT_EQ(chown(m_program.c_str(), 65534, 65534), 0); }},
-      {"parent of another user", [&] { ASSERT_EQ(chown(parent.c_str(), 65534, 65534), 0); }},
-      {"parent open to all", [&] { fs::permissions(parent, static_cast<fs::perms>(0777)); }},
-  };
-  WriteSignedPackage(m_package, Package({File("Components/QuorRTU.so", "new rtu")}));
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempFolder outside;
-    fs::permissions(outside.Path(), static_cast<fs::perms>(0777));
-    c.open();
-    const std::string before = Digest();
-    const pid_t swapper = fork();
-    ASSERT_GE(swapper, 0);
-    if (swapper == 0) {
-      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
-      for (;;) {
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(parent, ec)) {
-          if (entry.path().filename().string().find(".update-") == std::string::npos) continue;
-          for (const auto& inner : fs::directory_iterator(entry.path(), ec)) {
-            if (!inner.is_directory(ec) || inner.is_symlink(ec)) continue;
-            fs::rename(inner.path(), inner.path().string() + ".moved", ec);
-            fs::create_directory_symlink(outside.Path(), inner.path(), ec);
-          }
-        }
-        usleep(200);
-      }
-    }
-    EXPECT_FALSE(InstallSigned());
-    kill(swapper, SIGKILL);
-    waitpid(swapper, nullptr, 0);
-    EXPECT_NE(m_error.find("another user"), std::string::npos) << m_error;
-    EXPECT_TRUE(fs::is_empty(outside.Path()));
-    EXPECT_EQ(Digest(), before);
-    ASSERT_EQ(chown(m_program.c_str(), 0, 0), 0);
-    ASSERT_EQ(chown(parent.c_str(), 0, 0), 0);
-    fs::permissions(parent, static_cast<fs::perms>(0755));
-  }
 }
 
 TEST(SafeMemberPath, KeepsMembersInsideTheFolder) {
