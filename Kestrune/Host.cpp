@@ -20,6 +20,7 @@
 #include "WebEngineSetup.h"
 #include "platform/folders.h"
 #include "platform/module.h"
+#include "platform/text.h"
 #include "platform/ui/message.h"
 
 namespace kestrune {
@@ -120,7 +121,15 @@ int RunFrame(IKestruneFrame* frame, SingleInstance& instance, const std::u16stri
 }  // namespace
 
 int RunHost(const std::u16string& commandLine, int showCommand) {
-  SingleInstance instance(plat::RuntimeFolder());
+  const std::filesystem::path runtime = plat::RuntimeFolder();
+  if (runtime.empty()) {
+    // Without a private folder another user could answer for the lock and the sockets.
+    const std::u16string text = u"Kestrune cannot start: no private folder for its local sockets could be made in " +
+                                plat::Utf8ToUtf16(plat::TempFolder().string()) + u".";
+    MessageBoxW(nullptr, text.c_str(), u"Kestrune", MB_ICONERROR);
+    return kExitNoRuntimeFolder;
+  }
+  SingleInstance instance(runtime);
   if (!instance.Acquire()) {
     HandOffRecord record;
     if (!MakeHandOffRecord(commandLine, &record)) {

@@ -102,6 +102,7 @@ struct World {
   std::unique_ptr<Frame> frame;
   std::vector<LibraryItem> items;
   std::string backCover;
+  IKestrunePipeServer* keptServer = nullptr;
 };
 World* g_world = nullptr;
 
@@ -156,6 +157,10 @@ public:
   }
   void TearDown() override {
     if (!g_world) return;
+    if (IKestrunePipeServer* server = g_world->keptServer) {
+      server->Stop();
+      server->Release();
+    }
     for (const char16_t* name : kPublished) QuorRemoveReference(name);
     g_world->layer->Close();
     if (!g_world->database.empty()) ExecOnServer("DROP DATABASE IF EXISTS " + g_world->database + " WITH (FORCE)");
@@ -170,6 +175,7 @@ public:
 const std::vector<LibraryItem>& Items() { return g_world->items; }
 const std::string& BackCoverBytes() { return g_world->backCover; }
 IKestruneDataLayer* DataLayer() { return g_world->layer.get(); }
+void KeepServerUntilTheEnd(IKestrunePipeServer* server) { g_world->keptServer = server; }
 IKestruneInfo* Options() { return g_world->options.get(); }
 
 int& IntOption(InfoIntOption id) {
@@ -188,17 +194,19 @@ int DataChangedCount() {
 }
 
 std::int64_t AddItem(const std::vector<std::pair<FieldId, std::u16string>>& texts,
-                     const std::vector<std::pair<FieldId, double>>& dates) {
+                     const std::vector<std::pair<FieldId, double>>& dates, bool pictures) {
   auto record = CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
   auto helper = CreateObject<IKestruneRecordHelper>(u"KestruneDL", u"IKestruneRecordHelper");
   record->SetType(RECORD_TYPE_ITEM);
   for (const auto& [field, text] : texts) record->SetString(field, text.c_str());
   for (const auto& [field, date] : dates) record->SetDouble(field, date);
-  QImage cover(60, 90, QImage::Format_ARGB32);
-  cover.fill(Qt::darkRed);
-  const std::string png = Encoded(cover, "PNG");
-  helper->SetAttachmentByType(record.get(), 1, png.data(), static_cast<int>(png.size()));
-  helper->SetAttachmentByType(record.get(), 2, g_world->backCover.data(), static_cast<int>(g_world->backCover.size()));
+  if (pictures) {
+    QImage cover(60, 90, QImage::Format_ARGB32);
+    cover.fill(Qt::darkRed);
+    const std::string png = Encoded(cover, "PNG");
+    helper->SetAttachmentByType(record.get(), 1, png.data(), static_cast<int>(png.size()));
+    helper->SetAttachmentByType(record.get(), 2, g_world->backCover.data(), static_cast<int>(g_world->backCover.size()));
+  }
   IKestruneDataWorker* worker = nullptr;
   g_world->layer->AcquireDataWorker(&worker);
   IKestruneRecord* records[] = {record.get()};

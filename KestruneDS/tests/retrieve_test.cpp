@@ -75,7 +75,7 @@ TEST_F(RetrieveTest, ItemPageAndPictures) {
 // An item without pictures has a page too (a new item, say, opened with a
 // double click).
 TEST_F(RetrieveTest, ItemPageWithoutPictures) {
-  const std::int64_t bare = AddItem({{KFIELD_TITLE, u"Bare Book"}});
+  const std::int64_t bare = AddItem({{KFIELD_TITLE, u"Bare Book"}, {KFIELD_MEDIA, u"Book"}}, {}, false);
   const Reply page = Get(ItemUrl("html", bare));
   RemoveExtraItems();
   EXPECT_EQ(page.type, "text/html");

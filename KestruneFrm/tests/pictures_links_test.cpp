@@ -87,7 +87,8 @@ TEST(ItemLinks, OnlyWebAddressesAndPlainExistingFilesOpen) {
   kestrune::testing::TempFolder folder;
   const auto plain = folder / "notes.txt";
   const auto program = folder / "run.sh";
-  for (const auto& path : {plain, program}) QFile(QString::fromStdString(path.string())).open(QIODevice::WriteOnly);
+  const auto launcher = folder / "notes.desktop";  // no execute bit: refused by its type
+  for (const auto& path : {plain, program, launcher}) QFile(QString::fromStdString(path.string())).open(QIODevice::WriteOnly);
   std::filesystem::permissions(program, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
   struct Case {
     QString target;
@@ -100,6 +101,8 @@ TEST(ItemLinks, OnlyWebAddressesAndPlainExistingFilesOpen) {
       {QUrl::fromLocalFile(QString::fromStdString(plain.string())).toString(), LinkOpen::Opened},
       {QString::fromStdString(program.string()), LinkOpen::Refused},
       {QUrl::fromLocalFile(QString::fromStdString(program.string())).toString(), LinkOpen::Refused},
+      {QString::fromStdString(launcher.string()), LinkOpen::Refused},
+      {QString::fromStdString(folder.Path().string()), LinkOpen::Opened},  // a folder opens in the file manager
       {QString::fromStdString((folder / "gone.txt").string()), LinkOpen::Missing},
       {QStringLiteral("javascript:alert(1)"), LinkOpen::Refused},
       {QStringLiteral("mailto:desk@example.org"), LinkOpen::Refused},

@@ -196,7 +196,7 @@ void CCtlHtml::OpenItemWindow(std::int64_t recordId) {
   // each side (at least 500), its height (at least 200).
   QRect rect(QPoint(), QSize(std::max(width() + 4 * CaptionHeight(), 500), std::max(height(), 200)));
   if (m_frameWindow) rect.moveTopLeft(m_frameWindow->geometry().topLeft());
-  auto* popup = new CPopupHtml(rect);
+  auto* popup = new CPopupHtml(rect, this);
   SendMessageW(popup, UWM_POPUP_INIT, 0, 0);
   popup->load(QUrl(ItemUrl(recordId)));
 }
@@ -207,8 +207,12 @@ QRect CCtlHtml::PopupRect() const {
   return rect;
 }
 
-CPopupHtml::CPopupHtml(const QRect& rect) {
+CPopupHtml::CPopupHtml(const QRect& rect, QWidget* opener) {
   setAttribute(Qt::WA_DeleteOnClose);
+  // A window of its own, without a parent, that goes with its opener's window
+  // all the same: when the program ends no page outlives the web profile (a
+  // child of the application object).
+  connect(opener->window(), &QObject::destroyed, this, [this] { delete this; });
   setAttribute(Qt::WA_ShowWithoutActivating);
   auto* systemPage = new CSystemPage(true, this);
   setPage(systemPage);
@@ -252,7 +256,7 @@ CPopupHtml* OpenPopupFor(QWidget* requester) {
   if (auto* view = dynamic_cast<CCtlHtml*>(requester)) rect = view->PopupRect();
   else if (auto* popup = dynamic_cast<CPopupHtml*>(requester)) rect = popup->PopupRect();
   else return nullptr;
-  auto* popup = new CPopupHtml(rect);
+  auto* popup = new CPopupHtml(rect, requester);
   SendMessageW(popup, UWM_POPUP_INIT, 0, 0);
   return popup;
 }
