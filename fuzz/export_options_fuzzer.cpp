@@ -8,6 +8,12 @@
 #include "KestruneExport.h"
 #include "fuzz_support.h"
 
+// The field names come from the resource module, as in the program.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  QuorLoadResource(u"KestruneRes");
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto options = std::make_unique<EXPORTOPTIONS>();
   std::memset(options.get(), 0, sizeof(EXPORTOPTIONS));
