@@ -403,6 +403,23 @@ class Session:
             self.xdotool("key", "alt")
         self.menu_path(path, True)
 
+    def do_expect_menu_checked(self, path):
+        """Opens the menu bar's menu down to the last entry's menu, sees that entry marked, closes it."""
+        *menus, entry = [p.strip() for p in path.split(">")]
+        self.do_menu(" > ".join(menus))
+
+        def look():
+            r = self.probe.ask(cmd="menu")
+            if "error" in r or not r["popup"]:
+                return False, r.get("error", "no open menu")
+            marked = [plain(e["text"]) for e in r["entries"] if e["checked"]]
+            return entry in marked, f"marked: {marked}"
+        try:
+            self.until(f"the menu entry {entry!r} marked", look)
+        finally:
+            for _ in menus:
+                self.xdotool("key", "Escape")
+
     def do_popup(self, path):
         self.menu_path(path, False)
 
