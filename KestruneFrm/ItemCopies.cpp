@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "IKestruneRecordSet.h"
+#include "platform/id_parameters.h"
 #include "platform/variant.h"
 
 namespace kestrunefrm {
@@ -15,24 +16,6 @@ CWorkerLease::CWorkerLease(IKestruneDataLayer* layer) : m_layer(layer) {
 CWorkerLease::~CWorkerLease() {
   if (m_worker) m_layer->ReleaseDataWorker(&m_worker);
 }
-
-namespace {
-
-// The ids as a parameter array of 64-bit integers; null when it cannot be made.
-SAFEARRAY* IdParameters(std::span<const std::int64_t> ids) {
-  SAFEARRAY* parameters = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(ids.size()));
-  if (!parameters) return nullptr;
-  VARIANT* values = nullptr;
-  SafeArrayAccessData(parameters, reinterpret_cast<void**>(&values));
-  for (std::size_t i = 0; i < ids.size(); ++i) {
-    values[i].vt = VT_I8;
-    values[i].llVal = ids[i];
-  }
-  SafeArrayUnaccessData(parameters);
-  return parameters;
-}
-
-}  // namespace
 
 int CountItemsOnLoan(IKestruneDataWorker* worker, std::span<const std::int64_t> ids) {
   if (!worker || ids.empty()) return 0;
