@@ -133,12 +133,15 @@ TEST_F(ItemPageTest, FieldsAreSavedOnEnterAndWhenLeftAndEscapeRestores) {
   Key(Qt::Key_Return);
   ASSERT_TRUE(WaitUntil([&] { return Text(id, KFIELD_TITLE) == u"Moby Dick"; }));
   EXPECT_TRUE(WaitUntil([&] { return CountFrameMessages(WM_FRAME_DATACHANGED) == 1; }));
-  EXPECT_EQ(Message(KFIELD_TITLE), QStringLiteral("Saved."));
+  EXPECT_TRUE(WaitUntil([&] { return Message(KFIELD_TITLE) == QStringLiteral("Saved."); }));
 
   // Tab moves on in page order; leaving the authors saves them, one a line.
   Key(Qt::Key_Tab);  // original title
   Key(Qt::Key_Tab);  // authors
-  EXPECT_EQ(Page(QStringLiteral("document.activeElement.dataset.field")).toString(), QStringLiteral("x10000025"));
+  // The keys reach the page's process apart from the script that reads the focus.
+  EXPECT_TRUE(WaitUntil([&] {
+    return Page(QStringLiteral("document.activeElement.dataset.field")).toString() == QStringLiteral("x10000025");
+  }));
   Type(QStringLiteral("Herman Melville"));
   Key(Qt::Key_Return);
   Type(QStringLiteral("A. N. Other"));
@@ -157,7 +160,7 @@ TEST_F(ItemPageTest, FieldsAreSavedOnEnterAndWhenLeftAndEscapeRestores) {
   Focus(KFIELD_TITLE);
   Type(QStringLiteral("   "));
   Key(Qt::Key_Return);
-  EXPECT_EQ(Message(KFIELD_TITLE), QStringLiteral("The title may not be empty."));
+  EXPECT_TRUE(WaitUntil([&] { return Message(KFIELD_TITLE) == QStringLiteral("The title may not be empty."); }));
   EXPECT_EQ(Value(KFIELD_TITLE), QStringLiteral("   "));
   Key(Qt::Key_Escape);
   Focus(KFIELD_RELEASEDATE);
@@ -174,14 +177,13 @@ TEST_F(ItemPageTest, FieldsAreSavedOnEnterAndWhenLeftAndEscapeRestores) {
   Focus(KFIELD_NUMPAGES);
   Type(QStringLiteral("12a"));
   Key(Qt::Key_Return);
-  EXPECT_EQ(Message(KFIELD_NUMPAGES), QStringLiteral("Type a whole number, or leave the field empty."));
+  EXPECT_TRUE(WaitUntil([&] { return Message(KFIELD_NUMPAGES) == QStringLiteral("Type a whole number, or leave the field empty."); }));
 
   // A wrong check digit warns; Enter again saves it as typed.
   Focus(KFIELD_ISBN);
   Type(QStringLiteral("978-3-16-148410-1"));
   Key(Qt::Key_Return);
-  EXPECT_EQ(Message(KFIELD_ISBN),
-            QStringLiteral("The check digit does not match (it would be 0). Press Enter again to save it as typed."));
+  EXPECT_TRUE(WaitUntil([&] { return Message(KFIELD_ISBN) == QStringLiteral("The check digit does not match (it would be 0). Press Enter again to save it as typed."); }));
   EXPECT_EQ(Text(id, KFIELD_ISBN), u"");
   Key(Qt::Key_Return);
   EXPECT_TRUE(WaitUntil([&] { return Text(id, KFIELD_ISBN) == u"978-3-16-148410-1"; }));
@@ -200,7 +202,9 @@ TEST_F(ItemPageTest, FieldsAreSavedOnEnterAndWhenLeftAndEscapeRestores) {
   WaitUntil([] { return false; }, 500);
   EXPECT_EQ(loads.size(), 0);
   EXPECT_EQ(Value(KFIELD_PUBLISHER), QStringLiteral("Harper"));
-  EXPECT_EQ(Page(QStringLiteral("document.activeElement.dataset.field")).toString(), QStringLiteral("x1000000b"));
+  EXPECT_TRUE(WaitUntil([&] {
+    return Page(QStringLiteral("document.activeElement.dataset.field")).toString() == QStringLiteral("x1000000b");
+  }));
 }
 
 TEST_F(ItemPageTest, RefusedSavesSayWhyAndKeepTheText) {
