@@ -13,12 +13,14 @@
 #include "IKestruneInfo.h"
 #include "MessageLoop.h"
 #include "QtMessageBox.h"
+#include "QtMessages.h"
 #include "SingleInstance.h"
 #include "SplashWnd.h"
 #include "TermSignals.h"
 #include "WebEngineSetup.h"
 #include "platform/folders.h"
 #include "platform/module.h"
+#include "platform/text.h"
 #include "platform/ui/message.h"
 
 namespace kestrune {
@@ -119,7 +121,15 @@ int RunFrame(IKestruneFrame* frame, SingleInstance& instance, const std::u16stri
 }  // namespace
 
 int RunHost(const std::u16string& commandLine, int showCommand) {
-  SingleInstance instance(plat::RuntimeFolder());
+  const std::filesystem::path runtime = plat::RuntimeFolder();
+  if (runtime.empty()) {
+    // Without a private folder another user could answer for the lock and the sockets.
+    const std::u16string text = u"Kestrune cannot start: no private folder for its local sockets could be made in " +
+                                plat::Utf8ToUtf16(plat::TempFolder().string()) + u".";
+    MessageBoxW(nullptr, text.c_str(), u"Kestrune", MB_ICONERROR);
+    return kExitNoRuntimeFolder;
+  }
+  SingleInstance instance(runtime);
   if (!instance.Acquire()) {
     HandOffRecord record;
     if (!MakeHandOffRecord(commandLine, &record)) {
@@ -144,6 +154,7 @@ int KestruneMain(int argc, char** argv, const HostSettings& settings) {
   // The crash-report mode runs without the handler, so a fault in it cannot
   // start it again.
   if (!crashReportMode) InstallCrashHandler(u"Kestrune", argc, argv);
+  RouteQtMessagesToDebugOutput();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   if (!crashReportMode) RegisterWebScheme();
   ConfigureWebEngine();

@@ -9,6 +9,7 @@ namespace kestrune {
 
 // Exit codes besides the frame's own quit code.
 constexpr int kExitFrameFailed = 1;  // no frame component, or its Initialize or Create failed
+constexpr int kExitNoRuntimeFolder = 2;  // no private folder for the lock and the sockets
 
 struct HostSettings {
   // The support mailbox offered in the crash box; empty: no crash mail.

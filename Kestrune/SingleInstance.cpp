@@ -1,13 +1,12 @@
 #include "SingleInstance.h"
 
 #include <QLocalSocket>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "platform/diag.h"
+#include "platform/peer.h"
 
 namespace kestrune {
 namespace {
@@ -20,10 +19,7 @@ QString PathText(const std::filesystem::path& path) { return QString::fromStdStr
 
 // The socket's mode keeps other users out; the peer check makes sure of it.
 bool IsSameUser(const QLocalSocket* socket) {
-  ucred peer{};
-  socklen_t size = sizeof(peer);
-  return getsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
-         peer.uid == getuid();
+  return plat::PeerIsSameUser(static_cast<int>(socket->socketDescriptor()));
 }
 
 }  // namespace
@@ -75,6 +71,9 @@ void SingleInstance::OnConnection() {
       if (socket->bytesAvailable() < static_cast<qint64>(sizeof(HandOffRecord))) return;
       std::u16string text;
       const QByteArray bytes = socket->readAll();
+      // Handling the record may run a modal box; the time limit or the sender
+      // may end the socket in its loop, and deleteLater then runs there.
+      const QPointer<QLocalSocket> guard(socket);
       if (ReadHandOffRecord(bytes, &text)) {
         if (m_onRecord) m_onRecord(text);
       } else {
@@ -82,7 +81,7 @@ void SingleInstance::OnConnection() {
                          static_cast<int>(bytes.size()));
       }
       // Closing tells the sender that its record was handled.
-      socket->disconnectFromServer();
+      if (guard) guard->disconnectFromServer();
     });
   }
 }
@@ -96,6 +95,10 @@ bool SingleInstance::Send(const HandOffRecord& record) {
   }
   if (socket.state() != QLocalSocket::ConnectedState) {
     plat::DebugPrint(u"SingleInstance::Send: the running instance does not answer; the command line is dropped");
+    return false;
+  }
+  if (!IsSameUser(&socket)) {
+    plat::DebugPrint(u"SingleInstance::Send: the socket is another user's; the command line is not sent");
     return false;
   }
   socket.write(reinterpret_cast<const char*>(&record), sizeof(record));

@@ -6,15 +6,12 @@
 
 namespace kestrune {
 
-QByteArray WebEngineFlags(const QByteArray& userFlags, bool sandboxed) {
+QByteArray WebEngineFlags(const QByteArray& userFlags) {
   // The views show plain documents: Chromium composites them in software, so
-  // no GPU thread or GL driver is started for them.
+  // no GPU thread or GL driver is started for them. The pages always render in
+  // renderer processes of their own: the engine's single-process mode is a
+  // debugging aid that breaks a second profile (print preview) and popups.
   QByteArray flags = "--disable-gpu";
-  // A renderer process and the two zygotes it is forked from take some
-  // 140 MiB besides the program; without the sandbox they isolate nothing, so
-  // the pages render in the program's own process then. With the sandbox the
-  // renderer stays apart, where the sandbox confines it.
-  if (!sandboxed) flags += " --single-process";
   const QByteArray user = userFlags.trimmed();
   if (!user.isEmpty()) flags += ' ' + user;
   return flags;
@@ -22,10 +19,10 @@ QByteArray WebEngineFlags(const QByteArray& userFlags, bool sandboxed) {
 
 void ConfigureWebEngine() {
   // The web engine refuses to start its sandbox as root; its views show only
-  // the program's own pages, so as root it runs without one.
+  // the program's own pages, so as root it runs without one, and that is all
+  // that changes there.
   if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-  const bool sandboxed = !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX");
-  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", WebEngineFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), sandboxed));
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", WebEngineFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")));
   // The views' own scene graph draws in software too, and the X11 platform
   // gets no GL: nothing else in the program draws with GL, and the shared
   // context the web engine makes at start would load the GL driver (under

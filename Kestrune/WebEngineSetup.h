@@ -1,7 +1,6 @@
 #pragma once
 // How the web engine runs, set before the application object is made: its
-// views draw in software and, where it runs without its sandbox, its pages
-// render in the program's own process.
+// views draw in software, and as root it runs without its sandbox.
 #include <QByteArray>
 
 namespace kestrune {
@@ -9,7 +8,7 @@ namespace kestrune {
 // The Chromium flags the program runs the web engine with: its own, then
 // `userFlags` (what QTWEBENGINE_CHROMIUM_FLAGS held), which come later and so
 // win where the two disagree.
-QByteArray WebEngineFlags(const QByteArray& userFlags, bool sandboxed);
+QByteArray WebEngineFlags(const QByteArray& userFlags);
 
 // Sets the environment the web engine reads when it starts. Call before the
 // application object is made.

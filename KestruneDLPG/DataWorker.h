@@ -63,7 +63,7 @@ private:
   bool BeginWrite();
   bool EndWrite(bool ok);
   bool WriteRecord(IKestruneRecord* record, bool insert);
-  bool InsertItem(IKestruneRecord* item);
+  bool InsertItems(IKestruneRecord* const* items, int count);
   bool ModifyItem(IKestruneRecord* item);
   bool WriteAttachments(IKestruneRecord* item, std::int64_t itemId, std::string* diagnostic);
   bool InsertLoan(IKestruneRecord* loan);

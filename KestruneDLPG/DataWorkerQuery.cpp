@@ -130,13 +130,13 @@ void CKestruneDataWorker::Dispatch(int queryId, const char* where, SAFEARRAY* pa
   const QueryDefinition* query = FindPgQuery(queryId);
   if (!query) return;
   const PgParams params = BindVariants(parameters);
-  std::string sql = query->sql;
+  std::string sql;
   if (queryId == QUERY_COPIES) {
     const std::string copiesWhere = CopiesWhere(params.Count());
     if (copiesWhere.empty()) return;
-    sql += copiesWhere;
-  } else if (query->takesWhere && where) {
-    sql += where;
+    sql = query->sql + copiesWhere;
+  } else {
+    sql = PgStatement(queryId, where);
   }
   RunQuery(*query, sql, params, set, first);
 }

@@ -80,25 +80,6 @@ const Fields& ItemUpdateFields() {
   return fields;
 }
 
-const std::string& ItemInsertStatement() {
-  static const std::string sql = [] {
-    std::string names, values;
-    int n = 0;
-    for (const ItemColumn& column : ItemColumns()) {
-      if (column.field == KFIELD_ID) continue;
-      names += (n ? ", " : "") + std::string(column.name);
-      values += (n ? ",$" : "$") + std::to_string(n + 1);
-      ++n;
-    }
-    // Every new item has its first copy, available: written by the same
-    // statement, so an insert costs one round trip.
-    return "WITH NEW_ITEM AS (INSERT INTO KESTRUNE_RECORDS (" + names + ") VALUES (" + values +
-           ") RETURNING ID), FIRST_COPY AS (INSERT INTO KESTRUNE_COPYINFO (RECORDID, COPYINDEX, DESCRIPTION, NOTES, "
-           "ADMIN, STATUS) SELECT ID, 1, NULL, NULL, NULL, 'Available' FROM NEW_ITEM) SELECT ID FROM NEW_ITEM;";
-  }();
-  return sql;
-}
-
 const std::string& ItemUpdateStatement() {
   static const std::string sql = [] {
     std::string sets;
@@ -216,6 +197,12 @@ FieldId NewIdField(int recordType) {
   }
 }
 
+int TypeOf(IKestruneRecord* record) {
+  int type = RECORD_TYPE_NONE;
+  if (!record || FAILED(record->GetType(&type))) return RECORD_TYPE_NONE;
+  return type;
+}
+
 void ReportFailure(const char* label, const std::string& diagnostic) {
   if (!diagnostic.empty()) DebugOutput(std::string(label) + diagnostic);
 }
@@ -257,12 +244,23 @@ bool CKestruneDataWorker::WriteAttachments(IKestruneRecord* item, std::int64_t i
   return ok;
 }
 
-bool CKestruneDataWorker::InsertItem(IKestruneRecord* item) {
+bool CKestruneDataWorker::InsertItems(IKestruneRecord* const* items, int count) {
   std::string diagnostic;
-  bool ok = Write(m_statements, ItemInsertStatement().c_str(), ItemInsertFields(), item, KFIELD_ID, &diagnostic);
-  std::int64_t id = 0;
-  item->GetInt64(KFIELD_ID, &id);
-  ok &= WriteAttachments(item, id, &diagnostic);
+  std::vector<PgParams> params;
+  params.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) params.push_back(BindFields(items[i], ItemInsertFields()));
+  // The items' rows and first copies in one round trip; each item still gets
+  // the id of its own row, or 0 when its row was refused.
+  const std::vector<PgResult> results =
+      m_statements.ExecuteEach(ItemInsertStatement().c_str(), params, 0, &diagnostic);
+  bool ok = true;
+  for (int i = 0; i < count; ++i) {
+    const PGresult* result = results[static_cast<std::size_t>(i)].get();
+    const std::int64_t id = NewId(result);
+    items[i]->SetInt64(KFIELD_ID, id);
+    ok &= StatusOk(result);
+    ok &= WriteAttachments(items[i], id, &diagnostic);
+  }
   ReportFailure("CKestruneDataWorker::PG_InsertRecord_Record error\n", diagnostic);
   return ok;
 }
@@ -315,9 +313,8 @@ bool CKestruneDataWorker::ModifyCollectionNotes(IKestruneRecord* record) {
 }
 
 bool CKestruneDataWorker::WriteRecord(IKestruneRecord* record, bool insert) {
-  int type = RECORD_TYPE_NONE;
-  if (!record || FAILED(record->GetType(&type))) return true;
-  if (type == RECORD_TYPE_ITEM) return insert ? InsertItem(record) : ModifyItem(record);
+  const int type = TypeOf(record);
+  if (type == RECORD_TYPE_ITEM) return insert ? InsertItems(&record, 1) : ModifyItem(record);
   if (type == RECORD_TYPE_COPYCHECK && insert) return InsertLoan(record);
   if (type == RECORD_TYPE_COLLECTIONNOTES && !insert) return ModifyCollectionNotes(record);
   const Statement* statement = FindStatement(type, insert);
@@ -332,12 +329,21 @@ bool CKestruneDataWorker::WriteRecord(IKestruneRecord* record, bool insert) {
 HRESULT CKestruneDataWorker::InsertRecords(IKestruneRecord** records, int count) {
   if (m_readOnly || (!records && count > 0)) return E_FAIL;
   bool ok = BeginWrite();
-  for (int i = 0; i < count; ++i) ok &= WriteRecord(records[i], true);
+  for (int i = 0; i < count;) {
+    // Consecutive items go to the server together.
+    int items = 0;
+    while (i + items < count && TypeOf(records[i + items]) == RECORD_TYPE_ITEM) ++items;
+    if (items > 0) {
+      ok &= InsertItems(records + i, items);
+      i += items;
+    } else {
+      ok &= WriteRecord(records[i++], true);
+    }
+  }
   if (EndWrite(ok)) return S_OK;
   // Nothing of the call was stored: no record keeps an id the server gave.
   for (int i = 0; i < count; ++i) {
-    int type = RECORD_TYPE_NONE;
-    if (records[i] && SUCCEEDED(records[i]->GetType(&type)) && NewIdField(type)) records[i]->SetInt64(NewIdField(type), 0);
+    if (const FieldId field = NewIdField(TypeOf(records[i]))) records[i]->SetInt64(field, 0);
   }
   return E_FAIL;
 }
@@ -361,6 +367,9 @@ bool CKestruneDataWorker::RemoveOne(int recordType, const std::int64_t* ids, int
         id.AddInt8(ids[i]);
         ok &= run("DELETE FROM KESTRUNE_RECORDS WHERE ID = $1;", id);
         ok &= run("DELETE FROM KESTRUNE_ATTACHMENTS WHERE RECORDID = $1;", id);
+        // The copies go with their item, so none of them is counted as lent
+        // any more; the loan rows stay as history.
+        ok &= run("DELETE FROM KESTRUNE_COPYINFO WHERE RECORDID = $1;", id);
       }
       return ok;
     case RECORD_TYPE_CATEGORY:

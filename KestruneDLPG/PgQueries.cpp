@@ -1,6 +1,8 @@
 #include "PgQueries.h"
 
+#include <cctype>
 #include <map>
+#include <optional>
 
 #include "KestruneQueryIds.h"
 #include "KestruneRecordType.h"
@@ -15,12 +17,31 @@ using kstorecore::kJoinAttachments;
 using kstorecore::kJoinPictures;
 
 enum class Text { Full, Light };
+// Whether the complete statement groups its rows: the copy counts are then
+// read through an aggregate, as a grouped statement requires.
+enum class Rows { Plain, Grouped };
 
-constexpr const char* kCopies =
-    ", (select INT4(count(copyindex)) from kestrune_copyinfo where recordid=KESTRUNE_RECORDS.ID)"
-    ", INT4((select INT4(count(copyindex)) from kestrune_copyinfo where recordid=KESTRUNE_RECORDS.ID) - "
-    "(select count(id) from kestrune_copycheck where recordid=KESTRUNE_RECORDS.id and checkop = 'CheckOut') + "
-    "(select count(id) from kestrune_copycheck where recordid=KESTRUNE_RECORDS.id and checkop = 'Return'))";
+// The copies and the loan balance (returns less check-outs) of every item,
+// each counted once per statement in a grouped derived table and joined to
+// the items, instead of a count per item and column.
+constexpr const char* kJoinCopyCounts =
+    " LEFT JOIN (SELECT RECORDID AS COPIES_ITEM, INT4(count(COPYINDEX)) AS COPIES FROM KESTRUNE_COPYINFO "
+    "GROUP BY RECORDID) AS KESTRUNE_COPYCOUNTS ON KESTRUNE_COPYCOUNTS.COPIES_ITEM = KESTRUNE_RECORDS.ID"
+    " LEFT JOIN (SELECT RECORDID AS LOANS_ITEM, count(ID) FILTER (WHERE CHECKOP = 'Return') - count(ID) FILTER "
+    "(WHERE CHECKOP = 'CheckOut') AS LOAN_BALANCE FROM KESTRUNE_COPYCHECK GROUP BY RECORDID) AS KESTRUNE_LOANCOUNTS "
+    "ON KESTRUNE_LOANCOUNTS.LOANS_ITEM = KESTRUNE_RECORDS.ID";
+
+// The two copy columns: the number of copies, and the copies less every
+// check-out plus every return of the item.
+std::string CopyColumns(Rows rows) {
+  const auto value = [rows](const char* column) {
+    const std::string name = std::string("KESTRUNE_") + column;
+    return "COALESCE(" + (rows == Rows::Grouped ? "max(" + name + ")" : name) + ", 0)";
+  };
+  const std::string copies = value("COPYCOUNTS.COPIES");
+  return ", " + copies + ", INT4(" + copies + " + " + value("LOANCOUNTS.LOAN_BALANCE") + ")";
+}
+
 constexpr const char* kAttachmentInfo =
     ", INT4(count(KESTRUNE_ATTACHMENTS.ID)), group_concat(KESTRUNE_ATTACHMENTS.ID), "
     "group_concat(KESTRUNE_ATTACHMENTS.TYPE), group_concat(octet_length(KESTRUNE_ATTACHMENTS.CONTENT)), "
@@ -31,8 +52,8 @@ constexpr const char* kByCategory = " WHERE KESTRUNE_RECORDS.SUBID = $1 GROUP BY
 constexpr const char* kById = " WHERE KESTRUNE_RECORDS.ID = $1 GROUP BY KESTRUNE_RECORDS.ID;";
 
 // "SELECT <ID and the item columns>[, copies][, attachments] FROM
-// KESTRUNE_RECORDS" with its column map.
-QueryDefinition ItemSelect(Text text, bool copies, Attachments attachments) {
+// KESTRUNE_RECORDS[ joined to the copy counts]" with its column map.
+QueryDefinition ItemSelect(Text text, std::optional<Rows> copies, Attachments attachments) {
   QueryDefinition query{RECORD_TYPE_ITEM, "SELECT ", false, {}};
   bool first = true;
   for (const ItemColumn& column : ItemColumns()) {
@@ -43,31 +64,56 @@ QueryDefinition ItemSelect(Text text, bool copies, Attachments attachments) {
     query.columns.push_back({column.field, column.type});
   }
   if (copies) {
-    query.sql += kCopies;
+    query.sql += CopyColumns(*copies);
     query.columns.insert(query.columns.end(),
                          {{KFIELD_NUMCOPIESTOTAL, FIELD_TYPE_INT32}, {KFIELD_NUMCOPIESAVAILABLE, FIELD_TYPE_INT32}});
   }
   AppendAttachmentColumns(query, attachments, kAttachmentInfo, kAttachmentContents);
   query.sql += " FROM KESTRUNE_RECORDS";
+  if (copies) query.sql += kJoinCopyCounts;
   return query;
 }
 
-QueryDefinition Item(Text text, Attachments attachments, const char* join, const char* rest) {
-  QueryDefinition query = ItemSelect(text, true, attachments);
+// An item query with the copy columns.
+QueryDefinition Item(Text text, Attachments attachments, const char* join, const char* rest,
+                     Rows rows = Rows::Grouped) {
+  QueryDefinition query = ItemSelect(text, rows, attachments);
   query.sql += join;
   query.sql += rest;
   return query;
 }
 
 // An item query completed by the caller's WHERE text.
-QueryDefinition ItemWhere(Text text, Attachments attachments, const char* join) {
-  QueryDefinition query = Item(text, attachments, join, " ");
+QueryDefinition ItemWhere(Text text, Attachments attachments, const char* join, Rows rows = Rows::Grouped) {
+  QueryDefinition query = Item(text, attachments, join, " ", rows);
   query.takesWhere = true;
   return query;
 }
 
-QueryDefinition Fixed(int type, const char* sql, std::vector<QueryColumn> columns, bool takesWhere = false) {
-  return {type, sql, takesWhere, std::move(columns)};
+// Query 12 for a WHERE text that does not group its rows.
+const QueryDefinition& PlainItemsWhere() {
+  static const QueryDefinition query = ItemWhere(Text::Light, Attachments::None, "", Rows::Plain);
+  return query;
+}
+
+bool IsWordCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// True when the text holds the words GROUP BY, in any case.
+bool Groups(const std::string& where) {
+  std::string text = where;
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (std::size_t at = text.find("GROUP"); at != std::string::npos; at = text.find("GROUP", at + 1)) {
+    std::size_t by = at + 5;
+    while (by < text.size() && std::isspace(static_cast<unsigned char>(text[by]))) ++by;
+    const bool words = (at == 0 || !IsWordCharacter(text[at - 1])) && by > at + 5 &&
+                       text.compare(by, 2, "BY") == 0 && (by + 2 == text.size() || !IsWordCharacter(text[by + 2]));
+    if (words) return true;
+  }
+  return false;
+}
+
+QueryDefinition Fixed(int type, std::string sql, std::vector<QueryColumn> columns, bool takesWhere = false) {
+  return {type, std::move(sql), takesWhere, std::move(columns)};
 }
 
 std::vector<QueryColumn> ContactColumns() {
@@ -113,8 +159,10 @@ const std::map<int, QueryDefinition>& Queries() {
     q[QUERY_CATEGORY_ITEMS] = Item(Text::Light, Attachments::None, "", kByCategory);
     q[QUERY_CATEGORY_ITEMS_ATTINFO] = Item(Text::Full, Attachments::Info, kJoinAttachments, kByCategory);
     q[QUERY_CATEGORY_ITEMS_PICTURES] = Item(Text::Light, Attachments::Contents, kJoinPictures, kByCategory);
-    q[QUERY_CATEGORY_ITEMS_ATTACHMENTS] = Item(Text::Full, Attachments::Contents, kJoinAttachments, kByCategory);
+    q[QUERY_CATEGORY_ITEMS_ATTACHMENTS] =
+        Item(Text::Full, Attachments::Contents, kJoinAttachments, kByCategory);
     q[QUERY_ITEM_IDS_WHERE] = Fixed(RECORD_TYPE_ITEM, "SELECT KESTRUNE_RECORDS.ID FROM KESTRUNE_RECORDS ", id, true);
+    // The builder's texts group their rows; PlainItemsWhere serves the others.
     q[QUERY_ITEMS_WHERE] = ItemWhere(Text::Light, Attachments::None, "");
     q[QUERY_ITEMS_ATTINFO_WHERE] = ItemWhere(Text::Full, Attachments::Info, kJoinAttachments);
     q[QUERY_ITEMS_PICTURES_WHERE] = ItemWhere(Text::Light, Attachments::Contents, kJoinPictures);
@@ -138,23 +186,33 @@ const std::map<int, QueryDefinition>& Queries() {
                                      "SELECT KESTRUNE_RECORDS.SUBID, INT4(count(KESTRUNE_RECORDS.ID)) FROM "
                                      "KESTRUNE_RECORDS GROUP BY KESTRUNE_RECORDS.SUBID;",
                                      {{KFIELD_CAT_ID, FIELD_TYPE_INT32}, {KFIELD_CAT_RECORDCOUNT, FIELD_TYPE_INT32}});
+    // Items, counted by the conditions of the list's status filters: "lent
+    // out" (0) holds the items on loan and those flagged so; an item on loan
+    // has a status even when none is set.
     q[QUERY_STATUS_COUNTS] = Fixed(
         RECORD_TYPE_ITEM,
-        "SELECT KESTRUNE_RECORDS.STATUS, INT4(count(KESTRUNE_RECORDS.ID)) FROM KESTRUNE_RECORDS GROUP BY "
-        "KESTRUNE_RECORDS.STATUS UNION SELECT INT4(0),INT4(count(recordid)) FROM kestrune_copycheck where id in "
-        "(select checkid from kestrune_copyinfo where checkid is not null) and checkop = 'CheckOut';",
+        std::string("SELECT KESTRUNE_RECORDS.STATUS, INT4(count(KESTRUNE_RECORDS.ID)) FROM KESTRUNE_RECORDS WHERE "
+                    "COALESCE(KESTRUNE_RECORDS.STATUS,-1) > 0 OR (COALESCE(KESTRUNE_RECORDS.STATUS,-1) < 0 AND NOT (") +
+            kItemOnLoan +
+            "))) GROUP BY KESTRUNE_RECORDS.STATUS UNION ALL SELECT INT4(0), INT4(count(KESTRUNE_RECORDS.ID)) FROM "
+            "KESTRUNE_RECORDS WHERE KESTRUNE_RECORDS.STATUS = 0 OR " +
+            kItemOnLoan + ");",
         {{KFIELD_STATUS, FIELD_TYPE_INT32}, rating});
+    // Items on loan, not loans: the lists show each item once. Loans of
+    // items that no longer exist are not counted.
     q[QUERY_STATUSTARGET_COUNTS] = Fixed(
         RECORD_TYPE_ITEM,
-        "select kestrune_contacts.id,kestrune_contacts.name, INT4(count(kestrune_copycheck.id)) from "
+        "select kestrune_contacts.id,kestrune_contacts.name, INT4(count(distinct kestrune_copycheck.recordid)) from "
         "kestrune_contacts left join kestrune_copycheck on kestrune_copycheck.contactid = kestrune_contacts.id and "
         "kestrune_copycheck.id in (select checkid from kestrune_copyinfo where checkid is not null) and "
-        "kestrune_copycheck.checkop = 'CheckOut' group by kestrune_contacts.id,kestrune_contacts.name;",
+        "kestrune_copycheck.checkop = 'CheckOut' and kestrune_copycheck.recordid in (select id from "
+        "kestrune_records) group by kestrune_contacts.id,kestrune_contacts.name;",
         {{KFIELD_CONTACT_ID, FIELD_TYPE_INT64}, {KFIELD_CONTACT_NAME, FIELD_TYPE_STRING}, rating});
     q[QUERY_STATUSDATE_COUNTS] = Fixed(
         RECORD_TYPE_ITEM,
-        "SELECT checktime,checkdue,INT4(count(recordid)) FROM kestrune_copycheck where id in (select checkid from "
-        "kestrune_copyinfo where checkid is not null) and checkop = 'CheckOut' group by checktime, checkdue;",
+        "SELECT checktime,checkdue,INT4(count(distinct recordid)) FROM kestrune_copycheck where id in (select "
+        "checkid from kestrune_copyinfo where checkid is not null) and checkop = 'CheckOut' and recordid in (select "
+        "id from kestrune_records) group by checktime, checkdue;",
         {{KFIELD_STATUSBEGINDATE, FIELD_TYPE_DOUBLE}, {KFIELD_STATUSENDDATE, FIELD_TYPE_DOUBLE}, rating});
     q[QUERY_ATTACHMENT] = Fixed(
         RECORD_TYPE_ITEM,
@@ -167,7 +225,7 @@ const std::map<int, QueryDefinition>& Queries() {
                                     "select distinct CUSTOMSTATUS from kestrune_records WHERE CUSTOMSTATUS IS NOT "
                                     "NULL AND length(CUSTOMSTATUS)>0;",
                                     {{KFIELD_CUSTOMSTATUS, FIELD_TYPE_STRING}});
-    q[QUERY_ITEMS_WITH_FILELIST] = ItemSelect(Text::Full, false, Attachments::None);
+    q[QUERY_ITEMS_WITH_FILELIST] = ItemSelect(Text::Full, std::nullopt, Attachments::None);
     q[QUERY_ITEMS_WITH_FILELIST].sql +=
         " where kestrune_records.filelist is not null and length(kestrune_records.filelist)>0;";
     q[QUERY_COPIES] = Fixed(
@@ -221,6 +279,34 @@ const std::map<int, QueryDefinition>& Queries() {
 const QueryDefinition* FindPgQuery(int queryId) {
   const auto it = Queries().find(queryId);
   return it == Queries().end() ? nullptr : &it->second;
+}
+
+const std::string& ItemInsertStatement() {
+  static const std::string sql = [] {
+    std::string names, values;
+    int n = 0;
+    for (const ItemColumn& column : ItemColumns()) {
+      if (column.field == KFIELD_ID) continue;
+      names += (n ? ", " : "") + std::string(column.name);
+      values += (n ? ",$" : "$") + std::to_string(n + 1);
+      ++n;
+    }
+    // Every new item has its first copy, available: written by the same
+    // statement, so an insert costs one round trip.
+    return "WITH NEW_ITEM AS (INSERT INTO KESTRUNE_RECORDS (" + names + ") VALUES (" + values +
+           ") RETURNING ID), FIRST_COPY AS (INSERT INTO KESTRUNE_COPYINFO (RECORDID, COPYINDEX, DESCRIPTION, NOTES, "
+           "ADMIN, STATUS) SELECT ID, 1, NULL, NULL, NULL, 'Available' FROM NEW_ITEM) SELECT ID FROM NEW_ITEM;";
+  }();
+  return sql;
+}
+
+std::string PgStatement(int queryId, const char* where) {
+  const QueryDefinition* query = FindPgQuery(queryId);
+  if (!query) return {};
+  if (!query->takesWhere) return query->sql;
+  const std::string text = where ? where : "";
+  if (queryId == QUERY_ITEMS_WHERE && !Groups(text)) return PlainItemsWhere().sql + text;
+  return query->sql + text;
 }
 
 }  // namespace kestrunedlpg

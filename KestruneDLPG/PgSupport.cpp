@@ -1,5 +1,6 @@
 #include "PgSupport.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -99,9 +100,7 @@ void PreparedStatements::Use(PGconn* connection) {
   prepared_.clear();
 }
 
-PgResult PreparedStatements::Execute(const char* sql, const PgParams& params, int resultFormat,
-                                     std::string* diagnostic) {
-  if (!connection_) return PrepareAndExecute(connection_, sql, params, resultFormat, diagnostic);
+std::string PreparedStatements::Prepare(const char* sql, const PgParams& params, std::string* diagnostic) {
   // The name stands for the text: a connection shared with another worker
   // that prepared it already holds the same statement.
   char name[32];
@@ -115,11 +114,67 @@ PgResult PreparedStatements::Execute(const char* sql, const PgParams& params, in
       diagnostic->append(FailureText("PQprepare", prepared.get()));
     }
   }
+  return name;
+}
+
+PgResult PreparedStatements::Execute(const char* sql, const PgParams& params, int resultFormat,
+                                     std::string* diagnostic) {
+  if (!connection_) return PrepareAndExecute(connection_, sql, params, resultFormat, diagnostic);
+  const std::string name = Prepare(sql, params, diagnostic);
   const std::vector<const char*> values = params.Values();
-  PgResult result(PQexecPrepared(connection_, name, params.Count(), values.empty() ? nullptr : values.data(),
+  PgResult result(PQexecPrepared(connection_, name.c_str(), params.Count(), values.empty() ? nullptr : values.data(),
                                  params.Lengths(), params.Formats(), resultFormat));
   if (!StatusOk(result.get())) diagnostic->append(FailureText("PQexecPrepared", result.get()));
   return result;
+}
+
+std::vector<PgResult> PreparedStatements::ExecuteEach(const char* sql, const std::vector<PgParams>& params,
+                                                      int resultFormat, std::string* diagnostic) {
+  std::vector<PgResult> results;
+  results.reserve(params.size());
+  if (params.empty()) return results;
+  const auto oneByOne = [&] {
+    for (const PgParams& one : params) results.push_back(Execute(sql, one, resultFormat, diagnostic));
+    return std::move(results);
+  };
+  if (!connection_ || params.size() == 1 || PQpipelineStatus(connection_) != PQ_PIPELINE_OFF) return oneByOne();
+  // Prepared before the pipeline: a refused prepare there would abort the
+  // executions queued behind it.
+  const std::string name = Prepare(sql, params.front(), diagnostic);
+  if (!PQenterPipelineMode(connection_)) return oneByOne();
+  // Runs of executions, each read back before the next is sent: the answers
+  // of one run stay well within the socket's buffers, so neither side waits
+  // on the other to read.
+  constexpr std::size_t kRun = 256;
+  for (std::size_t first = 0; first < params.size(); first += kRun) {
+    const std::size_t end = std::min(params.size(), first + kRun);
+    std::size_t sent = first;
+    for (; sent < end; ++sent) {
+      const std::vector<const char*> values = params[sent].Values();
+      if (!PQsendQueryPrepared(connection_, name.c_str(), params[sent].Count(),
+                               values.empty() ? nullptr : values.data(), params[sent].Lengths(),
+                               params[sent].Formats(), resultFormat)) {
+        break;
+      }
+    }
+    PQpipelineSync(connection_);
+    for (std::size_t i = first; i < end; ++i) {
+      PgResult result(i < sent ? PQgetResult(connection_) : nullptr);
+      if (result) {
+        while (PGresult* rest = PQgetResult(connection_)) PQclear(rest);  // the end of this execution's answer
+      }
+      if (!StatusOk(result.get())) diagnostic->append(FailureText("PQexecPrepared", result.get()));
+      results.push_back(std::move(result));
+    }
+    // Up to the sync point.
+    while (PGresult* rest = PQgetResult(connection_)) {
+      const bool sync = PQresultStatus(rest) == PGRES_PIPELINE_SYNC;
+      PQclear(rest);
+      if (sync) break;
+    }
+  }
+  PQexitPipelineMode(connection_);
+  return results;
 }
 
 bool ForEachRow(PGconn* connection, const char* sql, const PgParams& params, std::string* diagnostic,

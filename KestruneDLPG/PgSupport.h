@@ -69,8 +69,16 @@ public:
   // The connection the statements run on from now; forgets what was prepared.
   void Use(PGconn* connection);
   PgResult Execute(const char* sql, const PgParams& params, int resultFormat, std::string* diagnostic);
+  // Runs the statement once for each parameter list, sent in pipeline mode
+  // and read back in order: one round trip for many executions. One result
+  // per list, in the same order.
+  std::vector<PgResult> ExecuteEach(const char* sql, const std::vector<PgParams>& params, int resultFormat,
+                                    std::string* diagnostic);
 
 private:
+  // The name `sql` is prepared under on the connection.
+  std::string Prepare(const char* sql, const PgParams& params, std::string* diagnostic);
+
   PGconn* connection_ = nullptr;
   std::unordered_set<std::string> prepared_;  // names prepared on connection_
 };

@@ -1,15 +1,13 @@
 #include "SqlBuilderPG.h"
 
+#include "PgQueries.h"
+
 namespace kestrunedlpg {
 namespace {
 
 // Items with a copy whose current loan operation is a check-out, optionally
 // narrowed by `more` (further tests on that loan operation).
-std::string OnLoan(const std::string& more = {}) {
-  return "(KESTRUNE_RECORDS.ID in (select recordid FROM kestrune_copycheck where id in (select checkid from "
-         "kestrune_copyinfo where checkid is not null) and checkop = 'CheckOut'" +
-         more + ")) ";
-}
+std::string OnLoan(const std::string& more = {}) { return std::string("(") + kItemOnLoan + more + ")) "; }
 
 }  // namespace
 
@@ -19,9 +17,10 @@ std::string CKestruneSQL::IdParam(int n) const { return Param(n); }
 // ILIKE keeps the tag patterns blind to the case of letters, as SQLite's LIKE is.
 const char* CKestruneSQL::LikeOperator() const { return "ILIKE"; }
 
-// Status 0 stands for "on loan" in the library edition.
+// Status 0 stands for "lent out" in the library edition: items on loan and
+// items flagged so by hand, as the status counts count them.
 std::string CKestruneSQL::StatusCondition(int status) const {
-  return status == 0 ? OnLoan() : CSqlBuilderCore::StatusCondition(status);
+  return status == 0 ? "(KESTRUNE_RECORDS.STATUS = 0 OR " + OnLoan() + ") " : CSqlBuilderCore::StatusCondition(status);
 }
 
 std::string CKestruneSQL::StatusTargetCondition() const {

@@ -149,7 +149,8 @@ bool CDSRequest::ParseRecords(std::string_view records) {
       m_parsed.parameters = {{VT_I8, ids[0]}, {VT_I4, m_parsed.attachmentIds[0]}};
       return true;
     }
-    return BindRecordIds(ids, SQLTAIL_ATTACHMENTJOIN);
+    // The item queries join the attachments already (LEFT JOIN): only the grouping follows.
+    return BindRecordIds(ids, SQLTAIL_GROUPBY);
   }
   if (records == "importresult") {
     m_parsed.source = DSSOURCE_IMPORTRESULT;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "SocketIo.h"
+#include "platform/peer.h"
 
 namespace kestruneds {
 namespace {
@@ -72,7 +73,7 @@ void CNamedPipeServer::StartConnection(int connection) {
 }
 
 void CNamedPipeServer::ServeConnection(int connection) {
-  if (PeerIsSameUser(connection)) {
+  if (plat::PeerIsSameUser(connection)) {
     if (const auto request = ReadRequest(connection, m_stopEvent); request && !request->empty()) {
       std::string reply;
       HandleRequest(*request, &reply);

@@ -11,6 +11,11 @@ CKestrunePipeServer::CKestrunePipeServer()
 
 HRESULT CKestrunePipeServer::Start() {
   OutputDebugStringW(u"CKestrunePipeServer::Start\n");
+  // Without a private runtime folder the name would be relative to the current folder, which others may share.
+  if (!m_server.SocketPath().is_absolute()) {
+    OutputDebugStringW(u"CKestrunePipeServer::Start: no private runtime folder, the server does not listen\n");
+    return E_FAIL;
+  }
   m_server.Start();
   return S_OK;
 }

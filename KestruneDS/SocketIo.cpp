@@ -50,6 +50,8 @@ std::size_t ContentLength(std::string_view header) {
 }  // namespace
 
 int OpenListeningSocket(const std::filesystem::path& path) {
+  // A relative name would put the socket in whatever folder the program was started from.
+  if (!path.is_absolute()) return -1;
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   const std::string name = path.string();
@@ -72,12 +74,6 @@ int OpenListeningSocket(const std::filesystem::path& path) {
 }
 
 bool WaitReadable(int fd, int stopEvent) { return WaitFor(fd, POLLIN, stopEvent); }
-
-bool PeerIsSameUser(int fd) {
-  ucred peer{};
-  socklen_t size = sizeof peer;
-  return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof peer && peer.uid == geteuid();
-}
 
 std::optional<std::string> ReadRequest(int fd, int stopEvent) {
   std::string request;

@@ -15,14 +15,11 @@ constexpr std::size_t kMaxHeader = 8192;
 constexpr std::size_t kMaxBody = 1024 * 1024;
 
 // A listening socket at `path` (a stale socket file there is replaced),
-// reachable by its owner only; -1 on failure.
+// reachable by its owner only; -1 on failure and for a relative path.
 int OpenListeningSocket(const std::filesystem::path& path);
 
 // Waits until `fd` is readable; false when the stop event came first.
 bool WaitReadable(int fd, int stopEvent);
-
-// True when the connected peer runs under this process's user.
-bool PeerIsSameUser(int fd);
 
 // Reads one request: the header up to its blank line and, when it names a
 // Content-Length, that many body bytes. What came before the peer closed is

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 
+#include "HelpWindow.h"
 #include "ItemCopies.h"
 #include "platform/diag.h"
 #include "platform/folders.h"
@@ -53,9 +54,11 @@ constexpr FieldId kColumnFields[] = {KFIELD_MEDIA,    KFIELD_RELEASEDATE, KFIELD
 
 constexpr UINT kIdsDeleteItems = 3001;
 constexpr UINT kIdsDuplicateItems = 3002;
+constexpr UINT kIdsDeleteLentItems = 3090;
 constexpr UINT kIdsIntegrity = 3032;
 constexpr UINT kIdsTitle = 3901;
 constexpr UINT kIdsNewItemValues = 510;
+constexpr UINT kIdsReadOnlyRefused = 3054;
 constexpr UINT kMenuDataUndo = 2;
 
 bool IsCategoryNode(int node) { return node > 0; }  // special nodes are negative as signed numbers
@@ -156,8 +159,15 @@ void CFrameCommands::OnInitMenuPopup(QMenu* menu) {
 
 bool CFrameCommands::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam);
-  if (*m_parts.cells.readOnly == 1 && IsRefusedWhileReadOnly(WM_COMMAND, id)) return true;
+  if (IsRefusedWhileReadOnly(WM_COMMAND, id) && RefuseWhileReadOnly()) return true;
   Dispatch(id, wParam, lParam);
+  return true;
+}
+
+bool CFrameCommands::RefuseWhileReadOnly() {
+  if (*m_parts.cells.readOnly != 1) return false;
+  MessageBoxW(m_frame, plat::LoadResString(m_parts.resources, kIdsReadOnlyRefused).c_str(),
+              plat::LoadResString(m_parts.resources, kIdsTitle).c_str(), MB_OK | MB_ICONINFORMATION);
   return true;
 }
 
@@ -216,9 +226,13 @@ void CFrameCommands::Dispatch(UINT id, WPARAM wParam, LPARAM lParam) {
       StopListWork();
       RunDialog(IDD_WIZARDEXPORT, 0);
       return;
-    case ID_HELP_CONTENTS:
-      OpenAddress(QString::fromStdString((plat::ProgramFolder() / "Help" / "Kestrune_Help.chm").string()));
+    case ID_HELP_CONTENTS: {
+      // The user guide is an HTML page of the program folder; one that
+      // cannot be read is reported as any file that cannot be opened.
+      const QString guide = QString::fromStdString((plat::ProgramFolder() / "Help" / "Kestrune_Help.html").string());
+      if (!ShowHelpWindow(guide)) OpenAddress(guide);
       return;
+    }
     case ID_FOCUS_SEARCH:
       if (m_searchEdit) m_searchEdit->setFocus(Qt::ShortcutFocusReason);
       return;
@@ -284,8 +298,8 @@ void CFrameCommands::Dispatch(UINT id, WPARAM wParam, LPARAM lParam) {
     case ID_LIBRARY_CHECKINTEGRITY:
       return CheckIntegrity();
     case ID_LIBRARY_USERS:
-      // Accounts are the administrator's.
-      if (LoginUser() == u"admin") RunDialog(IDD_USERADMIN, 0);
+      // Accounts are the administrator's; the dialog tells anyone else so.
+      if (!RefuseWhileReadOnly()) RunDialog(IDD_USERADMIN, 0);
       return;
     case ID_LIBRARY_BACKUP:
       StopListWork();
@@ -582,6 +596,11 @@ void CFrameCommands::NewItem() {
     const int node = SelectedNode();
     if (IsCategoryNode(node)) {
       record->SetInt(KFIELD_SUBID, node);
+    } else if (node == 0) {
+      // The root shows the start page, not items: the new item is filed
+      // nowhere and shown where such items are.
+      SendView(CTLKIND_TREE, IDC_TREE, UWM_TREE_SELECTNODE,
+               static_cast<WPARAM>(static_cast<std::uint32_t>(NODE_UNFILED)));
     } else if (node != NODE_UNFILED) {
       return;
     }
@@ -612,12 +631,24 @@ void CFrameCommands::NewItem() {
   std::int64_t id = 0;
   record->GetInt64(KFIELD_ID, &id);
   SendView(CTLKIND_LIST, IDC_LIST, UWM_LIST_ITEMSCHANGED, 1, reinterpret_cast<LPARAM>(&id));
-  SwitchEditMode();
+  // The new item opens for editing: the switch would end an edit mode that is
+  // already on, so then the page is only switched (and focused) again.
+  const int detailMode = *m_parts.cells.detailMode;
+  if (detailMode == 1 || detailMode == 3)
+    SendView(CTLKIND_HTML, IDC_HTML, UWM_HTML_SETVIEWMODE);
+  else
+    SwitchEditMode();
 }
 
-bool CFrameCommands::Confirm(UINT textId, std::size_t count) {
+std::u16string CFrameCommands::FormatRes(UINT textId, int count) const {
   std::u16string text;
-  plat::Format(text, plat::LoadResString(m_parts.resources, textId), static_cast<int>(count));
+  plat::Format(text, plat::LoadResString(m_parts.resources, textId), count);
+  return text;
+}
+
+bool CFrameCommands::Confirm(UINT textId, std::size_t count, const std::u16string& note) {
+  std::u16string text = FormatRes(textId, static_cast<int>(count));
+  if (!note.empty()) text += u"\r\n\r\n" + note;
   return MessageBoxW(m_frame, text.c_str(), plat::LoadResString(m_parts.resources, kIdsTitle).c_str(),
                      MB_ICONQUESTION | MB_YESNO) == IDYES;
 }
@@ -636,9 +667,13 @@ void CFrameCommands::DuplicateItems() {
 
 void CFrameCommands::DeleteItems() {
   const std::vector<std::int64_t> ids = Selection();
-  if (ids.empty() || !Confirm(kIdsDeleteItems, ids.size())) return;
+  if (ids.empty()) return;
   {
     CWorkerLease worker(m_parts.layer.get());
+    // Items on loan go with their copies: the question says how many.
+    const int lent = CountItemsOnLoan(worker.get(), ids);
+    const std::u16string note = lent > 0 ? FormatRes(kIdsDeleteLentItems, lent) : std::u16string();
+    if (!Confirm(kIdsDeleteItems, ids.size(), note)) return;
     if (worker) worker.get()->RemoveRecords(RECORD_TYPE_ITEM, ids.data(), static_cast<int>(ids.size()));
   }
   ItemsChanged(ids);
@@ -708,12 +743,19 @@ void CFrameCommands::DropOnCategory() {
 void CFrameCommands::Search() {
   if (!m_searchEdit) return;
   const QVariant property = m_searchEdit->property("text");
-  const std::u16string text = property.toString().left(259).toStdU16String();
-  if (text.empty()) return;
+  const std::u16string text = property.toString().trimmed().left(259).toStdU16String();
   QWidget* client = nullptr;
-  if (m_parts.client && SUCCEEDED(m_parts.client->GetWindow(&client)) && client) {
-    SendMessageW(client, UWM_CLIENT_SETSEARCHMODE, 1, 0);
+  if (m_parts.client && FAILED(m_parts.client->GetWindow(&client))) client = nullptr;
+  if (text.empty()) {
+    // A cleared box ends the search: the selected node's view comes back.
+    if (!m_searching) return;
+    m_searching = false;
+    if (client) SendMessageW(client, UWM_CLIENT_SETSEARCHMODE, 0, 0);
+    SendView(CTLKIND_LIST, IDC_LIST, UWM_LIST_RELOAD);
+    return;
   }
+  m_searching = true;
+  if (client) SendMessageW(client, UWM_CLIENT_SETSEARCHMODE, 1, 0);
   SendView(CTLKIND_LIST, IDC_LIST, UWM_LIST_SEARCH, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "FrameCommandIds.h"
@@ -52,6 +53,9 @@ public:
   QMenu* UndoMenu() const { return m_undoMenu; }
   // The user name of the login; empty when the library was opened without one.
   std::u16string LoginUser() const;
+  // While the library is read-only: tells the user that the command cannot
+  // change it and how to log in, and answers true. Otherwise false.
+  bool RefuseWhileReadOnly();
   QMenu* RedoMenu() const { return m_redoMenu; }
 
 private:
@@ -80,7 +84,9 @@ private:
   void SortColumn(UINT id);
   void NewItem();
   // The question of the string (formatted with the item count): true on yes.
-  bool Confirm(UINT textId, std::size_t count);
+  std::u16string FormatRes(UINT textId, int count) const;
+  // Asks the question of the string with the count; a note follows it.
+  bool Confirm(UINT textId, std::size_t count, const std::u16string& note = {});
   void DuplicateItems();
   void DeleteItems();
   void UndoRedo(int steps);
@@ -103,6 +109,7 @@ private:
   FrameParts& m_parts;
   QWidget* m_frame;
   QWidget* m_searchEdit = nullptr;
+  bool m_searching = false;  // the list shows the results of the search box
   std::map<UINT, State> m_states;
   std::multimap<UINT, QAction*> m_actions;
   QMenu* m_undoMenu;

@@ -166,8 +166,8 @@ void CFrameWindow::ShowFromOptions() {
   m_commands->SetCheck(ID_VIEW_SUBCATEGORYITEMS, *m_parts.cells.showItemsInSub == 1);
 }
 
-void CFrameWindow::RunConnectionLoop(const std::u16string& scripted) {
-  if (m_opener->ConnectionLoop(scripted) == kConnectCancelled) {
+void CFrameWindow::RunConnectionLoop(const std::u16string& scripted, const std::filesystem::path& loginFile) {
+  if (m_opener->ConnectionLoop(scripted, loginFile) == kConnectCancelled) {
     SendMessageW(this, WM_CLOSE, 0, 0);
     return;
   }
@@ -440,7 +440,8 @@ LRESULT CFrameWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void CFrameWindow::ChangePassword() {
-  if (m_commands->LoginUser().empty()) return;  // only a login has a password to change
+  // Only a login has a password to change.
+  if (m_commands->RefuseWhileReadOnly() || m_commands->LoginUser().empty()) return;
   int result = -1;
   m_parts.dialogs->DoModal(this, IDD_CHANGEPASSWORD, 0, &result);
   // Changed: the user logs in anew; a cancelled login closes the window.

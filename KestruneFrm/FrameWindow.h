@@ -32,7 +32,7 @@ public:
   // Shown as WindowCmdShow says (a saved minimised state shows normal).
   void ShowFromOptions();
   // The start's connection loop; a cancel closes the window.
-  void RunConnectionLoop(const std::u16string& scripted);
+  void RunConnectionLoop(const std::u16string& scripted, const std::filesystem::path& loginFile);
   void GetClientPlacement(RECT* client, WINDOWPLACEMENT* placement) const;
   void SetCaption(const std::u16string& caption);
 

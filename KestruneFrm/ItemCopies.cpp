@@ -1,6 +1,10 @@
 #include "ItemCopies.h"
 
+#include <set>
+#include <string_view>
+
 #include "IKestruneRecordSet.h"
+#include "platform/id_parameters.h"
 #include "platform/variant.h"
 
 namespace kestrunefrm {
@@ -13,15 +17,30 @@ CWorkerLease::~CWorkerLease() {
   if (m_worker) m_layer->ReleaseDataWorker(&m_worker);
 }
 
+int CountItemsOnLoan(IKestruneDataWorker* worker, std::span<const std::int64_t> ids) {
+  if (!worker || ids.empty()) return 0;
+  SAFEARRAY* parameters = IdParameters(ids);
+  IKestruneRecordSet* set = nullptr;
+  if (!parameters || FAILED(worker->AcquireRecordSet(&set, QUERY_COPIES, nullptr, parameters)) || !set) return 0;
+  std::set<std::int64_t> lent;
+  int count = 0;
+  if (FAILED(set->GetCount(&count))) count = 0;
+  for (int row = 0; row < count; ++row) {
+    IKestruneRecord* copy = nullptr;
+    const char16_t* operation = nullptr;
+    std::int64_t item = 0;
+    if (SUCCEEDED(set->GetRecord(row, &copy)) && copy && SUCCEEDED(copy->GetString(KFIELD_CHECK_CHECKOP, &operation)) &&
+        operation && std::u16string_view(operation) == u"CheckOut" && SUCCEEDED(copy->GetInt64(KFIELD_ID, &item)))
+      lent.insert(item);
+  }
+  worker->ReleaseRecordSet(&set);
+  return static_cast<int>(lent.size());
+}
+
 quor::RootPtr<IKestruneRecord> ReadItem(IKestruneDataWorker* worker, std::int64_t id, int query) {
   if (!worker) return nullptr;
-  SAFEARRAY* parameters = SafeArrayCreateVector(VT_VARIANT, 0, 1);
+  SAFEARRAY* parameters = IdParameters({&id, 1});
   if (!parameters) return nullptr;
-  VARIANT* value = nullptr;
-  SafeArrayAccessData(parameters, reinterpret_cast<void**>(&value));
-  value->vt = VT_I8;
-  value->llVal = id;
-  SafeArrayUnaccessData(parameters);
   IKestruneRecordSet* set = nullptr;
   if (FAILED(worker->AcquireRecordSet(&set, query, nullptr, parameters)) || !set) return nullptr;
   quor::RootPtr<IKestruneRecord> copy;

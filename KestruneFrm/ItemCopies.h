@@ -34,6 +34,10 @@ private:
 quor::RootPtr<IKestruneRecord> ReadItem(IKestruneDataWorker* worker, std::int64_t id,
                                         int query = QUERY_ITEM_ATTACHMENTS);
 
+// How many of the items have a copy on loan now (a server library's copies;
+// 0 where the store keeps none).
+int CountItemsOnLoan(IKestruneDataWorker* worker, std::span<const std::int64_t> ids);
+
 class CItemCopies {
 public:
   CItemCopies(IKestruneDataLayer* layer, std::span<const std::int64_t> ids);

@@ -3,7 +3,9 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QCursor>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QMenu>
 
 #include <cmath>
@@ -23,6 +25,10 @@ namespace kestrunefrm {
 namespace {
 
 constexpr UINT kIdsPictureFilter = 509;
+constexpr UINT kIdsPictureRefused = 519;
+// Larger files are refused before they are read: a picture this big is far
+// beyond the picture budget and would only cost memory to scale down.
+constexpr int kMaxPictureFileMb = 32;
 constexpr int kJpegQuality = 75;  // the encoder's "good" quality
 constexpr int kFixedPictures = 5;
 
@@ -103,7 +109,33 @@ QImage CFrameCommands::PictureFromFile(bool hideReadOnly) {
   (void)hideReadOnly;  // the platform's dialog has no read-only box to hide
   const QString filter = QString::fromStdU16String(plat::LoadResString(m_parts.resources, kIdsPictureFilter));
   const QString path = plat::GetOpenFileName(m_frame, QString(), filter, QString());
-  return path.isEmpty() ? QImage() : QImage(path);
+  if (path.isEmpty()) return {};
+  const QFileInfo file(path);
+  QImageReader reader(path);
+  QImage image;
+  int refusal = -1;
+  if (file.size() > qint64{kMaxPictureFileMb} * 1024 * 1024) {
+    refusal = 1;
+  } else if (!reader.canRead()) {
+    refusal = 0;
+  } else if (image = reader.read(); image.isNull()) {
+    refusal = 2;
+  }
+  if (refusal >= 0) {
+    const std::u16string text = QString::fromStdU16String(plat::LoadResString(m_parts.resources, kIdsPictureRefused))
+                                    .split(u'|')
+                                    .value(refusal)
+                                    .toStdU16String();
+    const std::u16string name = file.fileName().toStdU16String();
+    std::u16string message;
+    if (refusal == 1)
+      plat::Format(message, text, name, kMaxPictureFileMb);
+    else
+      plat::Format(message, text, name);
+    MessageBoxW(m_frame, message.c_str(), u"Kestrune", MB_OK | MB_ICONWARNING);
+    return {};
+  }
+  return image;
 }
 
 void CFrameCommands::StorePicture(int number, const QImage& image, bool byId) {

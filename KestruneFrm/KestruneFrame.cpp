@@ -197,7 +197,9 @@ HRESULT CKestruneFrame::Create(const char16_t* commandLine, int showCommand) {
   m_window = new CFrameWindow(m_parts);
   m_window->OnCreate();
   m_window->ShowFromOptions();
-  m_window->RunConnectionLoop(qEnvironmentVariable("KESTRUNE_CONNECT").toStdU16String());
+  // A start script names the library, and may hand over a login in a file.
+  m_window->RunConnectionLoop(qEnvironmentVariable("KESTRUNE_CONNECT").toStdU16String(),
+                              qEnvironmentVariable("KESTRUNE_LOGIN_FILE").toStdString());
   return S_OK;
 }
 

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "FrameTexts.h"
+#include "LoginFile.h"
 #include "platform/diag.h"
 #include "platform/resource.h"
 
@@ -17,19 +18,33 @@ constexpr int kDialogConnect = 1;
 constexpr int kSetupBufferLength = 780;
 constexpr UINT kIdsNoLibraryNoLogin = 3035;
 constexpr UINT kIdsOpenFailedTitle = 3903;
-
+constexpr UINT kIdsLoginFileNotPrivate = 3052;
+constexpr UINT kIdsLoginFileUnreadable = 3053;
 
 }  // namespace
 
-int CLibraryOpener::ConnectionLoop(const std::u16string& scripted) {
+int CLibraryOpener::ConnectionLoop(const std::u16string& scripted, const std::filesystem::path& loginFile) {
   if (!scripted.empty()) {
-    SetBuffer(InfoBufferOption::LoginCredentials, u"");
+    SetBuffer(InfoBufferOption::LoginCredentials, ScriptedLogin(loginFile));
     if (Open(scripted, OPEN_CONNECT_FAILED) == OPEN_OK) return OPEN_OK;
   }
   for (;;) {
     const int answer = Connect();
     if (answer == OPEN_OK || answer == kConnectCancelled) return answer;
   }
+}
+
+std::u16string CLibraryOpener::ScriptedLogin(const std::filesystem::path& loginFile) {
+  std::u16string login;
+  if (loginFile.empty()) return login;
+  const LoginFileStatus status = ReadLoginFile(loginFile, login);
+  if (status == LoginFileStatus::Read) return login;
+  const UINT id = status == LoginFileStatus::NotPrivate ? kIdsLoginFileNotPrivate : kIdsLoginFileUnreadable;
+  std::u16string text;
+  const std::u16string format = plat::LoadResString(m_context.resources, id);
+  if (!plat::Format(text, format, loginFile.u16string().c_str())) text = format;
+  MessageBoxW(m_context.window, text.c_str(), u"Kestrune Library", MB_OK | MB_ICONWARNING);
+  return {};
 }
 
 int CLibraryOpener::Connect() {

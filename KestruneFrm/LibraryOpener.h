@@ -2,6 +2,7 @@
 // Opening a library: the connection loop of the start, the connect command,
 // the open procedure shared with the hand-off of a second start, and the
 // failure messages.
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -52,8 +53,10 @@ public:
 
   // Runs the connect command until a library is open (0) or the user cancels
   // (2). `scripted`, when not empty, is opened without the dialog in the
-  // first round (no login, so read-only).
-  int ConnectionLoop(const std::u16string& scripted);
+  // first round, with the login of `loginFile` (see LoginFile.h) when one is
+  // named and may be read, else without a login (read-only); a login file
+  // that is refused is reported to the user.
+  int ConnectionLoop(const std::u16string& scripted, const std::filesystem::path& loginFile = {});
   // The connection dialog, then the open procedure: 0 opened, 2 cancelled
   // (also when the dialog cannot be shown), otherwise the failure's code.
   int Connect();
@@ -63,6 +66,7 @@ public:
   int OpenHandOff(std::u16string_view text);
 
 private:
+  std::u16string ScriptedLogin(const std::filesystem::path& loginFile);
   int CreateLibrary(IKestruneDataLayer* probe, const std::u16string& text);
   int OpenPublished(IKestruneDataLayer* probe, const std::u16string& text, const std::u16string& login);
   void ShowFailure(int code);

@@ -1,6 +1,7 @@
 // The list worker's processing pass: display texts beside the stored values,
 // the id-to-row map, the media counts.
 #include "IKestruneRecordHelper.h"
+#include "KestruneCopiesText.h"
 #include "ListWorker.h"
 #include "StoreCalls.h"
 #include "TextTools.h"
@@ -16,18 +17,6 @@ constexpr FieldId kPersonFields[] = {KFIELD_AUTHORS, KFIELD_ARTISTS, KFIELD_ACTO
 constexpr FieldId kDateFields[] = {KFIELD_RELEASEDATE, KFIELD_THEATRICALRELEASE, KFIELD_PUBLICATIONDATE,
                                    KFIELD_DATEADDED};
 
-std::u16string CopiesText(IKestruneRecord* record) {
-  const auto total = IntField(record, KFIELD_NUMCOPIESTOTAL);
-  if (!total || *total <= 0) return {};
-  const auto available = IntField(record, KFIELD_NUMCOPIESAVAILABLE);
-  std::u16string text;
-  if (available && *available != *total) {
-    plat::Format(text, u"%d/%d", *available, *total);
-  } else {
-    plat::Format(text, u"%d", *total);
-  }
-  return text;
-}
 }  // namespace
 
 void CKestruneItemListControllerWT::ProcessRecords() {
@@ -87,7 +76,7 @@ void CKestruneItemListControllerWT::ProcessRecord(IKestruneRecord* record, IKest
     }
   }
   if (const char16_t* genre = TextField(record, KFIELD_GENRE)) record->SetString(KFIELD_GENRE, JoinLines(genre).c_str());
-  if (const std::u16string copies = CopiesText(record); !copies.empty()) {
+  if (const std::u16string copies = kestrune::CopiesText(record); !copies.empty()) {
     record->SetString(KFIELD_NUMCOPIES, copies.c_str());
   }
 }

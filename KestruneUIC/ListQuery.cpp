@@ -88,7 +88,8 @@ void CKestruneItemListControllerWT::LoadStatusView(int selection) {
     rangeCount = 0;
   }
   const int n = selection - NODE_STATUS_BASE;
-  if (n == 0 || (n >= 4 && n <= 9)) return AcquireWhere(SQLFILTER_STATUS, {n}, {}, {}, nullptr);
+  // Every status value the tree counts lists its items.
+  if (n >= 0 && n <= 9) return AcquireWhere(SQLFILTER_STATUS, {n}, {}, {}, nullptr);
   if (selection == NODE_STATUS_NONE) return AcquireSpecialView(SPECIALVIEW_WITHOUTSTATUS);
   if (selection >= NODE_TARGET_BASE && selection <= NODE_TARGET_LAST) {
     const std::u16string contact = name ? name : u"";

@@ -121,6 +121,9 @@ HRESULT CKestruneTreeController::DeleteOrphans(int kind, int, int) {
   }
   worker.get()->ExecuteRawSQL(
       "delete from KESTRUNE_ATTACHMENTS where RECORDID NOTNULL AND RECORDID NOT IN (select ID from KESTRUNE_RECORDS);");
+  // A server library's copies go with their items (a file library has none).
+  worker.get()->ExecuteRawSQL(
+      "delete from KESTRUNE_COPYINFO where RECORDID NOT IN (select ID from KESTRUNE_RECORDS);");
   return S_OK;
 }
 

@@ -1,11 +1,15 @@
 // The debug log: one UTF-16LE line per call in "QuorCOM/Debug.txt" of the
 // user's Documents folder, written only when "QuorCOM/QuorCOM.ini" enables it.
+// The same switch lets the debugger output reach standard error.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <mutex>
 #include <string>
+#include <string_view>
 
+#include "DebugSwitch.h"
 #include "QuorCom.h"
 #include "platform/folders.h"
 #include "platform/ini.h"
@@ -36,6 +40,14 @@ std::string Utf16LeBytes(std::u16string_view text) {
   return bytes;
 }
 }  // namespace
+
+bool DebugSwitchOn() {
+  static const bool on = [] {
+    const char* variable = std::getenv(kDebugOutputVariable);
+    return Settings().enabled == 1 || (variable && *variable && std::string_view(variable) != "0");
+  }();
+  return on;
+}
 }  // namespace quorbase
 
 HRESULT QuorDebugOutput(std::int32_t level, const char16_t* text) {

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "DebugSwitch.h"
 #include "platform/diag.h"
 #include "platform/text.h"
 
@@ -34,6 +35,9 @@ void OutputDebugStringW(const char16_t* text) {
     sink(context, line.c_str());
     return;
   }
+  // Without a sink the text is for a developer watching the terminal, as a
+  // debugger would show it: only while the debug switch is on.
+  if (!DebugSwitchOn()) return;
   const std::string utf8 = plat::Utf16ToUtf8(line) + "\n";
   std::fwrite(utf8.data(), 1, utf8.size(), stderr);
 }

@@ -30,6 +30,7 @@ CMonikerTransfer::CMonikerTransfer(std::u16string callbackName, int startWeight,
   m_record.totalWeight = totalWeight;
   m_record.taskWeight = endWeight - startWeight;
   m_record.overallProgress = startWeight;
+  m_record.result = E_FAIL;  // until the file has arrived whole
   m_watchdog.setSingleShot(true);
   m_watchdog.setInterval(stallTimeout);
   connect(&m_watchdog, &QTimer::timeout, this, &CMonikerTransfer::OnStall);
@@ -116,6 +117,7 @@ void CMonikerTransfer::OnFinished() {
   if (complete) complete = (m_file || OpenFile()) && WriteAvailable() && m_file->commit();
   m_file.reset();
   if (complete) {
+    m_record.result = S_OK;
     if (!Report(TransferStage::EndDownload, CurrentUrl(), m_received, ContentLength())) return;
     m_record.taskProgress = m_endWeight - m_startWeight;
     m_record.overallProgress = m_endWeight;

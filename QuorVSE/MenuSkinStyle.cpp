@@ -19,6 +19,8 @@ const QColor kSeparator(210, 210, 210);
 // Icons and text are laid out from the item's left by the thickness of the
 // popup border the skin was drawn for; Qt's menu items start at the panel's edge.
 constexpr int kBorder = 3;
+// Between an item's text and its key text.
+constexpr int kKeyGap = 24;
 
 bool HighlightsRange(const QMenu& menu) { return (plat::MenuData(&menu) & MENUDATA_HIGHLIGHTRANGE) != 0; }
 
@@ -98,9 +100,8 @@ void CMenuSkinStyle::PaintItem(const QStyleOptionMenuItem& item, const QMenu& me
     const qsizetype tab = item.text.indexOf(u'\t');
     const int flags = Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic;
     painter->drawText(textArea, flags | Qt::AlignLeft, item.text.left(tab));
-    // The key text is aligned to the item's right edge.
-    if (tab >= 0)
-      painter->drawText(QRect(textArea.topLeft(), r.bottomRight()), flags | Qt::AlignRight, item.text.mid(tab + 1));
+    // The key text ends where the text area does, clear of the menu's edge.
+    if (tab >= 0) painter->drawText(textArea, flags | Qt::AlignRight, item.text.mid(tab + 1));
   }
   painter->restore();
 
@@ -115,9 +116,13 @@ QSize CMenuSkinStyle::sizeFromContents(ContentsType type, const QStyleOption* op
                                        const QWidget* widget) const {
   QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
   if (type != CT_MenuItem || !qobject_cast<const QMenu*>(widget)) return result;
-  // Room for the icon column, the text and key text, and the submenu arrow.
+  // Room for the icon column, the text, a gap before the key text, and the
+  // submenu arrow's column (the right margin of items with a key text). The
+  // menu adds the widest key text itself.
+  const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+  const bool hasKey = item && item->text.contains(u'\t');
   const int needed = size.width() + pixelMetric(PM_SmallIconSize, option, widget) + 3 * kBorder +
-                     pixelMetric(PM_ScrollBarExtent, option, widget);
+                     (hasKey ? kKeyGap : 0) + pixelMetric(PM_ScrollBarExtent, option, widget);
   result.setWidth(std::max(result.width(), needed));
   return result;
 }

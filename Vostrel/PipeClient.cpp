@@ -12,6 +12,7 @@
 
 #include "IKestrunePipeServer.h"
 #include "platform/folders.h"
+#include "platform/peer.h"
 #include "platform/text.h"
 
 namespace vostrel {
@@ -61,9 +62,16 @@ bool Pause(int stopEvent, Deadline deadline) {
   }
 }
 
-// A connected socket, or -1 with the last error in *error.
+// A socket connected to the data server, or -1 with the last error in
+// *error. Only an absolute path is tried, and only a server of this user is
+// kept: a socket another user listens on gets no byte of the request.
 int Connect(int stopEvent, Deadline deadline, int* error) {
-  const std::string path = (plat::RuntimeFolder() / plat::Utf16ToUtf8(KESTRUNE_DATA_SERVER_PIPE)).string();
+  const std::filesystem::path socketPath = plat::RuntimeFolder() / plat::Utf16ToUtf8(KESTRUNE_DATA_SERVER_PIPE);
+  if (!socketPath.is_absolute()) {
+    *error = ENOENT;
+    return -1;
+  }
+  const std::string path = socketPath.string();
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (path.size() >= sizeof address.sun_path) {
@@ -78,7 +86,12 @@ int Connect(int stopEvent, Deadline deadline, int* error) {
       *error = errno;
       return -1;
     }
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+      if (plat::PeerIsSameUser(fd)) return fd;
+      *error = EPERM;
+      close(fd);
+      return -1;
+    }
     *error = errno;
     close(fd);
   }

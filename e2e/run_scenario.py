@@ -111,6 +111,7 @@ class Session:
         self.log = None
         self.probe = None
         self.starts = 0
+        self.login_file = None
         self.files = os.path.join(self.home, "files")
         os.makedirs(self.files)
 
@@ -166,6 +167,8 @@ class Session:
     def program_env(self, with_probe=True):
         env = dict(os.environ)
         env["KESTRUNE_CONNECT"] = self.connection
+        if self.login_file:
+            env["KESTRUNE_LOGIN_FILE"] = self.login_file
         if with_probe:
             # The sanitizer runtime must come first among the loaded libraries.
             asan = subprocess.run(["sh", "-c", f"ldd {shlex.quote(os.path.join(self.args.bin, 'Kestrune'))} "
@@ -303,6 +306,8 @@ class Session:
 
     def click_at(self, rect, button="1", repeat=1):
         x, y = int(rect["x"] + rect["w"] / 2), int(rect["y"] + min(rect["h"] / 2, 10))
+        if rect.get("class") in ("QCheckBox", "QRadioButton"):
+            x = int(rect["x"] + min(rect["w"] / 2, 8))  # on the box: its text may end before the middle
         self.xdotool("mousemove", "--sync", str(x), str(y))
         time.sleep(0.05)
         self.xdotool("click", "--repeat", str(repeat), "--delay", "80", button)
@@ -342,7 +347,7 @@ class Session:
 
     # ----- the steps -----
     def step(self, words):
-        verb, args = words[0], words[1:]
+        verb, args = words[0], [w.replace("$FILES", self.files) for w in words[1:]]
         fn = getattr(self, "do_" + verb.replace(" ", "_"), None)
         if fn is None:
             raise StepFailed(f"unknown step {verb!r}")
@@ -351,6 +356,23 @@ class Session:
     def do_start(self, *arguments):
         self.start_program(list(arguments))
         self.do_window("Kestrune")
+
+    def do_login_file(self, name, password):
+        """Starts from now on log in from a private login file, as scripts/run.sh hands one over."""
+        folder = os.path.join(self.home, "config", "Kestrune")
+        os.makedirs(folder, mode=0o700, exist_ok=True)
+        self.login_file = os.path.join(folder, "admin-login")
+        descriptor = os.open(self.login_file, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+        with os.fdopen(descriptor, "w") as f:
+            f.write(f"{name}\n{password}\n")
+
+    def do_expect_quiet(self):
+        """Every start so far wrote nothing on standard output or standard error."""
+        for start in range(1, self.starts + 1):
+            with open(os.path.join(self.home, f"program-{start}.log"), errors="replace") as f:
+                said = f.read()
+            if said:
+                raise StepFailed(f"expected start {start} to write nothing\n  seen: {said[:2000]}")
 
     def do_second_start(self, *arguments):
         """Starts the program again while it runs; the second start must hand over and end."""
@@ -400,6 +422,23 @@ class Session:
             # The menu bar shows while Alt is held, as on the desktop it copies.
             self.xdotool("key", "alt")
         self.menu_path(path, True)
+
+    def do_expect_menu_checked(self, path):
+        """Opens the menu bar's menu down to the last entry's menu, sees that entry marked, closes it."""
+        *menus, entry = [p.strip() for p in path.split(">")]
+        self.do_menu(" > ".join(menus))
+
+        def look():
+            r = self.probe.ask(cmd="menu")
+            if "error" in r or not r["popup"]:
+                return False, r.get("error", "no open menu")
+            marked = [plain(e["text"]) for e in r["entries"] if e["checked"]]
+            return entry in marked, f"marked: {marked}"
+        try:
+            self.until(f"the menu entry {entry!r} marked", look)
+        finally:
+            for _ in menus:
+                self.xdotool("key", "Escape")
 
     def do_popup(self, path):
         self.menu_path(path, False)
@@ -517,10 +556,20 @@ class Session:
         def look():
             if not os.path.exists(path):
                 return False, "no such file"
-            with open(path, errors="replace") as f:
-                content = f.read()
+            content = read_text(path)
             return plain(text) in plain(content), content[:800]
         self.until(f"file {name} holding {text!r}", look)
+
+    def do_file_lines(self, name, listing):
+        path = os.path.join(self.files, name)
+        want = [plain(x) for x in listing.split(";") if plain(x)]
+
+        def look():
+            if not os.path.exists(path):
+                return False, "no such file"
+            lines = [plain(x) for x in read_text(path).splitlines() if plain(x)]
+            return lines == want, lines
+        self.until(f"file {name} with the lines {want}", look)
 
     def do_wait_exit(self, code="0"):
         try:
@@ -553,6 +602,15 @@ class Session:
 
     def do_pause(self, seconds):
         time.sleep(float(seconds))
+
+
+def read_text(path):
+    """A text file as the program writes it: UTF-16 with its byte-order mark, else UTF-8."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data.startswith((b"\xff\xfe", b"\xfe\xff")):
+        return data.decode("utf-16", errors="replace")
+    return data.decode("utf-8-sig", errors="replace")
 
 
 def read_steps(path):

@@ -17,6 +17,7 @@ constexpr int ILC_BUSY_ICONS_STOPPING = 8;  // reported together with ILC_BUSY_I
 constexpr int ILC_INFO_STATUSCOUNT = 2;
 constexpr int ILC_INFO_SORTCOLUMN = 4;
 constexpr int ILC_INFO_SORTFIELD = 5;
+constexpr int ILC_INFO_SEARCHING = 6;  // 1 while the list shows the results of a text search
 
 class IKestruneItemListController : public IRoot {
 public:

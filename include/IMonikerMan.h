@@ -27,7 +27,8 @@ struct MONIKERPROGRESS {
   std::int32_t taskWeight;       // the current task's weight (100)
   std::int32_t overallProgress;  // weights of the tasks before + taskProgress
   std::int32_t totalWeight;      // weights of all tasks
-  std::uint8_t reserved[1024];
+  std::int32_t result;           // with TASKDONE: S_OK when the file arrived whole, else a failure
+  std::uint8_t reserved[1020];
   char16_t statusText[512];
   char16_t overallText[512];
   char16_t taskTitle[512];
@@ -35,7 +36,7 @@ struct MONIKERPROGRESS {
   std::int32_t taskIndex;  // from 0
 };
 static_assert(sizeof(MONIKERPROGRESS) == 5140);
-static_assert(offsetof(MONIKERPROGRESS, reserved) == 16);
+static_assert(offsetof(MONIKERPROGRESS, result) == 16);
 static_assert(offsetof(MONIKERPROGRESS, statusText) == 1040);
 static_assert(offsetof(MONIKERPROGRESS, overallText) == 2064);
 static_assert(offsetof(MONIKERPROGRESS, taskTitle) == 3088);

@@ -12,7 +12,9 @@ class QWidget;
 using HWND = QWidget*;
 
 extern "C" {
-// Writes the text as one line to standard error, or to the installed sink.
+// Writes the text as one line to the installed sink; without one, to standard
+// error while the debug switch is on ("Debug=1" in QuorCOM.ini or
+// KESTRUNE_DEBUG_OUTPUT=1), else nowhere.
 QUORBASE_API void OutputDebugStringW(const char16_t* text);
 using QuorDebugSink = void (*)(void* context, const char16_t* line);
 // Installs a sink (null restores standard error).

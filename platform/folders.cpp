@@ -27,6 +27,49 @@ std::filesystem::path DocumentsFromUserDirs() {
   }
   return {};
 }
+
+// A folder (not a link to one) of this user's that nobody else may enter.
+bool IsPrivateFolder(const std::filesystem::path& folder) {
+  struct stat st{};
+  return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
+}
+
+// The private runtime folder made under `temp` when another user took the
+// per-user name there. Its path is kept in the user's data folder, so that
+// every process of this user (the server, its clients and the single-instance
+// lock of a later start) finds the same one; a recorded folder that is gone or
+// no longer private is replaced. Empty when no such folder can be made or
+// recorded.
+std::filesystem::path RecordedRuntimeFolder(const std::filesystem::path& temp) {
+  const auto data = DataFolder();
+  if (!data.is_absolute()) return {};
+  const auto record = data / "kestrune-runtime-folder";
+  const auto readRecord = [&record] {
+    std::ifstream in(record);
+    std::string line;
+    std::getline(in, line);
+    const std::filesystem::path recorded(line);
+    return recorded.is_absolute() && IsPrivateFolder(recorded) ? recorded : std::filesystem::path();
+  };
+  if (auto recorded = readRecord(); !recorded.empty()) return recorded;
+
+  std::string made = (temp / ("kestrune-runtime-" + std::to_string(getuid()) + "-XXXXXX")).string();
+  if (!::mkdtemp(made.data()) || !IsPrivateFolder(made)) return {};
+  std::error_code ec;
+  std::filesystem::create_directories(data, ec);
+  const auto staged = record.string() + "." + std::to_string(getpid());
+  bool written = false;
+  {
+    std::ofstream out(staged, std::ios::trunc);
+    written = static_cast<bool>(out << made << '\n' << std::flush);
+  }
+  if (written) std::filesystem::rename(staged, record, ec);
+  if (!written || ec) std::filesystem::remove(staged, ec);
+  // A start running at the same moment may have recorded its own folder last: its record holds.
+  const auto recorded = readRecord();
+  if (recorded != std::filesystem::path(made)) ::rmdir(made.c_str());
+  return recorded;
+}
 }  // namespace
 
 std::filesystem::path HomeFolder() {
@@ -56,16 +99,19 @@ std::filesystem::path TempFolder() {
 }
 
 std::filesystem::path RuntimeFolder() {
-  if (auto env = FromEnv("XDG_RUNTIME_DIR"); !env.empty()) return env;
-  auto folder = TempFolder() / ("kestrune-runtime-" + std::to_string(getuid()));
+  // XDG_RUNTIME_DIR as the session set it up; one that others can reach is not used.
+  if (auto env = FromEnv("XDG_RUNTIME_DIR"); env.is_absolute() && IsPrivateFolder(env)) return env;
+  auto temp = TempFolder();
+  if (!temp.is_absolute()) temp = "/tmp";
+  const auto folder = temp / ("kestrune-runtime-" + std::to_string(getuid()));
   ::mkdir(folder.c_str(), 0700);
   struct stat st{};
-  // Only a folder of our own, closed to others, is used.
   if (::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid()) {
     if ((st.st_mode & 077) != 0) ::chmod(folder.c_str(), 0700);
     return folder;
   }
-  return {};
+  // Another user holds the name.
+  return RecordedRuntimeFolder(temp);
 }
 
 std::filesystem::path ProgramPath() {

@@ -13,7 +13,11 @@ std::filesystem::path ConfigFolder();
 std::filesystem::path DataFolder();
 // TMPDIR or /tmp
 std::filesystem::path TempFolder();
-// XDG_RUNTIME_DIR, else a private folder (mode 0700) made for this user.
+// A folder of this user's that others cannot enter (mode 0700): XDG_RUNTIME_DIR
+// when it is such a folder, else <TMPDIR>/kestrune-runtime-<uid>, else (that
+// name taken by another user) a folder made with mkdtemp and recorded in the
+// data folder. Empty only when none of them can be had: the program refuses
+// to start then.
 std::filesystem::path RuntimeFolder();
 // The running program's file and folder.
 std::filesystem::path ProgramPath();

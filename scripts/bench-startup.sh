@@ -1,29 +1,48 @@
 #!/usr/bin/env bash
-# Start-up benchmark: bench-startup.sh [N ...] (default 1000 10000 100000).
-# For each N: a library of N generated items on a throwaway PostgreSQL server
-# (titles, authors, publishers, dates, a 300-character description, a small
-# cover for one item in ten), then three starts of the Release program under
-# Xvfb. Each start is timed from launch to the item list's first painted rows
-# (the program's "First rows painted after N ms" line) and the resident memory
-# is read then (VmRSS of the program and its web-engine processes). Prints the
-# minimum and the median of the three starts, and the median of the same
-# processes' proportional set size (PSS: pages shared between them, such as
-# the web engine's library, counted once in all instead of once per process).
+# Start-up benchmark: bench-startup.sh [--user NAME] [N ...] (default 1000
+# 10000 100000). For each N: a library of N generated items on a throwaway
+# PostgreSQL server (titles, authors, publishers, dates, a 300-character
+# description, a small cover for one item in ten), then three starts of the
+# Release program under Xvfb. Each start is timed from launch to the item
+# list's first painted rows (the program's "First rows painted after N ms"
+# line) and the resident memory is read then (VmRSS of the program and its
+# web-engine processes). Prints the minimum and the median of the three
+# starts, the median of the same processes' proportional set size (PSS:
+# pages shared between them, such as the web engine's library, counted once
+# in all instead of once per process), and beside them the limit: the item
+# list's own statement, taken from the program's log, run bare through libpq
+# (psql, the median of three runs, results discarded).
+#
+# Run as root, the program draws its pages in its own process; run by a
+# normal user, the web engine's renderer runs sandboxed in processes of its
+# own. --user NAME (as root) adds three starts as that user for each N, so
+# one run gives both. KESTRUNE_BUILD names a Release build folder to use as
+# it is; by default "build" is configured and built here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if [ -z "${PGHOST:-}" ]; then
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_TESTS=OFF -DKESTRUNE_BENCHMARKS=OFF >/dev/null
-  cmake --build build >/dev/null
-  exec bash scripts/with-postgres.sh bash "$0" "$@"
+as_user=
+if [ "${1:-}" = "--user" ]; then
+  as_user=$2
+  shift 2
 fi
 
-bin=$PWD/build/bin
+build=${KESTRUNE_BUILD:-}
+if [ -z "${PGHOST:-}" ]; then
+  if [ -z "$build" ]; then
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_TESTS=OFF -DKESTRUNE_BENCHMARKS=OFF >/dev/null
+    cmake --build build >/dev/null
+  fi
+  exec bash scripts/with-postgres.sh bash "$0" ${as_user:+--user "$as_user"} "$@"
+fi
+
+bin=$PWD/${build:-build}/bin
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(1000 10000 100000)
 runs=3
 
 work=$(mktemp -d)
+chmod 0755 "$work"
 trap 'rm -rf "$work"' EXIT
 convert -size 60x90 gradient:steelblue-white "$work/cover.jpg"
 cover_hex=$(od -An -v -tx1 "$work/cover.jpg" | tr -d ' \n')
@@ -65,17 +84,26 @@ tree_pss() {
   echo "$total"
 }
 
-# One start: prints "milliseconds RSS-KiB PSS-KiB".
+# One start as user $1 (empty: the one running this script): prints
+# "milliseconds RSS-KiB PSS-KiB" and leaves the program's log in $work.
 one_start() {
-  local home=$work/home
+  local user=$1 home=$work/home
+  local as=()
   rm -rf "$home"
   mkdir -p "$home/config/Kestrune" "$home/data"
   # Tag mode lists every item of the library at once, with the shelf view.
   printf '[Options]\nOrganizeMode=2\n' > "$home/config/Kestrune/Kestrune.ini"
   install -d -m 0700 "$home/run"
-  HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_RUNTIME_DIR=$home/run \
+  # The log stays outside the home, which the program may clear on exit; the
+  # debug switch lets the program print its "First rows painted" line.
+  : > "$work/program.log"
+  if [ -n "$user" ]; then
+    chown -R "$user" "$home" "$work/program.log"
+    as=(runuser -u "$user" --)
+  fi
+  "${as[@]}" env HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/run" \
+    KESTRUNE_CONNECT="$KESTRUNE_CONNECT" KESTRUNE_DEBUG_OUTPUT=1 PATH="$PATH" log="$work/program.log" \
     xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
-      log=$HOME/program.log
       "$0" >"$log" 2>&1 &
       pid=$!
       for _ in $(seq 1 1200); do
@@ -93,24 +121,47 @@ one_start() {
     ' "$bin/Kestrune"
 }
 
-printf "%8s  %10s  %10s  %10s  %10s  %10s\n" items "min ms" "median ms" "min MiB" "median MiB" "PSS MiB"
+# The item list's statement from the last start's log, run bare three times
+# on database $1: prints the median in milliseconds.
+bare_query() {
+  local database=$1 sql times=() start
+  sql=$(grep -m1 "^SELECT KESTRUNE_RECORDS.ID, KESTRUNE_RECORDS.SUBID" "$work/program.log" || true)
+  if [ -z "$sql" ]; then
+    echo "-"
+    return
+  fi
+  for _ in 1 2 3; do
+    start=$(date +%s%N)
+    psql -d "$database" -Atqc "SET jit = off; $sql" >/dev/null
+    times+=($((($(date +%s%N) - start) / 1000000)))
+  done
+  printf "%s\n" "${times[@]}" | sort -n | sed -n 2p
+}
+
+runners=("")
+[ -n "$as_user" ] && runners+=("$as_user")
+printf "%8s  %10s  %10s  %10s  %10s  %10s  %10s  %14s\n" items user "min ms" "median ms" "min MiB" "median MiB" \
+  "PSS MiB" "bare query ms"
 for count in "${sizes[@]}"; do
   database=kbench_$count
   KESTRUNE_CONNECT=$(make_library "$database" "$count")
   export KESTRUNE_CONNECT
-  times=()
-  memory=()
-  proportional=()
-  for _ in $(seq 1 $runs); do
-    read -r ms kib pss_kib < <(one_start)
-    times+=("$ms")
-    memory+=("$((kib / 1024))")
-    proportional+=("$((pss_kib / 1024))")
+  for runner in "${runners[@]}"; do
+    times=()
+    memory=()
+    proportional=()
+    for _ in $(seq 1 $runs); do
+      read -r ms kib pss_kib < <(one_start "$runner")
+      times+=("$ms")
+      memory+=("$((kib / 1024))")
+      proportional+=("$((pss_kib / 1024))")
+    done
+    sorted_times=($(printf "%s\n" "${times[@]}" | sort -n))
+    sorted_memory=($(printf "%s\n" "${memory[@]}" | sort -n))
+    sorted_proportional=($(printf "%s\n" "${proportional[@]}" | sort -n))
+    printf "%8d  %10s  %10s  %10s  %10s  %10s  %10s  %14s\n" "$count" "${runner:-$(id -un)}" "${sorted_times[0]}" \
+      "${sorted_times[1]}" "${sorted_memory[0]}" "${sorted_memory[1]}" "${sorted_proportional[1]}" \
+      "$(bare_query "$database")"
   done
-  sorted_times=($(printf "%s\n" "${times[@]}" | sort -n))
-  sorted_memory=($(printf "%s\n" "${memory[@]}" | sort -n))
-  sorted_proportional=($(printf "%s\n" "${proportional[@]}" | sort -n))
-  printf "%8d  %10s  %10s  %10s  %10s  %10s\n" "$count" "${sorted_times[0]}" "${sorted_times[1]}" \
-    "${sorted_memory[0]}" "${sorted_memory[1]}" "${sorted_proportional[1]}"
   psql -d postgres -qc "DROP DATABASE $database WITH (FORCE)" >/dev/null
 done

@@ -7,11 +7,19 @@
 # first use, with the role and database that Installation.ini names. As root
 # the server runs as "postgres" with data and socket under /var/lib/kestrune.
 # On first use the library is created with a random administrator password,
-# kept in a file only the user can read (its path is printed).
+# kept in a file only the user can read (its path is printed). Beside it the
+# script keeps the administrator's login file (name, then password), which
+# the program reads through KESTRUNE_LOGIN_FILE, so the library opens ready
+# to write. With --read-only the program opens it without a login.
 #
 # With a display the program opens; without one it runs under xvfb-run, and
 # the script saves a screenshot of its window and prints the picture's path.
 set -euo pipefail
+read_only=0
+if [ "${1:-}" = "--read-only" ]; then
+  read_only=1
+  shift
+fi
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_TESTS=OFF -DKESTRUNE_BENCHMARKS=OFF
@@ -65,8 +73,20 @@ fi
 if "$bin/kestrune-newlib" "$connection" < "$password_file" | grep -q "library created"; then
   echo "Administrator password of the new library: $password_file"
 fi
+# The login file holds the password itself, never a command line or the
+# environment; the program reads it only while it stays private.
+login_file=$(dirname "$password_file")/admin-login
+if [ ! -f "$login_file" ]; then
+  (umask 077; { echo admin; head -n 1 "$password_file"; } > "$login_file")
+fi
 
 export KESTRUNE_CONNECT=$connection
+title="admin @ $socket - Kestrune Library"
+if [ "$read_only" -eq 1 ]; then
+  title="$socket - Kestrune Library (read-only)"
+else
+  export KESTRUNE_LOGIN_FILE=$login_file
+fi
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec "$bin/Kestrune" "$@"
 fi
@@ -86,5 +106,5 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   import -window root "$KESTRUNE_SHOT"
   kill -TERM "$pid"
   wait "$pid"
-' "$socket - Kestrune Library (read-only)"
+' "$title"
 echo "Screenshot: $shot"

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QLoggingCategory>
 
 #include <cstring>
 
 #include "CrashReport.h"
 #include "HandOff.h"
+#include "QtMessages.h"
 #include "SplashWnd.h"
 #include "WebEngineSetup.h"
+#include "platform/diag.h"
 
 namespace kestrune {
 namespace {
@@ -65,20 +68,33 @@ TEST(CommandLineTest, ArgumentsJoinWithQuotesWhereNeeded) {
   for (const auto& c : cases) EXPECT_EQ(JoinCommandLine(c.arguments), c.line);
 }
 
-// Pages render in the program's process only where no sandbox would confine
-// a renderer process; flags the user set are kept, after the program's own.
-TEST(WebEngineFlagsTest, SingleProcessOnlyWithoutSandboxAndUserFlagsLast) {
+// The program's own flags never ask for the single-process mode; flags the
+// user set are kept, after the program's own.
+TEST(WebEngineFlagsTest, SoftwareDrawingAndUserFlagsLast) {
   const struct {
     QByteArray user;
-    bool sandboxed;
     QByteArray flags;
   } cases[] = {
-      {"", true, "--disable-gpu"},
-      {"", false, "--disable-gpu --single-process"},
-      {"  --enable-logging --v=1 ", true, "--disable-gpu --enable-logging --v=1"},
-      {"--renderer-process-limit=2", false, "--disable-gpu --single-process --renderer-process-limit=2"},
+      {"", "--disable-gpu"},
+      {"  --enable-logging --v=1 ", "--disable-gpu --enable-logging --v=1"},
+      {"--renderer-process-limit=2", "--disable-gpu --renderer-process-limit=2"},
   };
-  for (const auto& c : cases) EXPECT_EQ(WebEngineFlags(c.user, c.sandboxed), c.flags) << c.user.constData();
+  for (const auto& c : cases) EXPECT_EQ(WebEngineFlags(c.user), c.flags) << c.user.constData();
+}
+
+// Qt's messages take the debugger output's road (which the debug switch
+// guards), with their category in front.
+TEST(QtMessagesTest, GoToTheDebugOutput) {
+  std::u16string got;
+  QuorSetDebugSink([](void* c, const char16_t* line) { *static_cast<std::u16string*>(c) += std::u16string(line) + u"|"; },
+                   &got);
+  RouteQtMessagesToDebugOutput();
+  qWarning("plain warning");
+  QLoggingCategory category("qt.test.route");
+  qCWarning(category, "from a category");
+  qInstallMessageHandler(nullptr);
+  QuorSetDebugSink(nullptr, nullptr);
+  EXPECT_EQ(got, u"plain warning|qt.test.route: from a category|");
 }
 
 TEST(SplashPremultiplyTest, ColourBytesAreScaledByOpacityWithTheFractionDropped) {

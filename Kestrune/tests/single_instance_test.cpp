@@ -6,7 +6,10 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QEventLoop>
 #include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -16,6 +19,8 @@
 
 #include <csignal>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "HandOff.h"
 #include "SingleInstance.h"
@@ -72,6 +77,32 @@ TEST(SingleInstance, SecondStartHandsItsCommandLineToTheRunningInstance) {
   }
 }
 
+TEST(SingleInstance, ABoxOpenLongerThanTheHandOffMayTakeOutlivesItsSocket) {
+  HostWorld world;
+  SingleInstance first(world.RuntimeFolder());
+  ASSERT_TRUE(first.Acquire());
+  std::vector<std::u16string> handled;
+  bool boxClosed = false;
+  ASSERT_TRUE(first.Listen([&](const std::u16string& text) {
+    handled.push_back(text);
+    // Stands in for an error box left open past the 5 s a sender is given.
+    QEventLoop box;
+    QTimer::singleShot(6000, &box, &QEventLoop::quit);
+    box.exec();
+    boxClosed = true;
+  }));
+  std::thread second([&world] {
+    SingleInstance sender(world.RuntimeFolder());
+    HandOffRecord record;
+    MakeHandOffRecord(u"missing.kdb", &record);
+    sender.Send(record);
+  });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return boxClosed; }, 30000));
+  second.join();
+  QTest::qWait(100);  // the socket's deferred deletion, if still pending
+  EXPECT_EQ(handled, std::vector<std::u16string>{u"missing.kdb"});
+}
+
 TEST_F(SingleInstanceTest, RestartAfterAKilledInstanceTakesOver) {
   StartFirst();
   m_first->kill();  // SIGKILL: the lock file and the socket stay behind
@@ -122,6 +153,8 @@ TEST_F(SingleInstanceTest, OtherUsersCannotReachTheSocket) {
   // Opened up, the peer check still refuses the record.
   ASSERT_EQ(chmod(path.c_str(), 0666), 0);
   EXPECT_EQ(ConnectAsOtherUser(path), 1);
+  // Closed again: a runtime folder others can enter is not used by a later start.
+  ASSERT_EQ(chmod(m_world.RuntimeFolder().c_str(), 0700), 0);
   auto own = m_world.Run({"own.kdb"});
   const QStringList log = m_world.Log();
   EXPECT_THAT(log, testing::Not(testing::Contains(QString("copydata e101 2048 0 intruder.kdb"))));

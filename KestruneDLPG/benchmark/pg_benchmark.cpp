@@ -1,14 +1,17 @@
 // Reading and writing items through the PostgreSQL store: the item list
 // (query 2), the items of a WHERE text (query 12) and the full items with
 // attachments (query 5) of 10,000 and 100,000 generated items, and 10,000
-// inserts in one managed transaction. The list queries also run their very
-// statement through bare libpq in the same iterations (single-row mode,
-// binary results, every value read) and report the store's rate as a ratio
-// of that. Needs a server: run through scripts/with-postgres.sh.
+// inserts in one managed transaction, one item per call or all in one call.
+// The list queries and the inserts also run their very statement through
+// bare libpq in the same iterations (the queries in single-row mode with
+// binary results, every value read; the inserts one per round trip, or
+// pipelined when the store gets them all at once) and report the store's
+// rate as a ratio of that. Needs a server: run through scripts/with-postgres.sh.
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +23,7 @@
 #include "IKestruneRecordSet.h"
 #include "KestruneQueryIds.h"
 #include "PgQueries.h"
+#include "PgSchema.h"
 #include "PgSupport.h"
 #include "SingleParameter.h"
 #include "platform/diag.h"
@@ -91,8 +95,7 @@ int RunBare(PGconn* connection, const std::string& sql, int category, bool bindC
 void ReadItems(benchmark::State& state, int queryId, bool byCategory) {
   const int category = CategoryOf(state);
   const std::string where = " WHERE KESTRUNE_RECORDS.SUBID = " + std::to_string(category) + " GROUP BY KESTRUNE_RECORDS.ID;";
-  const kestrunedlpg::QueryDefinition* query = kestrunedlpg::FindPgQuery(queryId);
-  const std::string sql = query->sql + (query->takesWhere ? where : "");
+  const std::string sql = kestrunedlpg::PgStatement(queryId, byCategory ? nullptr : where.c_str());
   // A session set up as the store's own (JIT off).
   PGconn* bare = kestrunedlpg::Connect("dbname=" + kDatabase);
   Clock::duration store{}, engine{};
@@ -133,10 +136,64 @@ void BM_FullItems(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The parameters the store binds for an item of the insert benchmark.
+kestrunedlpg::PgParams InsertedItemParams() {
+  kestrunedlpg::PgParams params;
+  for (const kestrunedlpg::ItemColumn& column : kestrunedlpg::ItemColumns()) {
+    switch (column.field) {
+      case KFIELD_ID: break;
+      case KFIELD_SUBID: params.AddInt4(3); break;
+      case KFIELD_TITLE: params.AddText("Inserted item"); break;
+      case KFIELD_AUTHORS: params.AddText("Someone"); break;
+      case KFIELD_DATEADDED: params.AddFloat8(45000.5); break;
+      default: params.AddNull(column.type == FIELD_TYPE_INT32 ? kestrunedlpg::kOidInt4
+                              : column.type == FIELD_TYPE_DOUBLE ? kestrunedlpg::kOidFloat8
+                                                                 : kestrunedlpg::kOidText);
+    }
+  }
+  return params;
+}
+
+// The store's item insert run bare through libpq, `count` times in one
+// transaction: one execution per round trip, or (`pipelined`) all sent in
+// pipeline mode in runs of 256 and read back after each run.
+void InsertBare(PGconn* connection, int count, bool pipelined) {
+  const kestrunedlpg::PgParams params = InsertedItemParams();
+  const std::vector<const char*> values = params.Values();
+  PQclear(PQexec(connection, "BEGIN;"));
+  PQclear(PQprepare(connection, "bare_insert", kestrunedlpg::ItemInsertStatement().c_str(), params.Count(),
+                    params.Types()));
+  const auto send = [&] {
+    return PQsendQueryPrepared(connection, "bare_insert", params.Count(), values.data(), params.Lengths(),
+                               params.Formats(), 0);
+  };
+  if (pipelined) PQenterPipelineMode(connection);
+  const int run = pipelined ? 256 : 1;
+  for (int first = 0; first < count; first += run) {
+    const int sent = std::min(run, count - first);
+    for (int i = 0; i < sent; ++i) send();
+    if (pipelined) PQpipelineSync(connection);
+    // Each execution's answer ends with a null; the sync point's has none.
+    for (int i = 0; i < sent; ++i) {
+      while (PGresult* result = PQgetResult(connection)) PQclear(result);
+    }
+    if (pipelined) PQclear(PQgetResult(connection));
+  }
+  if (pipelined) PQexitPipelineMode(connection);
+  PQclear(PQexec(connection, "ROLLBACK;"));
+  PQclear(PQexec(connection, "DEALLOCATE bare_insert;"));
+}
+
+// Args: number of items, items per InsertRecords call (1, or all of them).
+// `count` inserts of an item with its first copy inside one managed
+// transaction, and the same inserts bare through libpq in the same
+// iterations.
 void BM_InsertInOneTransaction(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
+  const int perCall = static_cast<int>(state.range(1));
+  PGconn* bare = kestrunedlpg::Connect("dbname=" + kDatabase);
+  Clock::duration store{}, engine{};
   for (auto _ : state) {
-    state.PauseTiming();
     std::vector<IKestruneRecord*> items;
     for (int i = 0; i < count; ++i) {
       IKestruneRecord* item = nullptr;
@@ -148,23 +205,36 @@ void BM_InsertInOneTransaction(benchmark::State& state) {
       item->SetDouble(KFIELD_DATEADDED, 45000.5);
       items.push_back(item);
     }
-    state.ResumeTiming();
+    const Clock::time_point start = Clock::now();
     worker->BeginManagedTransaction();
-    for (IKestruneRecord* item : items) worker->InsertRecords(&item, 1);
+    for (int first = 0; first < count; first += perCall) worker->InsertRecords(items.data() + first, perCall);
     if (FAILED(worker->EndManagedTransaction())) state.SkipWithError("the transaction was not stored");
-    state.PauseTiming();
+    const Clock::time_point middle = Clock::now();
+    InsertBare(bare, count, perCall > 1);
+    engine += Clock::now() - middle;
+    store += middle - start;
+    std::int64_t id = 0;
+    if (FAILED(items.back()->GetInt64(KFIELD_ID, &id)) || id == 0) state.SkipWithError("no id came back");
     for (IKestruneRecord* item : items) item->Release();
     worker->ExecuteRawSQL("DELETE FROM KESTRUNE_COPYINFO WHERE RECORDID IN (SELECT ID FROM KESTRUNE_RECORDS "
                           "WHERE SUBID = 3); DELETE FROM KESTRUNE_RECORDS WHERE SUBID = 3;");
-    state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * count);
+  PQfinish(bare);
+  const double inserted = static_cast<double>(count) * static_cast<double>(state.iterations());
+  state.counters["items_per_second"] = inserted / Seconds(store);
+  state.counters["engine_rows_per_second"] = inserted / Seconds(engine);
+  state.counters["ratio_to_engine"] = Seconds(engine) / Seconds(store);
 }
 
 BENCHMARK(BM_ItemList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ItemsWhere)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullItems)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_InsertInOneTransaction)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_InsertInOneTransaction)
+    ->Args({10000, 1})
+    ->Args({10000, 10000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 void Quiet(void*, const char16_t*) {}
 

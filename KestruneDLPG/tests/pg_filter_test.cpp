@@ -5,6 +5,8 @@
 #include <set>
 
 #include "pg_support.h"
+#include "platform/bstr.h"
+#include "platform/text.h"
 #include "sql_semantic_cases.h"
 
 namespace pgtest {
@@ -32,7 +34,7 @@ constexpr const char* kLoans =
 std::vector<SemanticCase> LoanCases() {
   using V = std::vector<BoundValue>;
   return {
-      {"on loan, two copies of one item counted once", Ints(4, 2, 0), {}, {1, 2, 7}},
+      {"lent out: on loan or flagged so, two copies of one item counted once", Ints(4, 2, 0), {}, {1, 2, 4, 7}},
       WithTexts("lent to a contact with a quote", Texts(6, 2, {"Jörg O'Neil"}), {2}),
       WithTexts("lent to Ann", Texts(6, 2, {"Ann"}), {1, 7}),
       WithTexts("lent to nobody of that name", Texts(6, 2, {"Ann' OR '1'='1"}), {}),
@@ -74,6 +76,30 @@ protected:
     return ids;
   }
 
+  // The items the worker's item query `queryId` reads for the case.
+  std::vector<std::int64_t> ReadItems(int queryId, const SemanticCase& c, const std::string& where) {
+    SAFEARRAY* parameters = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(c.values.size()));
+    VARIANT* values = nullptr;
+    SafeArrayAccessData(parameters, reinterpret_cast<void**>(&values));
+    for (std::size_t i = 0; i < c.values.size(); ++i) {
+      if (const auto* id = std::get_if<std::int64_t>(&c.values[i])) {
+        values[i].vt = VT_I8;
+        values[i].llVal = *id;
+      } else {
+        values[i].vt = VT_BSTR;
+        values[i].bstrVal = plat::AllocBstr(plat::Utf8ToUtf16(std::get<std::string>(c.values[i])));
+      }
+    }
+    SafeArrayUnaccessData(parameters);
+    IKestruneRecordSet* set = nullptr;
+    EXPECT_EQ(Worker()->AcquireRecordSet(&set, queryId, where.c_str(), parameters), S_OK);
+    std::vector<std::int64_t> ids;
+    for (int i = 0; i < CountOf(set); ++i) ids.push_back(Int64Of(At(set, i), KFIELD_ID));
+    Worker()->ReleaseRecordSet(&set);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  }
+
   std::unique_ptr<Db> db_;
 };
 
@@ -97,7 +123,15 @@ TEST_F(PgFilterTest, EveryKindAndViewSelectsItsRecords) {
   cases.insert(cases.end(), loans.begin(), loans.end());
   for (const SemanticCase& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Select(c, builder.Build(c.call)), c.expectedIds);
+    const std::string where = builder.Build(c.call);
+    EXPECT_EQ(Select(c, where), c.expectedIds);
+    // The texts complete the item queries, which join the copy counts.
+    if (c.call.tail != SQLTAIL_ATTACHMENTJOIN) {
+      EXPECT_EQ(ReadItems(QUERY_ITEMS_WHERE, c, where), c.expectedIds);
+    }
+    if (c.call.tail != SQLTAIL_NONE) {
+      EXPECT_EQ(ReadItems(QUERY_ITEMS_ATTINFO_WHERE, c, where), c.expectedIds);
+    }
   }
 }
 

@@ -1,5 +1,7 @@
 // Queries of the worker: result reading, the attachment arrays, parameter
 // binding, helper results and refreshing a set.
+#include <algorithm>
+
 #include "KestruneAttachments.h"
 #include "pg_support.h"
 #include "worker_core_cases.h"
@@ -196,6 +198,56 @@ TEST_F(PgQueryTest, RefreshKeepsSurvivorsAndReadsNewItems) {
   ASSERT_EQ(worker->RefreshRecordSet(set, &changed, 1), S_OK);
   EXPECT_EQ(StringOf(At(set, 0), KFIELD_TITLE), u"Beta 2");
   worker->ReleaseRecordSet(&set);
+}
+
+// Every query with the copy columns, grouped or not, with and without the
+// attachment joins: each item once, with its number of copies and its copies
+// less every check-out plus every return of it.
+TEST_F(PgQueryTest, CopyCountsOfEveryItemQuery) {
+  // Alpha: three copies, one lent, one lent and returned. Beta: a copy without
+  // a copy number (not counted) and a check-out of a copy since removed.
+  // Gamma: nothing. Item 99 does not exist.
+  Db(Conninfo8()).Exec(
+      "INSERT INTO KESTRUNE_COPYINFO (RECORDID, COPYINDEX, STATUS) VALUES (1, 1, 'x'), (1, 2, 'x'), (1, 3, 'x'), "
+      "(2, NULL, 'x'), (99, 1, 'x');"
+      "INSERT INTO KESTRUNE_COPYCHECK (RECORDID, COPYINDEX, CHECKOP) VALUES (1, 1, 'CheckOut'), "
+      "(1, 2, 'CheckOut'), (1, 2, 'Return'), (2, 4, 'CheckOut'), (99, 1, 'Return');");
+  const std::map<std::int64_t, std::pair<std::int32_t, std::int32_t>> expected = {
+      {1, {3, 2}}, {2, {0, -1}}, {3, {0, 0}}};
+  const auto check = [&](int queryId, SAFEARRAY* parameters, const char* where, std::vector<std::int64_t> ids) {
+    SCOPED_TRACE(testing::Message() << "query " << queryId << (where ? where : ""));
+    IKestruneRecordSet* set = Acquire(queryId, parameters, where);
+    std::vector<std::int64_t> read;
+    for (int i = 0; i < CountOf(set); ++i) {
+      IKestruneRecord* record = At(set, i);
+      const std::int64_t id = Int64Of(record, KFIELD_ID);
+      read.push_back(id);
+      EXPECT_EQ(std::make_pair(IntOf(record, KFIELD_NUMCOPIESTOTAL), IntOf(record, KFIELD_NUMCOPIESAVAILABLE)),
+                expected.at(id));
+    }
+    worker->ReleaseRecordSet(&set);
+    std::sort(read.begin(), read.end());
+    EXPECT_EQ(read, ids);
+  };
+  for (int query : {QUERY_CATEGORY_ITEMS, QUERY_CATEGORY_ITEMS_ATTINFO, QUERY_CATEGORY_ITEMS_PICTURES,
+                    QUERY_CATEGORY_ITEMS_ATTACHMENTS}) {
+    check(query, IntParameter(1), nullptr, {1, 2});
+    check(query, IntParameter(2), nullptr, {3});
+  }
+  for (int query : {QUERY_ITEM_ATTINFO, QUERY_ITEM_PICTURES, QUERY_ITEM_ATTACHMENTS}) {
+    for (std::int64_t id : {1, 2, 3}) check(query, Int64Parameters({id}), nullptr, {id});
+  }
+  const char* byCategory = " WHERE KESTRUNE_RECORDS.SUBID = $1 GROUP BY KESTRUNE_RECORDS.ID;";
+  const char* twoItems = " WHERE (KESTRUNE_RECORDS.ID = $1 OR KESTRUNE_RECORDS.ID = $2) group  by KESTRUNE_RECORDS.ID;";
+  for (int query : {QUERY_ITEMS_WHERE, QUERY_ITEMS_ATTINFO_WHERE, QUERY_ITEMS_PICTURES_WHERE,
+                    QUERY_ITEMS_ATTACHMENTS_WHERE}) {
+    check(query, IntParameter(1), byCategory, {1, 2});
+    check(query, Int64Parameters({1, 3}), twoItems, {1, 3});
+  }
+  // The list query also takes a text that does not group, or none.
+  check(QUERY_ITEMS_WHERE, IntParameter(1), " WHERE KESTRUNE_RECORDS.SUBID = $1;", {1, 2});
+  check(QUERY_ITEMS_WHERE, nullptr, nullptr, {1, 2, 3});
+  check(QUERY_ITEMS_WHERE, nullptr, " WHERE ID = 2", {2});
 }
 
 // The store core's cases, on a library that holds no items yet.

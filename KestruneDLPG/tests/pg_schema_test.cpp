@@ -69,9 +69,9 @@ TEST_F(PgSchemaTest, NewLibraryMatchesTheCatalogue) {
             (std::vector<std::string>{"CollectionVersion=1", "admin=e1c2fe6c191e59dddc853b917b180983"}));
   EXPECT_EQ(db.Column("SELECT ID || ':' || PARENTID || ':' || ICON || ':' || NAME || ':' || DESCRIPTION FROM "
                       "KESTRUNE_CATEGORIES ORDER BY OID;"),
-            (std::vector<std::string>{"0:-1:0:Books:", "1:0:1:Music:", "2:0:2:Films:", "3:0:3:Games:",
-                                      "4:0:4:Comics:", "5:0:5:Audio books:", "6:0:6:Magazines:",
-                                      "7:0:7:Software:", "8:0:8:Other:"}));
+            (std::vector<std::string>{"0:-1:0:All media:", "1:0:1:Books:", "2:0:2:Music:", "3:0:3:Films:",
+                                      "4:0:4:Games:", "5:0:5:Comics:", "6:0:6:Audio books:", "7:0:7:Magazines:",
+                                      "8:0:8:Other:"}));
   EXPECT_EQ(db.Scalar("SELECT DISTINCT encode(DVFIELDIDS, 'hex') || ' ' || encode(DVFIELDORDERS, 'hex') || ' ' || "
                       "SORT || ' ' || SORTDIRECTION FROM KESTRUNE_CATEGORIES;"),
             "060000100a0000103f0000100c000010 00000000010000000300000002000000 0 0");

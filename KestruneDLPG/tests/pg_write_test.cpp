@@ -6,6 +6,7 @@
 #include "IKestruneSQL.h"
 #include "KestruneAttachments.h"
 #include "pg_support.h"
+#include "platform/text.h"
 
 namespace pgtest {
 namespace {
@@ -218,7 +219,7 @@ TEST_F(PgWriteTest, RemovalsByType) {
   ASSERT_EQ(worker->RemoveRecords(RECORD_TYPE_ITEM, &alpha, 1), S_OK);
   EXPECT_EQ(Scalar("SELECT string_agg(TITLE, ',') FROM KESTRUNE_RECORDS;"), "Beta");
   EXPECT_EQ(Scalar("SELECT count(*) FROM KESTRUNE_ATTACHMENTS;"), "0");
-  EXPECT_EQ(Scalar("SELECT count(*) FROM KESTRUNE_COPYINFO;"), "2");  // copies stay
+  EXPECT_EQ(Scalar("SELECT count(*) FROM KESTRUNE_COPYINFO;"), "1");  // the item's copy went with it
 
   const std::int64_t category = 3;
   ASSERT_EQ(worker->RemoveRecords(RECORD_TYPE_CATEGORY, &category, 1), S_OK);
@@ -336,6 +337,57 @@ TEST_F(PgWriteTest, FailedWritesAreReportedAndKeepNoIds) {
   EXPECT_EQ(worker->InsertRecords(contacts, 1), S_OK);
   EXPECT_GT(Int64Of(contacts[0], KFIELD_CONTACT_ID), 0);
   for (IKestruneRecord* contact : contacts) contact->Release();
+}
+
+// Items of one call reach the server together (more than one run of them),
+// around a record of another type; each still gets the id of its own row.
+TEST_F(PgWriteTest, ManyItemsOfOneCall) {
+  constexpr int kItems = 601;
+  std::vector<IKestruneRecord*> records;
+  for (int i = 0; i < kItems; ++i) {
+    if (i == 300) {
+      records.push_back(NewRecord(RECORD_TYPE_CONTACT));
+      records.back()->SetString(KFIELD_CONTACT_NAME, u"Ann");
+    }
+    records.push_back(NewRecord(RECORD_TYPE_ITEM));
+    records.back()->SetString(KFIELD_TITLE, plat::Utf8ToUtf16("Item " + std::to_string(i)).c_str());
+  }
+  SetAttachments(records.back(), 1, 16, {"last"});
+  const auto itemIds = [&] {  // "id:id:...", in call order
+    std::string text;
+    for (IKestruneRecord* record : records) {
+      if (Int64Of(record, KFIELD_ID) != -999) text += std::to_string(Int64Of(record, KFIELD_ID)) + ":";
+    }
+    return text;
+  };
+  ASSERT_EQ(worker->InsertRecords(records.data(), static_cast<int>(records.size())), S_OK);
+  EXPECT_GT(Int64Of(records[300], KFIELD_CONTACT_ID), 0);
+  // Read back in call order, every id names the row of its own title.
+  std::string expected;
+  for (int i = 0; i < kItems; ++i) expected += "Item " + std::to_string(i) + ",";
+  const std::string ids = itemIds();
+  EXPECT_EQ(Scalar("SELECT string_agg(TITLE, ',' ORDER BY array_position(string_to_array(rtrim('" +
+                   ids + "', ':'), ':')::bigint[], ID)) || ',' FROM KESTRUNE_RECORDS;"),
+            expected);
+  EXPECT_EQ(Scalar("SELECT count(*) FROM KESTRUNE_COPYINFO WHERE COPYINDEX = 1 AND STATUS = 'Available';"),
+            std::to_string(kItems));
+  EXPECT_EQ(Scalar("SELECT RECORDID FROM KESTRUNE_ATTACHMENTS;"), std::to_string(Int64Of(records.back(), KFIELD_ID)));
+
+  // A refused item among many: the call stores none of them and no item keeps
+  // an id, also inside the managed transaction.
+  const std::u16string tooLong(200, u'x');  // ASIN is VARCHAR(128)
+  records[450]->SetString(KFIELD_ASIN, tooLong.c_str());
+  std::string zeros;
+  for (int i = 0; i < kItems; ++i) zeros += "0:";
+  for (bool managed : {false, true}) {
+    SCOPED_TRACE(managed ? "managed" : "own transaction");
+    EXPECT_EQ(managed ? worker->BeginManagedTransaction() : S_OK, S_OK);
+    EXPECT_EQ(worker->InsertRecords(records.data(), static_cast<int>(records.size())), E_FAIL);
+    EXPECT_EQ(managed ? worker->EndManagedTransaction() : E_FAIL, E_FAIL);
+    EXPECT_EQ(itemIds(), zeros);
+    EXPECT_EQ(Scalar("SELECT count(*) FROM KESTRUNE_RECORDS;"), std::to_string(kItems));
+  }
+  for (IKestruneRecord* record : records) record->Release();
 }
 
 TEST_F(PgWriteTest, TwoWorkersInsertAtOnce) {

@@ -7,6 +7,10 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include "IKestruneDataWorker.h"
 #include "IKestruneFrame.h"
@@ -63,8 +67,28 @@ std::string Encoded(const QImage& image, const char* format) {
   return bytes.toStdString();
 }
 
+// The store the tests run against: the SQLite library file, or with
+// KESTRUNE_DS_STORE=pg a library in a database of its own on the PostgreSQL
+// server that PGHOST names (the database is dropped at the end).
+bool OnPostgres() {
+  const char* store = std::getenv("KESTRUNE_DS_STORE");
+  return store && std::string_view(store) == "pg";
+}
+
+bool ExecOnServer(const std::string& sql) {
+  PGconn* connection = PQconnectdb("dbname=postgres");
+  PGresult* result = PQstatus(connection) == CONNECTION_OK ? PQexec(connection, sql.c_str()) : nullptr;
+  const bool done = result && PQresultStatus(result) == PGRES_COMMAND_OK;
+  if (!done) ADD_FAILURE() << PQerrorMessage(connection) << sql;
+  PQclear(result);
+  PQfinish(connection);
+  return done;
+}
+
 struct World {
   kestrune::testing::TempFolder home;
+  std::string database;  // the PostgreSQL test database, when the tests run there
+  std::vector<std::int64_t> extraItems;
   int argc = 1;
   char name[8] = "tests";
   char* argv[2] = {name, nullptr};
@@ -78,6 +102,7 @@ struct World {
   std::unique_ptr<Frame> frame;
   std::vector<LibraryItem> items;
   std::string backCover;
+  IKestrunePipeServer* keptServer = nullptr;
 };
 World* g_world = nullptr;
 
@@ -87,6 +112,8 @@ constexpr const char16_t* kPublished[] = {u"IKestruneTheme", u"IKestruneSQL", u"
 class DsEnvironment final : public ::testing::Environment {
 public:
   void SetUp() override {
+    if (OnPostgres() && !std::getenv("PGHOST"))
+      GTEST_SKIP() << "no PostgreSQL server (run the tests through scripts/with-postgres.sh)";
     g_world = new World;
     World& w = *g_world;
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
@@ -96,15 +123,27 @@ public:
     ASSERT_EQ(QuorLoadResource(u"KestruneRes"), S_OK);
     w.options = CreateObject<IKestruneInfo>(u"KestruneCfg", u"IKestruneInfo");
     w.theme = CreateObject<IKestruneTheme>(u"KestruneSP", u"IKestruneTheme");
-    w.sql = CreateObject<IKestruneSQL>(u"KestruneDL", u"IKestruneSQL");
-    w.layer = CreateObject<IKestruneDataLayer>(u"KestruneDL", u"IKestruneDataLayer");
+    const char16_t* store = OnPostgres() ? u"KestruneDLPG" : u"KestruneDL";
+    w.sql = CreateObject<IKestruneSQL>(store, u"IKestruneSQL");
+    w.layer = CreateObject<IKestruneDataLayer>(store, u"IKestruneDataLayer");
     w.itemList = CreateObject<IKestruneItemListController>(u"KestruneUIC", u"IKestruneItemListController");
     ASSERT_TRUE(w.options && w.theme && w.sql && w.layer && w.itemList);
     ASSERT_EQ(w.theme->LoadThemes(), S_OK);
     ASSERT_EQ(w.theme->SelectTheme(u"Brisal3.ktp", 0), S_OK);
-    const std::u16string connection = u"N|" + (w.home / "library.kdb").u16string();
     int result = -1;
-    ASSERT_EQ(w.layer->Open(connection.c_str(), &result), S_OK);
+    if (OnPostgres()) {
+      // Created by the first open, logged in as the administrator by the second.
+      w.database = "kds_" + std::to_string(getpid());
+      ASSERT_TRUE(ExecOnServer("CREATE DATABASE " + w.database));
+      const std::u16string connection = u"dbname=" + std::u16string(w.database.begin(), w.database.end()) +
+                                        u"\tadmin\tadmin";
+      ASSERT_EQ(w.layer->Open(connection.c_str(), &result), S_OK);
+      ASSERT_EQ(w.layer->Open(connection.c_str(), &result), S_OK);
+      ASSERT_EQ(result, OPEN_OK);
+    } else {
+      const std::u16string connection = u"N|" + (w.home / "library.kdb").u16string();
+      ASSERT_EQ(w.layer->Open(connection.c_str(), &result), S_OK);
+    }
     w.window = std::make_unique<FrameWindow>();
     w.frame = std::make_unique<Frame>(w.window.get());
     void* const objects[] = {w.theme.get(), w.sql.get(), w.layer.get(), w.frame.get(), w.itemList.get()};
@@ -117,8 +156,14 @@ public:
       w.items.push_back({AddItem({{KFIELD_TITLE, title}, {KFIELD_MEDIA, u"Book"}}), title});
   }
   void TearDown() override {
+    if (!g_world) return;
+    if (IKestrunePipeServer* server = g_world->keptServer) {
+      server->Stop();
+      server->Release();
+    }
     for (const char16_t* name : kPublished) QuorRemoveReference(name);
     g_world->layer->Close();
+    if (!g_world->database.empty()) ExecOnServer("DROP DATABASE IF EXISTS " + g_world->database + " WITH (FORCE)");
     delete g_world;
   }
 };
@@ -130,6 +175,7 @@ public:
 const std::vector<LibraryItem>& Items() { return g_world->items; }
 const std::string& BackCoverBytes() { return g_world->backCover; }
 IKestruneDataLayer* DataLayer() { return g_world->layer.get(); }
+void KeepServerUntilTheEnd(IKestrunePipeServer* server) { g_world->keptServer = server; }
 IKestruneInfo* Options() { return g_world->options.get(); }
 
 int& IntOption(InfoIntOption id) {
@@ -148,17 +194,19 @@ int DataChangedCount() {
 }
 
 std::int64_t AddItem(const std::vector<std::pair<FieldId, std::u16string>>& texts,
-                     const std::vector<std::pair<FieldId, double>>& dates) {
+                     const std::vector<std::pair<FieldId, double>>& dates, bool pictures) {
   auto record = CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
   auto helper = CreateObject<IKestruneRecordHelper>(u"KestruneDL", u"IKestruneRecordHelper");
   record->SetType(RECORD_TYPE_ITEM);
   for (const auto& [field, text] : texts) record->SetString(field, text.c_str());
   for (const auto& [field, date] : dates) record->SetDouble(field, date);
-  QImage cover(60, 90, QImage::Format_ARGB32);
-  cover.fill(Qt::darkRed);
-  const std::string png = Encoded(cover, "PNG");
-  helper->SetAttachmentByType(record.get(), 1, png.data(), static_cast<int>(png.size()));
-  helper->SetAttachmentByType(record.get(), 2, g_world->backCover.data(), static_cast<int>(g_world->backCover.size()));
+  if (pictures) {
+    QImage cover(60, 90, QImage::Format_ARGB32);
+    cover.fill(Qt::darkRed);
+    const std::string png = Encoded(cover, "PNG");
+    helper->SetAttachmentByType(record.get(), 1, png.data(), static_cast<int>(png.size()));
+    helper->SetAttachmentByType(record.get(), 2, g_world->backCover.data(), static_cast<int>(g_world->backCover.size()));
+  }
   IKestruneDataWorker* worker = nullptr;
   g_world->layer->AcquireDataWorker(&worker);
   IKestruneRecord* records[] = {record.get()};
@@ -166,18 +214,19 @@ std::int64_t AddItem(const std::vector<std::pair<FieldId, std::u16string>>& text
   g_world->layer->ReleaseDataWorker(&worker);
   std::int64_t id = 0;
   record->GetInt64(KFIELD_ID, &id);
+  if (g_world->items.size() >= 3) g_world->extraItems.push_back(id);
   return id;
 }
 
 void RemoveExtraItems() {
-  std::string keep;
-  for (const LibraryItem& item : g_world->items) keep += (keep.empty() ? "" : ",") + std::to_string(item.id);
+  if (g_world->extraItems.empty()) return;
   IKestruneDataWorker* worker = nullptr;
   g_world->layer->AcquireDataWorker(&worker);
-  worker->ExecuteRawSQL(("delete from KESTRUNE_ATTACHMENTS where RECORDID not in (" + keep +
-                         "); delete from KESTRUNE_RECORDS where ID not in (" + keep + ");")
-                            .c_str());
+  EXPECT_EQ(worker->RemoveRecords(RECORD_TYPE_ITEM, g_world->extraItems.data(),
+                                  static_cast<int>(g_world->extraItems.size())),
+            S_OK);
   g_world->layer->ReleaseDataWorker(&worker);
+  g_world->extraItems.clear();
 }
 
 RootPtr<IKestruneRecord> ReadItem(std::int64_t id) {

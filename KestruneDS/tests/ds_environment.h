@@ -11,6 +11,7 @@
 #include "DSServices.h"
 #include "IKestruneDataLayer.h"
 #include "IKestruneInfo.h"
+#include "IKestrunePipeServer.h"
 #include "IKestruneRecord.h"
 
 namespace dstest {
@@ -29,6 +30,9 @@ const std::vector<LibraryItem>& Items();
 const std::string& BackCoverBytes();
 
 IKestruneDataLayer* DataLayer();
+// A data server that outlives single tests: stopped, which waits for its
+// connections, and released before the library closes at the end.
+void KeepServerUntilTheEnd(IKestrunePipeServer* server);
 IKestruneInfo* Options();
 int& IntOption(InfoIntOption id);
 void SetSelection(const std::vector<std::int64_t>& ids);
@@ -37,9 +41,10 @@ void SetSelection(const std::vector<std::int64_t>& ids);
 // messages through.
 int DataChangedCount();
 
-// Adds an item with these texts and dates; answers its id.
+// Adds an item with these texts and dates, and a cover and a back cover
+// unless `pictures` is false; answers its id.
 std::int64_t AddItem(const std::vector<std::pair<FieldId, std::u16string>>& texts,
-                     const std::vector<std::pair<FieldId, double>>& dates = {});
+                     const std::vector<std::pair<FieldId, double>>& dates = {}, bool pictures = true);
 // Removes every item but the three of Items().
 void RemoveExtraItems();
 

@@ -66,12 +66,12 @@ std::vector<ParseCase> ParseCases() {
       {"one item page", get + "/retrieve/" + page + "id[7]&recordtype=item\n\n", true,
        Expect([](DsParsedRequest& p) {
          p.output = DSOUTPUT_HTML, p.query = QUERY_ITEMS_ATTINFO_WHERE, p.parameters = Ids({7}),
-         p.where = Where(1, SQLTAIL_ATTACHMENTJOIN);
+         p.where = Where(1, SQLTAIL_GROUPBY);
        })},
       {"picture of two items", get + "/retrieve/?output=png&style=virtualshelfcrop&records=id[7,9]&recordtype=item&size=pixel[120]\n\n",
        true, Expect([](DsParsedRequest& p) {
          p.output = DSOUTPUT_PNG, p.style = DSSTYLE_VIRTUALSHELFCROP, p.query = QUERY_ITEMS_ATTACHMENTS_WHERE,
-         p.parameters = Ids({7, 9}), p.where = Where(2, SQLTAIL_ATTACHMENTJOIN), p.pictureWidth = 120;
+         p.parameters = Ids({7, 9}), p.where = Where(2, SQLTAIL_GROUPBY), p.pictureWidth = 120;
        })},
       {"attachment picture", get + "/retrieve/?output=jpg&range=attachment[3]&records=id[7]&recordtype=item\n\n", true,
        Expect([](DsParsedRequest& p) {
@@ -81,16 +81,16 @@ std::vector<ParseCase> ParseCases() {
       {"two sizes", get + "/retrieve/?output=png&records=id[1]&recordtype=item&size=pixel[80,60]\n\n", true,
        Expect([](DsParsedRequest& p) {
          p.output = DSOUTPUT_PNG, p.query = QUERY_ITEMS_ATTACHMENTS_WHERE, p.parameters = Ids({1}),
-         p.where = Where(1, SQLTAIL_ATTACHMENTJOIN), p.pictureWidth = 80, p.pictureHeight = 60;
+         p.where = Where(1, SQLTAIL_GROUPBY), p.pictureWidth = 80, p.pictureHeight = 60;
        })},
       {"three sizes set neither", get + "/retrieve/?output=png&records=id[1]&recordtype=item&size=pixel[1,2,3]\n\n", true,
        Expect([](DsParsedRequest& p) {
          p.output = DSOUTPUT_PNG, p.query = QUERY_ITEMS_ATTACHMENTS_WHERE, p.parameters = Ids({1}),
-         p.where = Where(1, SQLTAIL_ATTACHMENTJOIN);
+         p.where = Where(1, SQLTAIL_GROUPBY);
        })},
       {"unknown output stays xml", get + "/retrieve/?output=jpeg&records=id[1]&recordtype=item\n\n", true,
        Expect([](DsParsedRequest& p) {
-         p.query = QUERY_ITEMS_ATTACHMENTS_WHERE, p.parameters = Ids({1}), p.where = Where(1, SQLTAIL_ATTACHMENTJOIN);
+         p.query = QUERY_ITEMS_ATTACHMENTS_WHERE, p.parameters = Ids({1}), p.where = Where(1, SQLTAIL_GROUPBY);
        })},
       {"name found anywhere", get + "/retrieve/?myoutput=png&records=importresult[2]&recordtype=item\n\n", true,
        Expect([](DsParsedRequest& p) { p.output = DSOUTPUT_PNG, p.source = DSSOURCE_IMPORTRESULT, p.query = 2; })},

@@ -72,6 +72,17 @@ TEST_F(RetrieveTest, ItemPageAndPictures) {
   }
 }
 
+// An item without pictures has a page too (a new item, say, opened with a
+// double click).
+TEST_F(RetrieveTest, ItemPageWithoutPictures) {
+  const std::int64_t bare = AddItem({{KFIELD_TITLE, u"Bare Book"}, {KFIELD_MEDIA, u"Book"}}, {}, false);
+  const Reply page = Get(ItemUrl("html", bare));
+  RemoveExtraItems();
+  EXPECT_EQ(page.type, "text/html");
+  EXPECT_NE(page.body.find("Bare Book"), std::string::npos);
+  EXPECT_EQ(page.body.find(kServerError), std::string::npos);
+}
+
 TEST_F(RetrieveTest, SelectedItems) {
   const std::string page = "retrieve/?output=html&style=currenttheme&range=&records=selected&recordtype=item";
   SetSelection({});
@@ -80,7 +91,9 @@ TEST_F(RetrieveTest, SelectedItems) {
   SetSelection({Items()[2].id});
   EXPECT_NE(Get(page).body.find("Third Book"), std::string::npos);
   SetSelection({Items()[0].id, Items()[2].id});
-  EXPECT_NE(Get(page).body.find("detail multi"), std::string::npos);
+  // One page for both: it names the items' ids.
+  EXPECT_NE(Get(page).body.find("data-ids=\"" + std::to_string(Items()[0].id) + "," + std::to_string(Items()[2].id) + "\""),
+            std::string::npos);
   EXPECT_TRUE(Get("retrieve/?output=png&style=virtualshelf&records=selected&recordtype=item").body.starts_with(kPngSignature));
   SetSelection({});
 }

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -158,14 +160,57 @@ TEST_F(DsServer, StopEndsSilentConnections) {
   EXPECT_EQ(silent.ReadAll(), "");
 }
 
+// The frame's order at a reconnect and at the end: the server stops, which
+// waits for the connections it serves, before the library closes its
+// workers. Under AddressSanitizer a page still being made on a released
+// worker would show.
+TEST_F(DsServer, CloseAndReconnectWhilePagesAreServed) {
+  const std::string page = "GET /" DATA_SERVER_HOST "/retrieve/?output=html&style=virtualshelfcrop&records=id[" +
+                           std::to_string(dstest::Items()[0].id) + "]&recordtype=item\n\n";
+  const char16_t* text = nullptr;
+  ASSERT_EQ(dstest::DataLayer()->GetConnectionString(&text), S_OK);
+  const std::u16string connection = std::u16string(text).replace(0, 1, u"O");  // reopen, not create
+  std::atomic<bool> done{false};
+  std::atomic<int> served{0};
+  std::vector<std::thread> readers;
+  for (int i = 0; i < 4; ++i) {
+    readers.emplace_back([&] {
+      while (!done) {
+        Client client;
+        if (client.Connected() && client.Send(page) && !client.ReadAll().empty()) ++served;
+      }
+    });
+  }
+  // Each round waits for a few more pages, so that some are in flight when the server stops.
+  const auto serveMore = [&served] {
+    const int target = served + 3;
+    for (int wait = 0; wait < 1000 && served < target; ++wait) std::this_thread::sleep_for(10ms);
+    return served >= target;
+  };
+  for (int round = 0; round < 5; ++round) {
+    EXPECT_TRUE(serveMore()) << round;
+    m_server->Stop();
+    int result = 0;
+    EXPECT_EQ(dstest::DataLayer()->Open(connection.c_str(), &result), S_OK);  // closes the workers first
+    m_server->Start();
+  }
+  EXPECT_TRUE(serveMore());
+  m_server->Stop();
+  dstest::DataLayer()->Close();
+  done = true;
+  for (std::thread& reader : readers) reader.join();
+  int result = 0;
+  ASSERT_EQ(dstest::DataLayer()->Open(connection.c_str(), &result), S_OK);
+}
+
 TEST_F(DsServer, PeerOfAnotherUserIsNotServed) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to connect as another user";
   const std::string path = (plat::RuntimeFolder() / "KestruneDataServerPipe").string();
   // Opened up here so that only the peer check stands between the other user and the server.
   ASSERT_EQ(chmod(path.c_str(), 0666), 0);
   ASSERT_EQ(chmod(plat::RuntimeFolder().c_str(), 0755), 0);
-  const int result = kestrune::testing::RunUnprivileged([] {
-    Client client;
+  const int result = kestrune::testing::RunUnprivileged([&path] {
+    Client client(path);
     if (!client.Connected()) return 3;
     // A refused peer may be closed before its request is written: not served either.
     if (!client.Send(kCssRequest)) return 0;

@@ -12,8 +12,9 @@
 
 namespace dstest {
 
-Client::Client() {
-  const std::string path = (plat::RuntimeFolder() / plat::Utf16ToUtf8(KESTRUNE_DATA_SERVER_PIPE)).string();
+Client::Client() : Client((plat::RuntimeFolder() / plat::Utf16ToUtf8(KESTRUNE_DATA_SERVER_PIPE)).string()) {}
+
+Client::Client(const std::string& path) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);

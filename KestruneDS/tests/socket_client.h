@@ -9,7 +9,9 @@ namespace dstest {
 // A connected socket, closed when it goes.
 class Client {
 public:
+  // Connects to the data server's socket in the runtime folder, or to `path`.
   Client();
+  explicit Client(const std::string& path);
   ~Client();
   Client(const Client&) = delete;
   Client& operator=(const Client&) = delete;

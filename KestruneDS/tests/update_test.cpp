@@ -92,6 +92,22 @@ TEST_F(UpdateTest, TitleChangeLeavesEverythingElseAndAnnouncesItOnce) {
   EXPECT_EQ(DataChangedCount(), changes + 1);
 }
 
+TEST_F(UpdateTest, OneRequestChangesEveryNamedItemAndNoOther) {
+  const std::int64_t a = AddItem({{KFIELD_TITLE, u"A"}, {KFIELD_PUBLISHER, u"P1"}});
+  const std::int64_t b = AddItem({{KFIELD_TITLE, u"B"}, {KFIELD_PUBLISHER, u"P2"}});
+  const auto before = Snapshot(ReadItem(b).get(), KFIELD_PUBLISHER);
+  const auto others = Snapshot(ReadItem(Items()[0].id).get(), 0);
+  const int changes = DataChangedCount();
+  const std::string text = "\"Quoted\" &lt;b&gt; \\ \xD0\x96\xD1\x83\xD0\xBA \xF0\x9F\x98\x80";
+  EXPECT_EQ(UpdateItems(std::to_string(a) + "," + std::to_string(b), Field(KFIELD_PUBLISHER, text)).body, kSuccessful);
+  for (const std::int64_t id : {a, b})
+    EXPECT_EQ(Text(ReadItem(id).get(), KFIELD_PUBLISHER), u"\"Quoted\" <b> \\ \u0416\u0443\u043a \U0001F600");
+  EXPECT_EQ(Text(ReadItem(a).get(), KFIELD_TITLE), u"A");
+  EXPECT_EQ(Snapshot(ReadItem(b).get(), KFIELD_PUBLISHER), before);
+  EXPECT_EQ(Snapshot(ReadItem(Items()[0].id).get(), 0), others);
+  EXPECT_EQ(DataChangedCount(), changes + 1);
+}
+
 TEST_F(UpdateTest, ValuesAreStoredByTheirFieldsKind) {
   const struct {
     const char* name;

@@ -71,13 +71,15 @@ TEST_F(CommandsTest, WritingCommandsChangeNothingWhileReadOnly) {
   Cell(InfoIntOption::ReadOnly) = 1;
 
   BSTR page = plat::AllocBstr(u"Front");
+  std::size_t refusedCommands = 0;
   for (const WriteGateRow& row : WriteGate()) {
     for (UINT id = row.first; id <= row.last; ++id) {
       row.message == WM_COMMAND ? Command(id) : Message(id, 1, reinterpret_cast<LPARAM>(page));
+      if (row.message == WM_COMMAND) ++refusedCommands;
     }
   }
   SysFreeString(page);
-  // A sort in category mode stays in memory; the users dialog needs the administrator.
+  // A sort in category mode stays in memory; the account commands need a login.
   int index = -1;
   ASSERT_EQ(fields->GetIndexOfSortCommand(30507, &index), S_OK);
   Command(30507);
@@ -85,7 +87,10 @@ TEST_F(CommandsTest, WritingCommandsChangeNothingWhileReadOnly) {
 
   EXPECT_EQ(Dump(), before);
   EXPECT_TRUE(dialogs.shown.empty());
-  EXPECT_TRUE(boxes.texts.empty());
+  // Each refused command says so once, with how to log in; the frame messages
+  // come from views that guard themselves and stay silent.
+  EXPECT_EQ(boxes.texts, std::vector<std::u16string>(refusedCommands + 1, ResString(3054)));
+  boxes.texts.clear();
   EXPECT_TRUE(menus.empty());
   EXPECT_EQ(CategorySaves(*tree), 0);
   EXPECT_EQ(CategoryInfo(*tree).sort, index);
@@ -105,13 +110,11 @@ TEST_F(CommandsTest, WritingCommandsChangeNothingWhileReadOnly) {
   EXPECT_EQ(ItemCount(), 0);
 }
 
-TEST_F(CommandsTest, UserAccountsOnlyForTheAdministratorAndPasswordsOnlyWithALogin) {
-  SetBufferText(info, InfoBufferOption::LoginCredentials, u"librarian\tsecret");
-  Command(ID_LIBRARY_USERS);
-  EXPECT_TRUE(dialogs.shown.empty());
+TEST_F(CommandsTest, UserAccountsDialogOpensWithALogin) {
   SetBufferText(info, InfoBufferOption::LoginCredentials, u"admin\tsecret");
   Command(ID_LIBRARY_USERS);
   EXPECT_EQ(dialogs.shown, std::vector<UINT>{IDD_USERADMIN});
+  EXPECT_TRUE(boxes.texts.empty());
   EXPECT_EQ(commands->LoginUser(), u"admin");
   SetBufferText(info, InfoBufferOption::LoginCredentials, u"");
   EXPECT_EQ(commands->LoginUser(), u"");
@@ -129,6 +132,7 @@ TEST_F(CommandsTest, NewItemFollowsTheOrganizeMode) {
   };
   const Case cases[] = {
       {0, NODE_LIBRARY, {}, false, 0, u""},     {0, NODE_UNFILED, {}, true, -1, u""},
+      {0, 0, {}, true, -1, u""},  // the root: unfiled, and the unfiled items show
       {0, 7, {}, true, 7, u""},                 {2, 0, {4, 9}, true, -1, u"Drama\r\nComedy"},
       {2, 0, {0}, true, -1, u""},               {2, 0, {}, false, 0, u""},
       {1, NODE_STATUS_ROOT, {}, false, 0, u""},
@@ -151,6 +155,13 @@ TEST_F(CommandsTest, NewItemFollowsTheOrganizeMode) {
     }
     ASSERT_EQ(changed.size(), 1u);
     EXPECT_EQ(changed[0].wParam, 1u);
+    const auto reselected = SentOf(CTLKIND_TREE, UWM_TREE_SELECTNODE);
+    if (c.mode == 0 && c.node == 0) {
+      ASSERT_EQ(reselected.size(), 1u);
+      EXPECT_EQ(static_cast<int>(reselected[0].wParam), NODE_UNFILED);
+    } else {
+      EXPECT_TRUE(reselected.empty());
+    }
     EXPECT_EQ(Cell(InfoIntOption::DetailMode), 1);  // the new item opens for editing
     // The newest item.
     std::int64_t id = 0;
@@ -167,6 +178,16 @@ TEST_F(CommandsTest, NewItemFollowsTheOrganizeMode) {
       EXPECT_LE(SubId(item.get()), 0);
     }
     EXPECT_EQ(Text(item.get(), KFIELD_TAG), c.tag);
+  }
+  // Already editing (detail or gallery): the new item's page stays in edit mode.
+  for (const int mode : {1, 3}) {
+    Cell(InfoIntOption::OrganizeMode) = 0;
+    SetTreeSelection(*tree, NODE_UNFILED);
+    Cell(InfoIntOption::DetailMode) = mode;
+    PoolSent(*pool).clear();
+    Command(ID_ITEM_NEW);
+    EXPECT_EQ(Cell(InfoIntOption::DetailMode), mode);
+    EXPECT_EQ(SentOf(CTLKIND_HTML, UWM_HTML_SETVIEWMODE).size(), 1u);
   }
 }
 
@@ -387,6 +408,14 @@ TEST_F(CommandsTest, SearchAndDataChangedMessages) {
   edit.setText(QStringLiteral("blue moon"));
   Message(WM_FRAME_SEARCH);
   EXPECT_EQ(SentOf(CTLKIND_LIST, UWM_LIST_SEARCH).size(), 1u);
+  // Clearing the box ends the search: the list shows the node's view again.
+  EXPECT_TRUE(SentOf(CTLKIND_LIST, UWM_LIST_RELOAD).empty());
+  edit.setText(QStringLiteral("  "));
+  Message(WM_FRAME_SEARCH);
+  EXPECT_EQ(SentOf(CTLKIND_LIST, UWM_LIST_SEARCH).size(), 1u);
+  EXPECT_EQ(SentOf(CTLKIND_LIST, UWM_LIST_RELOAD).size(), 1u);
+  Message(WM_FRAME_SEARCH);
+  EXPECT_EQ(SentOf(CTLKIND_LIST, UWM_LIST_RELOAD).size(), 1u);  // once
 
   const std::int64_t a = AddItem(u"A");
   Select({a});

@@ -3,15 +3,25 @@
 // library, failure messages and what stays as it was after a failure.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "LibraryOpener.h"
 #include "frame_test_support.h"
+#include "platform/format.h"
+#include "platform/testing/temp_folder.h"
 
 namespace kestrunefrm::test {
 namespace {
 
 constexpr char16_t kText[] = u"host='/run/pg' dbname='lib'";
+
+std::u16string LoginFileMessage(unsigned id, const std::filesystem::path& file) {
+  std::u16string text;
+  plat::Format(text, ResString(id), file.u16string().c_str());
+  return text;
+}
 
 class RecordingHooks final : public LibraryOpenHooks {
 public:
@@ -102,6 +112,34 @@ TEST_F(OpenerTest, ScriptedStartOpensWithoutTheDialogAndFallsBackToIt) {
   EXPECT_EQ(opener->ConnectionLoop(u"host='/bad'"), kConnectCancelled);
   EXPECT_EQ(dialogs.shown, std::vector<UINT>{IDD_CONN});
   EXPECT_EQ(boxes.texts, std::vector<std::u16string>{ResString(3016)});
+}
+
+TEST_F(OpenerTest, ScriptedStartLogsInWithThePrivateLoginFileOnly) {
+  kestrune::testing::TempFolder folder;
+  const std::filesystem::path file = folder / "login";
+  std::ofstream(file) << "admin\nS3cret\n";
+  struct Case {
+    std::filesystem::perms mode;
+    const char16_t* login;  // what reaches the open
+    std::vector<std::u16string> boxes;
+  } const cases[] = {
+      {std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, u"admin\tS3cret", {}},
+      {std::filesystem::perms::owner_read | std::filesystem::perms::group_read, u"", {LoginFileMessage(3052, file)}},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::permissions(file, c.mode);
+    probe.opens.clear();
+    boxes.texts.clear();
+    EXPECT_EQ(opener->ConnectionLoop(u"host='/x'", file), OPEN_OK);
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(boxes.texts, c.boxes);
+    EXPECT_EQ(BufferText(info, InfoBufferOption::LoginCredentials), c.login);
+    EXPECT_EQ(IntCell(info, InfoIntOption::ReadOnly), *c.login ? 0 : 1);
+  }
+  boxes.texts.clear();
+  EXPECT_EQ(opener->ConnectionLoop(u"host='/x'", folder / "missing"), OPEN_OK);
+  EXPECT_EQ(boxes.texts, std::vector<std::u16string>{LoginFileMessage(3053, folder / "missing")});
+  EXPECT_EQ(IntCell(info, InfoIntOption::ReadOnly), 1);
 }
 
 TEST_F(OpenerTest, EmptyDatabaseWithoutLoginAsksForOne) {

@@ -5,7 +5,10 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
+#include <QTextBrowser>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <filesystem>
@@ -18,6 +21,8 @@
 #include "KestruneLinkedFiles.h"
 #include "command_rig.h"
 #include "platform/bstr.h"
+#include "platform/folders.h"
+#include "platform/diag.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/modal.h"
 
@@ -82,7 +87,8 @@ TEST(ItemLinks, OnlyWebAddressesAndPlainExistingFilesOpen) {
   kestrune::testing::TempFolder folder;
   const auto plain = folder / "notes.txt";
   const auto program = folder / "run.sh";
-  for (const auto& path : {plain, program}) QFile(QString::fromStdString(path.string())).open(QIODevice::WriteOnly);
+  const auto launcher = folder / "notes.desktop";  // no execute bit: refused by its type
+  for (const auto& path : {plain, program, launcher}) QFile(QString::fromStdString(path.string())).open(QIODevice::WriteOnly);
   std::filesystem::permissions(program, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
   struct Case {
     QString target;
@@ -95,6 +101,8 @@ TEST(ItemLinks, OnlyWebAddressesAndPlainExistingFilesOpen) {
       {QUrl::fromLocalFile(QString::fromStdString(plain.string())).toString(), LinkOpen::Opened},
       {QString::fromStdString(program.string()), LinkOpen::Refused},
       {QUrl::fromLocalFile(QString::fromStdString(program.string())).toString(), LinkOpen::Refused},
+      {QString::fromStdString(launcher.string()), LinkOpen::Refused},
+      {QString::fromStdString(folder.Path().string()), LinkOpen::Opened},  // a folder opens in the file manager
       {QString::fromStdString((folder / "gone.txt").string()), LinkOpen::Missing},
       {QStringLiteral("javascript:alert(1)"), LinkOpen::Refused},
       {QStringLiteral("mailto:desk@example.org"), LinkOpen::Refused},
@@ -197,6 +205,60 @@ TEST_F(PicturesTest, ClipboardPicturesAreAddedReplacedAndRemoved) {
   EXPECT_EQ(Ints(ReadItem(worker, a).get(), KFIELD_ATTACHMENTTYPES), (std::vector<std::int32_t>{1, 7}));
 }
 
+// Files that are no picture, or too large, are refused with a message that
+// names them, and change nothing; a real picture file is stored.
+TEST_F(PicturesTest, PictureFilesThatCannotBeStoredAreRefusedWithAMessage) {
+  const std::int64_t a = AddItem(u"A");
+  Select({a});
+  QTemporaryDir folder;
+  const QString text = folder.filePath(QStringLiteral("notes.jpg"));
+  const QString huge = folder.filePath(QStringLiteral("huge.png"));
+  const QString good = folder.filePath(QStringLiteral("cover.png"));
+  {
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Just a text, named like a picture.\n");
+  }
+  {
+    QFile file(huge);  // a picture's signature in front of 40 MB
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\x89PNG\r\n\x1a\n");
+    ASSERT_TRUE(file.resize(40LL * 1024 * 1024));
+  }
+  QImage cover(300, 200, QImage::Format_RGB32);
+  cover.fill(Qt::darkBlue);
+  ASSERT_TRUE(cover.save(good));
+
+  QString chosen;
+  plat::ModalHooks hooks;
+  hooks.trackMenu = [](QMenu*, const QPoint&) { return UINT{ID_PICTURE_FILE_FIRST}; };
+  hooks.openFile = [&](QWidget*, const QString&, const QString&, const QString&) { return chosen; };
+  plat::SetModalHooks(hooks);
+  std::vector<std::u16string> messages;
+  QuorSetMessageBoxHook(
+      [](void* context, HWND, const char16_t* message, const char16_t*, UINT) -> int {
+        static_cast<std::vector<std::u16string>*>(context)->emplace_back(message);
+        return IDOK;
+      },
+      &messages);
+
+  const std::string before = Dump();
+  for (const QString& path : {text, huge}) {
+    chosen = path;
+    Message(WM_FRAME_IMPORTIMAGE);
+    EXPECT_EQ(Dump(), before) << path.toStdString();
+  }
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0], u"notes.jpg is not a picture Kestrune can read. Nothing was changed.");
+  EXPECT_EQ(messages[1], u"huge.png is larger than 32 MB. Choose a smaller picture; nothing was changed.");
+
+  chosen = good;
+  Message(WM_FRAME_IMPORTIMAGE);
+  EXPECT_EQ(messages.size(), 2u);
+  EXPECT_EQ(Picture(ReadItem(worker, a).get(), 0).size(), QSize(300, 200));
+  QuorSetMessageBoxHook(nullptr, nullptr);
+}
+
 TEST_F(PicturesTest, LinkMenuOpensTheChosenAddress) {
   UrlRecorder recorder;
   QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
@@ -259,6 +321,33 @@ TEST_F(PicturesTest, LinkMenuOpensTheChosenAddress) {
   EXPECT_TRUE(labels.empty());
   QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
   QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
+// Help shows the user guide shipped in the program folder in the help
+// window, without a word of failure; a second Help brings the same window.
+TEST_F(PicturesTest, HelpShowsTheShippedGuide) {
+  Command(ID_HELP_CONTENTS);
+  Command(ID_HELP_CONTENTS);
+  EXPECT_TRUE(boxes.texts.empty());
+  std::vector<QTextBrowser*> windows;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* browser = qobject_cast<QTextBrowser*>(widget); browser && browser->isVisible()) windows.push_back(browser);
+  ASSERT_EQ(windows.size(), 1u);
+  QTextBrowser* help = windows[0];
+  const QFileInfo guide(help->source().toLocalFile());
+  EXPECT_EQ(guide.absolutePath(), QString::fromStdString((plat::ProgramFolder() / "Help").string()));
+  EXPECT_EQ(help->windowTitle(), QStringLiteral("Kestrune Help"));
+  EXPECT_TRUE(help->toPlainText().contains(QStringLiteral("Catalogue an item")));
+  // Its links lead to its own sections.
+  QFile page(guide.absoluteFilePath());
+  ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+  const QByteArray html = page.readAll();
+  for (qsizetype at = 0; (at = html.indexOf("href=\"#", at)) >= 0; ++at) {
+    const qsizetype end = html.indexOf('"', at + 7);
+    const QByteArray target = html.mid(at + 7, end - at - 7);
+    EXPECT_TRUE(html.contains("id=\"" + target + "\"")) << target.toStdString();
+  }
+  delete help;
 }
 
 }  // namespace

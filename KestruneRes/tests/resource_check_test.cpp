@@ -56,7 +56,7 @@ const std::vector<StringRule>& StringRules() {
   static const std::vector<StringRule> rules = {
       {129, {""}, 255},
       {501, Repeat(9, ""), 259},
-      {504, {"", ""}, 1023},
+      {504, Repeat(4, ""), 1023},  // undo history prefixes; second toolbar
       {502, Repeat(7, ""), 1023},
       {507, Repeat(10, ""), 1023},
       {509, {"", "", "", ""}, 259},  // description and pattern pairs, ending with "|"
@@ -91,7 +91,12 @@ const std::vector<StringRule>& StringRules() {
       {3036, {""}, 1023},
       {3037, {""}, 1023},
       {3038, {""}, 1023},
+      {3052, {"s"}, 1023},
+      {3053, {"s"}, 1023},
+      {3054, {""}, 1023},
       {3045, {"ss"}, 1023},
+      {3090, {"d"}, 1023},  // items on loan among those to delete
+      {3091, {"s", "s"}, 1023},  // due date, overdue since
       {3901, {""}, 1023},
       {3903, {""}, 1023},
       {5006, {"s"}, 1023},
@@ -101,7 +106,10 @@ const std::vector<StringRule>& StringRules() {
       {9501, {"", "", "", "", "", ""}, 1023},  // title, instruction, content, three command links
       {9002, {""}, 259},
       // Import pane
-      {5001, {"sds"}, 1023},
+      {5001, {"sss"}, 1023},
+      {5090, {"ss"}, 1023},  // search results: the text, the item count
+      {5091, {"s"}, 1023},
+      {5092, {"d", "d"}, 1023},  // one item, several items
       {5002, {"dd"}, 1023},
       {5004, {"ss"}, 1023},
       {5005, {"s"}, 1023},
@@ -114,7 +122,7 @@ const std::vector<StringRule>& StringRules() {
       {5023, {"s"}, 1023},
       {5019, {"s"}, 1023},
       {5022, Repeat(4, ""), 1023},
-      {5024, {"ssss", "s", "s"}, 1023},
+      {5024, {"ssss", "s", "s", "s"}, 1023},
       {6001, Repeat(6, ""), 1023},
       {3023, {"d"}, 1023},
       {3024, {""}, 1023},
@@ -343,40 +351,84 @@ TEST(ResourceCheck, SplashBitmapsCarryOpacity) {
   }
 }
 
-// The toolbars' strips of 16 x 16 images: as many images as their buttons use.
-TEST(ResourceCheck, ToolbarStripsHoldTheirImages) {
-  const std::pair<const char16_t*, int> strips[] = {{u"TOOLBARSET32", 13}, {u"TOOLBARDISABLEDSET32", 13},
-                                                    {u"TOOLBARSUB1", 4},   {u"TOOLBARSUB2", 4},
-                                                    {u"SEARCHICONS", 4}};
-  for (const auto& [name, count] : strips) {
-    SCOPED_TRACE(QString::fromUtf16(name).toStdString());
+// A picture strip as its users cut it: square tiles of one size, across
+// for a bitmap, down for a PNG picture.
+std::vector<QImage> StripTiles(const char16_t* name, bool png, int size) {
+  QImage strip;
+  if (png) {
+    HRSRC found = FindResourceW(Library(), name, u"PNG");
+    if (!found) return {};
+    strip = QImage::fromData(static_cast<const uchar*>(LockResource(LoadResource(Library(), found))),
+                             static_cast<int>(SizeofResource(Library(), found)), "PNG")
+                .convertToFormat(QImage::Format_ARGB32);
+  } else {
     plat::BitmapData bitmap;
-    ASSERT_TRUE(plat::LoadBitmapData(Library(), name, &bitmap));
-    EXPECT_EQ(bitmap.height, 16);
-    EXPECT_EQ(bitmap.width, 16 * count);
-    EXPECT_TRUE(std::ranges::any_of(bitmap.pixels, [](std::uint32_t p) { return p >> 24 == 0xFF; }));
+    if (!plat::LoadBitmapData(Library(), name, &bitmap)) return {};
+    strip = QImage(reinterpret_cast<const uchar*>(bitmap.pixels.data()), bitmap.width, bitmap.height,
+                   bitmap.width * 4, QImage::Format_ARGB32)
+                .copy();
+  }
+  if ((png ? strip.width() : strip.height()) != size) return {};
+  std::vector<QImage> tiles;
+  for (int at = 0; at + size <= (png ? strip.height() : strip.width()); at += size)
+    tiles.push_back(png ? strip.copy(0, at, size, size) : strip.copy(at, 0, size, size));
+  return tiles;
+}
+
+// The opaque pixels of a tile: its shape, whatever its colours.
+QByteArray Shape(const QImage& tile) {
+  QByteArray shape;
+  for (int y = 0; y < tile.height(); ++y)
+    for (int x = 0; x < tile.width(); ++x) shape.append(qAlpha(tile.pixel(x, y)) >= 128 ? '1' : '0');
+  return shape;
+}
+
+// Every strip of toolbars, menus, tree and panes holds as many tiles of its
+// size as its users cut, each a picture with opaque pixels. The stand-in
+// strips were squares of one shape in many colours; real icons differ in
+// shape, at least as many ways as the strip has kinds of picture.
+TEST(ResourceCheck, PictureStripsHoldIconsAtTheirSizes) {
+  const struct {
+    const char16_t* name;
+    bool png;
+    int size, count, shapes;
+  } strips[] = {
+      {u"TOOLBARSET32", false, 16, 13, 13},       {u"TOOLBARDISABLEDSET32", false, 16, 13, 13},
+      {u"TOOLBARSUB1", false, 16, 4, 4},          {u"TOOLBARSUB1L", false, 32, 4, 4},
+      {u"TOOLBARSUB2", false, 16, 4, 4},          {u"SEARCHICONS", false, 16, 4, 4},
+      // fixed nodes, flags, status groups, category folders
+      {u"TREEICONSET", false, 16, 48, 20},        {u"TREEICONSET-MEDIUM", false, 32, 48, 8},
+      // flags, custom and no status, sites, category folders
+      {u"MENUICONS16.PNG", true, 16, 36, 6},      {u"PANEBUTTONS.PNG", true, 16, 5, 5},
+  };
+  for (const auto& strip : strips) {
+    SCOPED_TRACE(QString::fromUtf16(strip.name).toStdString());
+    const std::vector<QImage> tiles = StripTiles(strip.name, strip.png, strip.size);
+    ASSERT_EQ(tiles.size(), static_cast<std::size_t>(strip.count));
+    std::set<QByteArray> shapes;
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+      const QByteArray shape = Shape(tiles[i]);
+      EXPECT_TRUE(shape.contains('1')) << "tile " << i << " is empty";
+      shapes.insert(shape);
+    }
+    EXPECT_GE(shapes.size(), static_cast<std::size_t>(strip.shapes));
   }
 }
 
-// The import pane's 32 x 32 strips: the tree's pictures at that size, image
-// for image, and the large sub-toolbar images; each image has opaque pixels.
-TEST(ResourceCheck, MediumStripsMatchTheirSmallSets) {
-  const std::pair<const char16_t*, const char16_t*> strips[] = {{u"TREEICONSET-MEDIUM", u"TREEICONSET"},
-                                                                {u"TOOLBARSUB1L", u"TOOLBARSUB1"}};
-  for (const auto& [name, small] : strips) {
-    SCOPED_TRACE(QString::fromUtf16(name).toStdString());
-    plat::BitmapData bitmap, smallBitmap;
-    ASSERT_TRUE(plat::LoadBitmapData(Library(), name, &bitmap));
-    ASSERT_TRUE(plat::LoadBitmapData(Library(), small, &smallBitmap));
-    EXPECT_EQ(bitmap.height, 32);
-    EXPECT_EQ(bitmap.width / 32, smallBitmap.width / 16);
-    EXPECT_EQ(bitmap.width % 32, 0);
-    for (int image = 0; image < bitmap.width / 32; ++image) {
-      bool opaque = false;
-      for (int y = 0; y < 32 && !opaque; ++y)
-        for (int x = image * 32; x < image * 32 + 32 && !opaque; ++x)
-          opaque = bitmap.pixels[static_cast<std::size_t>(y * bitmap.width + x)] >> 24 == 0xFF;
-      EXPECT_TRUE(opaque) << image;
+// The disabled toolbar pictures are the normal ones in grey.
+TEST(ResourceCheck, DisabledToolbarPicturesAreGreyCopies) {
+  const std::vector<QImage> normal = StripTiles(u"TOOLBARSET32", false, 16);
+  const std::vector<QImage> disabled = StripTiles(u"TOOLBARDISABLEDSET32", false, 16);
+  ASSERT_EQ(normal.size(), disabled.size());
+  for (std::size_t i = 0; i < normal.size(); ++i) {
+    EXPECT_EQ(Shape(normal[i]), Shape(disabled[i])) << i;
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        const QRgb p = disabled[i].pixel(x, y);
+        if (qAlpha(p)) {
+          EXPECT_TRUE(qRed(p) == qGreen(p) && qGreen(p) == qBlue(p)) << i;
+        }
+      }
     }
   }
 }

@@ -1,5 +1,6 @@
-// Resource compiler: turns the resource folder into a C++ table that the
-// resource library exports through KestruneResourceTable().
+// Resource compiler: turns the resource folder (and the folders of resources
+// made at build time) into a C++ table that the resource library exports
+// through KestruneResourceTable().
 //
 //   strings.txt       string table: `ID "text"`; a line that starts with a
 //                     quoted text continues the entry above
@@ -182,15 +183,20 @@ void Write(const fs::path& path, std::vector<Resource> resources) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) Fail("usage: rescompile RESOURCE-FOLDER OUTPUT.cpp");
-  const fs::path root = argv[1];
+  if (argc < 3) Fail("usage: rescompile RESOURCE-FOLDER OUTPUT.cpp [MADE-FOLDER...]");
   std::vector<Resource> resources;
-  std::vector<fs::path> folders;
-  for (const auto& entry : fs::directory_iterator(root)) {
-    if (entry.is_directory()) folders.push_back(entry.path());
+  // Further folders hold resources made at build time, laid out as the
+  // resource folder; a resource in two folders is refused.
+  std::vector<fs::path> roots{argv[1]};
+  for (int i = 3; i < argc; ++i) roots.emplace_back(argv[i]);
+  for (const fs::path& root : roots) {
+    std::vector<fs::path> folders;
+    for (const auto& entry : fs::directory_iterator(root)) {
+      if (entry.is_directory()) folders.push_back(entry.path());
+    }
+    for (const fs::path& folder : folders) AddFolder(folder, &resources);
   }
-  for (const fs::path& folder : folders) AddFolder(folder, &resources);
-  if (fs::exists(root / "strings.txt")) AddStringBlocks(root / "strings.txt", &resources);
+  if (fs::exists(roots[0] / "strings.txt")) AddStringBlocks(roots[0] / "strings.txt", &resources);
   Write(argv[2], std::move(resources));
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "ExportFieldWriter.h"
 
+#include "KestruneCopiesText.h"
+
 #include "Money.h"
 #include "platform/bstr.h"
 
@@ -105,6 +107,13 @@ void CExportFieldWriter::Write(IKestruneRecord* record, const std::vector<FieldI
         if (!present) break;
         writer.WriteField(id, price, false);
         if (const auto amount = kestrune::ParseMoney(price)) *priceSum += *amount;
+        break;
+      }
+      case KFIELD_NUMCOPIES: {
+        // A server library counts the copies; the stored column is unused there.
+        const std::u16string_view stored = TextOf(record, id, &present);
+        const std::u16string copies = present ? std::u16string(stored) : kestrune::CopiesText(record);
+        if (!copies.empty()) writer.WriteField(id, copies, false);
         break;
       }
       case KFIELD_RATING: {

@@ -45,10 +45,10 @@ void CExporterCsv::RenderOutput() {
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
       if (i) m_wide += m_separator;
       if (i >= row.size()) continue;
-      // Readers of these files expect a backslash before a quote, not a doubled quote.
+      // A quote inside a value is doubled, as every spreadsheet reads it.
       m_wide += u'"';
       for (const char16_t c : row[i]) {
-        if (c == u'"') m_wide += u'\\';
+        if (c == u'"') m_wide += u'"';
         m_wide += c;
       }
       m_wide += u'"';

@@ -1,6 +1,7 @@
 // Each writer against the exact bytes it writes for a small hand-made record set.
 #include <gtest/gtest.h>
 
+#include "ExportFieldWriter.h"
 #include "ExporterCsv.h"
 #include "ExporterHtml.h"
 #include "ExporterRtf.h"
@@ -39,9 +40,37 @@ TEST(ExportWriters, CsvTable) {
             "\xEF\xBB\xBF"
             "Title,Authors,Rating,Shelf\r\n"
             "\"Alpha\",\"A / B\",,\r\n"
-            "\"Say \\\"hi\\\"\",\"\",,\r\n"
-            "\"Gamma, \\\"G\\\"\r\nnext\",\"\",\"3.5\",\"\"\r\n"
+            "\"Say \"\"hi\"\"\",\"\",,\r\n"
+            "\"Gamma, \"\"G\"\"\r\nnext\",\"\",\"3.5\",\"\"\r\n"
             ",,,\r\n");
+}
+
+// The copies of a server library's items are counted, not stored: the
+// "Copies" column shows the count, and the lent ones as the item list does.
+TEST(ExportWriters, CopiesColumnFromTheCountedCopies) {
+  struct Case {
+    int total, available;
+    const char* cell;
+  } cases[] = {{3, 3, "\"3\""}, {3, 1, "\"1/3\""}, {0, 0, "\"\""}};
+  CExportFieldWriter fields;
+  CExporterCsv csv;
+  csv.BeginDocument();
+  for (const Case& c : cases) {
+    IKestruneRecord* record = nullptr;
+    ASSERT_EQ(QuorCreate(u"KestruneDL", u"IKestruneRecord", &record), S_OK);
+    record->SetString(KFIELD_TITLE, u"T");
+    record->SetInt(KFIELD_NUMCOPIESTOTAL, c.total);
+    record->SetInt(KFIELD_NUMCOPIESAVAILABLE, c.available);
+    std::int64_t sum = 0;
+    csv.BeginRecord();
+    fields.Write(record, {KFIELD_TITLE, KFIELD_NUMCOPIES}, csv, false, &sum);
+    csv.EndRecord();
+    record->Release();
+  }
+  csv.EndDocument();
+  EXPECT_EQ(Utf16Bytes(csv.OutputBytes()),
+            std::string("\xEF\xBB\xBFTitle,Copies\r\n\"T\",") + cases[0].cell + "\r\n\"T\"," + cases[1].cell +
+                "\r\n\"T\"," + cases[2].cell + "\r\n");
 }
 
 TEST(ExportWriters, CsvWithoutSeparatorAndTracks) {

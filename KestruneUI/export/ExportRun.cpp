@@ -1,11 +1,8 @@
 #include "ExportRun.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -204,10 +201,7 @@ void CPageExportResult::OnActivate() {
   if (failed > 0) {
     text += QStringLiteral("\n\n") + panes::FormatResString(IDS_FAILEDFILES, failed);
   } else if (m_state.openWhenDone) {
-    if (QFileInfo(path).isDir())
-      QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    else
-      plat::OpenLocalFile(path);
+    plat::OpenLocalFile(path);  // a folder opens in the file manager
   }
   m_text->setText(text);
   Sheet()->SetButtons(WIZB_BACK | WIZB_FINISH);

@@ -52,9 +52,13 @@ enum : UINT_PTR {
 constexpr UINT UWM_PANE_PUBLISHCHECK = 0x14F0;
 
 constexpr COLORREF kSummaryColour = 0x5A5A5A;
+constexpr int kSearchTitle = 5090;        // %s the search text, %s the item count
+constexpr int kSearchNothingFound = 5091;  // %s the search text
+constexpr int kItemCount = 5092;          // "one|many", each with %d
 constexpr COLORREF kZoomLabelColour = 0x787878;
 constexpr COLORREF kMoreColour = 0x808080;
-constexpr COLORREF kWatermarkColour = 0xFAFAFA;
+// Grey enough to read on the pane's white background.
+constexpr COLORREF kWatermarkColour = 0xA0A0A0;
 constexpr COLORREF kFrameColour = 0x969696;
 constexpr COLORREF kPanelColour = 0x404040;
 
@@ -501,8 +505,12 @@ void CCtlBottomPane::PaintBrowseBar(HDC dc) {
     if (m_fields && SUCCEEDED(m_fields->GetFieldNameByIndex(index, &name)) && name) return name;
     return {};
   };
+  const QStringList countForms = String(kItemCount).split(u'|');
+  const std::u16string countText =
+      FormatText((countForms.size() == 2 ? countForms[itemCount == 1 ? 0 : 1] : QStringLiteral("%d")).toStdU16String(),
+                 itemCount);
   const auto viewTitle = [&](const std::u16string& view, const std::u16string& sort) {
-    return FormatText(String(5001).toStdU16String(), view, itemCount, sort);
+    return FormatText(String(5001).toStdU16String(), view, countText, sort);
   };
   const char16_t* name = nullptr;
   TREENODEINFO* info = nullptr;
@@ -561,6 +569,16 @@ void CCtlBottomPane::PaintBrowseBar(HDC dc) {
     }
     if (empty) summary = emptyText;
     direction = *m_tagSortDir;
+  }
+  // Search results are titled as such, whatever node is selected.
+  int searching = 0;
+  if (m_list && SUCCEEDED(m_list->GetInfo(ILC_INFO_SEARCHING, &searching)) && searching) {
+    QString typed;
+    if (auto* box = FindReference<QWidget>(u"SearchEdit")) typed = box->property("text").toString().trimmed();
+    const std::u16string text = typed.toHtmlEscaped().toStdU16String();
+    title = FormatText(String(kSearchTitle).toStdU16String(), text, countText);
+    if (empty) summary = FormatText(String(kSearchNothingFound).toStdU16String(), text);
+    direction = -1;
   }
   const std::vector<QImage>& icons = *m_organizeMode == 2 ? m_tagIcons : m_treeIcons;
   if (*m_organizeMode == 2) icon = kTagModeImage;

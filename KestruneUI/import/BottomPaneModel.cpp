@@ -120,7 +120,7 @@ TaskRows BuildTaskRows(const std::vector<std::unique_ptr<CImportTask>>& tasks, i
     if (task.inLibrary)
       take(i, FormatText(part(2), task.keyword));
     else if (task.ResultCount() < 1)
-      take(i, FormatText(part(1), task.keyword));
+      take(i, FormatText(part(task.downloadFailed ? 3 : 1), task.keyword));
   }
   return rows;
 }

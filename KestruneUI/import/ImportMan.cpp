@@ -47,12 +47,14 @@ CImportMan::CImportMan(WebStoreSettings settings, UtcClock clock, RootPtr<IMonik
   if (m_monikerMan) m_monikerMan->SetCallbackName(kCallbackName);
   QuorRegisterCallback(kCallbackName, MONIKERMAN_PROGRESS, this, &CImportMan::OnMonikerProgress);
   QuorRegisterCallback(kCallbackName, MONIKERMAN_ALLDONE, this, &CImportMan::OnMonikerAllDone);
+  QuorRegisterCallback(kCallbackName, MONIKERMAN_TASKDONE, this, &CImportMan::OnMonikerTaskDone);
 }
 
 CImportMan::~CImportMan() {
   // The queue must not call back into an engine that is gone.
   QuorRemoveCallback(kCallbackName, MONIKERMAN_PROGRESS);
   QuorRemoveCallback(kCallbackName, MONIKERMAN_ALLDONE);
+  QuorRemoveCallback(kCallbackName, MONIKERMAN_TASKDONE);
   if (m_monikerMan) {
     m_monikerMan->Stop();
     m_monikerMan->RemoveTask(-1);
@@ -76,6 +78,21 @@ HRESULT CImportMan::OnMonikerProgress(void* context, std::intptr_t progress, std
   CritSecLock lock(self->m_lock);
   const auto* end = std::find(std::begin(record->speedText), std::end(record->speedText), u'\0');
   self->m_statusText.assign(record->speedText, end);
+  return 0;
+}
+
+// A result page that did not arrive is a failed download, not an empty
+// result: the running task (the one whose download was queued) is marked.
+HRESULT CImportMan::OnMonikerTaskDone(void* context, std::intptr_t progress, std::int32_t size) {
+  auto* self = static_cast<CImportMan*>(context);
+  const auto* record = reinterpret_cast<const MONIKERPROGRESS*>(progress);
+  if (!record || size != static_cast<std::int32_t>(sizeof(MONIKERPROGRESS)) || SUCCEEDED(record->result)) return 0;
+  CritSecLock lock(self->m_lock);
+  for (const auto& task : self->m_tasks) {
+    if (task->Finished()) continue;
+    if (task->state == IMPORTTASK_RESULTPAGES) task->downloadFailed = true;
+    break;
+  }
   return 0;
 }
 

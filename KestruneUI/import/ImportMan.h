@@ -82,6 +82,7 @@ public:
 private:
   static HRESULT OnMonikerProgress(void* context, std::intptr_t progress, std::int32_t size);
   static HRESULT OnMonikerAllDone(void* context, std::intptr_t, std::int32_t);
+  static HRESULT OnMonikerTaskDone(void* context, std::intptr_t progress, std::int32_t size);
 
   // One step of a task; true when it queued a download.
   bool ProcessResults(int row);

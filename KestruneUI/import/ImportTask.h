@@ -47,6 +47,7 @@ struct CImportTask {
   std::int32_t state = IMPORTTASK_NEW;
   RootPtr<IKestruneRecordSet> results;
   std::int32_t inLibrary = 0;
+  bool downloadFailed = false;  // a page of its results could not be fetched (no network, say)
   std::int32_t secondSite = -1;  // the secondary locale at creation, stamped on its results
 
   bool Finished() const { return state == IMPORTTASK_READY || state == IMPORTTASK_CLOSED; }

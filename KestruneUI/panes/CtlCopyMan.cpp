@@ -2,7 +2,9 @@
 
 #include <QBoxLayout>
 #include <QButtonGroup>
+#include <QColor>
 #include <QComboBox>
+#include <QDateTime>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,6 +60,9 @@ QString FormatTipDate(IStringUtil* strings, double date) {
   return result;
 }
 
+// A due date before today has passed; 0 is no due date.
+bool IsOverdue(double due) { return due != 0 && due < ToOleDate(QDate::currentDate()); }
+
 }  // namespace
 
 CCtlCopyMan::CCtlCopyMan(QWidget* parent, IKestruneCtlPool* const* pool)
@@ -89,24 +94,19 @@ CCtlCopyMan::CCtlCopyMan(QWidget* parent, IKestruneCtlPool* const* pool)
   m_checkOutArea = NameById(new QWidget(this), IDC_COPYMAN_CHECKOUTAREA);
   auto* area = new QGridLayout(m_checkOutArea);
   m_checkDate = NameById(new OptionalDateEdit(OptionalDateEdit::Kind::Date, m_checkOutArea), IDC_COPYMAN_CHECKDATE);
-  m_checkDate->SetValue(QDateTime::currentDateTime());
   m_dueByDate = NameById(new QRadioButton(tr("Due on"), m_checkOutArea), IDC_COPYMAN_DUEBYDATE);
   m_dueByPeriod = NameById(new QRadioButton(tr("Due after"), m_checkOutArea), IDC_COPYMAN_DUEBYPERIOD);
   auto* group = new QButtonGroup(m_checkOutArea);
   group->addButton(m_dueByDate);
   group->addButton(m_dueByPeriod);
-  m_dueByDate->setChecked(true);
   connect(m_dueByDate, &QRadioButton::toggled, this, [this] { UpdateControls(); });
   m_dueDate = NameById(new OptionalDateEdit(OptionalDateEdit::Kind::Date, m_checkOutArea), IDC_COPYMAN_DUEDATE);
-  m_dueDate->SetValue(QDateTime::currentDateTime().addDays(14));
   m_period = NameById(new QSpinBox(m_checkOutArea), IDC_COPYMAN_PERIOD);
   m_period->setRange(1, 999);
-  m_period->setValue(5);
   m_unit = NameById(new QComboBox(m_checkOutArea), IDC_COPYMAN_UNIT);
   const QStringList units = ResParts(IDS_DEFAULTDAYWEEKMONTH);
   if (units.size() != 3) plat::DebugPrint(u"Warning: IDS_DEFAULTDAYWEEKMONTH split count is not 3.\n");
   m_unit->addItems(units);
-  m_unit->setCurrentIndex(0);
   m_borrower = NameById(new CPickOrTypeCombo(m_checkOutArea), IDC_COPYMAN_BORROWER);
   connect(m_borrower, &QComboBox::editTextChanged, this, [this] { UpdateControls(); });
   auto* contacts = NameById(new QPushButton(tr("Borrowers..."), m_checkOutArea), IDC_COPYMAN_CONTACTS);
@@ -129,7 +129,20 @@ CCtlCopyMan::CCtlCopyMan(QWidget* parent, IKestruneCtlPool* const* pool)
   area->addWidget(m_notes, 4, 1, 1, 3);
   area->addWidget(ok, 5, 3);
   layout->addWidget(m_checkOutArea);
+  ResetCheckOutForm();
   UpdateControls();
+}
+
+void CCtlCopyMan::ResetCheckOutForm() {
+  const QDateTime now = QDateTime::currentDateTime();
+  m_checkDate->SetValue(now);
+  m_dueByDate->setChecked(true);
+  m_dueDate->SetValue(now.addDays(14));
+  m_period->setValue(5);
+  m_unit->setCurrentIndex(0);
+  m_borrower->setCurrentIndex(-1);
+  m_borrower->clearEditText();
+  m_notes->clear();
 }
 
 void CCtlCopyMan::OnSelectionChanged() {
@@ -164,6 +177,7 @@ void CCtlCopyMan::FillCopyList() {
   FillContactCombo();
   const QStringList checkTexts = ResParts(IDS_COPYCHECKTEXTS);
   const QStringList statusTexts = ResParts(IDS_COPYSTATUSTEXTS);
+  const QStringList dueTexts = ResParts(IDS_COPYDUETEXTS);
   auto collation = quor::CreateObject<IStringCollation>(u"QuorRTU", u"IStringCollation");
   struct Group {
     QTreeWidgetItem* item;
@@ -197,10 +211,17 @@ void CCtlCopyMan::FillCopyList() {
       order.push_back(item);
     }
     QString statusColumn = ResPart(statusTexts, 0);
+    const bool lent = row.checkOp.compare(u"CheckOut", Qt::CaseInsensitive) == 0;
+    const bool overdue = lent && IsOverdue(row.checkDue);
     if (row.status.compare(u"Reserved", Qt::CaseInsensitive) == 0) statusColumn = ResPart(statusTexts, 2);
-    else if (row.checkOp.compare(u"CheckOut", Qt::CaseInsensitive) == 0) statusColumn = ResPart(statusTexts, 1);
+    else if (lent) statusColumn = ResPart(statusTexts, 1);
+    // A lent copy shows its due date, and whether that has passed.
+    if (lent && row.checkDue != 0)
+      statusColumn += QStringLiteral(", ") + FormatText(ResPart(dueTexts, overdue ? 1 : 0),
+                                                       FormatTipDate(m_strings.get(), row.checkDue));
     auto* item = new QTreeWidgetItem(found->second.item,
                                      QStringList{row.title, QStringLiteral("#%1").arg(row.number), statusColumn});
+    if (overdue) item->setForeground(2, QColor(Qt::red));
     item->setData(0, kRowRole, static_cast<int>(index));
     const QString tip = InfoTip(row);
     for (int column = 0; column < 3; ++column) item->setToolTip(column, tip);
@@ -353,6 +374,7 @@ bool CCtlCopyMan::Return() {
     loan->SetInt64(KFIELD_CHECK_RECORDID, m_rows[index].itemId);
     loan->SetInt64(KFIELD_CHECK_COPYINDEX, m_rows[index].number);
     loan->SetString(KFIELD_CHECK_CHECKOP, u"Return");
+    loan->SetDouble(KFIELD_CHECK_CHECKTIME, NowOleDate());
     if (FAILED(worker->InsertRecords(records, 1))) {
       worker->AbortManagedTransaction();
       return false;
@@ -398,6 +420,7 @@ void CCtlCopyMan::OnCommand(int id) {
       return;
     }
     case IDC_COPYMAN_CHECKOUT:
+      ResetCheckOutForm();
       m_checkOutMode = true;
       UpdateControls();
       return;

@@ -56,6 +56,7 @@ constexpr UINT IDS_COPYLENDFAILED = 529;
 constexpr UINT IDS_COPYLOANTIP = 530;
 constexpr UINT IDS_DELETECOPY = 3019;
 constexpr UINT IDS_DELETECOPYCAPTION = 3904;
+constexpr UINT IDS_COPYDUETEXTS = 3091;
 
 class CCtlCopyMan : public CSheetPane<CCopyManDataThread> {
 public:
@@ -78,6 +79,8 @@ private:
   QString InfoTip(const CopyRow& row) const;
   // The item id and copy number the commands work on.
   void CurrentCopy(std::int64_t copy[2]) const;
+  // Empties the check-out form: today's date, the default due date.
+  void ResetCheckOutForm();
   bool CheckOut();
   bool Return();
   void NotifyList();

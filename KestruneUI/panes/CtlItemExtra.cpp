@@ -1,7 +1,6 @@
 #include "CtlItemExtra.h"
 
 #include <QBoxLayout>
-#include <QDesktopServices>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QMenu>
@@ -9,7 +8,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <QUrl>
 
 #include <memory>
 
@@ -244,15 +242,10 @@ QIcon CCtlItemExtra::FileIcon(const QString& path) {
 
 void CCtlItemExtra::OnFileTreeDoubleClick(QTreeWidgetItem* item) {
   if (!item || m_folder.isEmpty()) return;
-  if (!item->parent()) {
-    // The root opens the folder itself in the file manager.
-    if (QFileInfo(m_folder).isDir()) QDesktopServices::openUrl(QUrl::fromLocalFile(m_folder));
-    else ShowWarningText(this, FormatResString(IDS_LINKEDFILEMISSING, m_folder.toStdU16String()));
-    return;
-  }
-  const QString path = kestrune::LinkedFilePath(m_folder, item->text(0));
-  // Stored lists come from every user of a shared library: only existing
-  // files that are not programs are handed to the desktop.
+  // The root opens the folder itself in the file manager. Stored lists come
+  // from every user of a shared library: only existing folders and files
+  // that are not programs are handed to the desktop.
+  const QString path = item->parent() ? kestrune::LinkedFilePath(m_folder, item->text(0)) : m_folder;
   switch (plat::OpenLocalFile(path)) {
     case plat::OpenFileResult::Opened:
       return;
@@ -281,8 +274,13 @@ void CCtlItemExtra::ShowFlagMenu() {
   }
   const UINT command = plat::TrackPopupMenu(menu.get(), m_flag->mapToGlobal(m_flag->rect().bottomLeft()));
   if (command == 0) return;
+  // The status dialog adds a line to the stored notes: notes typed here are
+  // stored first, and the box reads the result afterwards, so neither the
+  // typed text nor the dialog's line is lost by a later save.
+  if (m_save->isEnabled()) OnCommand(IDOK);
   SendToFrame(WM_COMMAND, MAKEWPARAM(command, 0));
   SendToFrame(WM_FRAME_DATACHANGED);
+  OnSelectionChanged();
 }
 
 }  // namespace kestruneui::panes

@@ -56,16 +56,27 @@ void CDlgChangePassword::UpdateOKButton() {
   const QString current = Item<QLineEdit>(IDC_ACCOUNT_CURRENT)->text();
   const QString password = Item<QLineEdit>(IDC_ACCOUNT_PASSWORD)->text();
   const QString repeat = Item<QLineEdit>(IDC_ACCOUNT_REPEAT)->text();
+  // A wrong current password is told on OK, not by a button that stays grey.
   Button(IDOK)->setEnabled(!current.isEmpty() && password.size() >= kShortestNewPassword &&
-                           repeat.size() >= kShortestNewPassword && current.toStdU16String() == m_login.password &&
-                           repeat == password);
+                           repeat.size() >= kShortestNewPassword && repeat == password);
 }
 
 void CDlgChangePassword::OnCommand(int id) {
-  if (id == IDCANCEL)
+  if (id == IDCANCEL) {
     done(IDCANCEL);
-  else if (id == IDOK && Button(IDOK)->isEnabled() && StoreNewPassword())
-    done(IDOK);
+    return;
+  }
+  if (id != IDOK || !Button(IDOK)->isEnabled()) return;
+  auto* current = Item<QLineEdit>(IDC_ACCOUNT_CURRENT);
+  if (current->text().toStdU16String() != m_login.password) {
+    ShowWarning(this, IDS_WRONGCURRENTPASSWORD);
+    current->selectAll();
+    current->setFocus();
+    return;
+  }
+  if (!StoreNewPassword()) return;
+  ShowInformation(this, IDS_PASSWORDCHANGED);
+  done(IDOK);
 }
 
 bool CDlgChangePassword::StoreNewPassword() {
@@ -99,8 +110,13 @@ CDlgUserAdmin::CDlgUserAdmin(QWidget* parent) : CPaneDialog(parent) {
   const QString allowed = QString::fromUtf16(kNameCharacters);
   auto* form = new QFormLayout;
   form->addRow(tr("New user:"), MakeFilteredEdit(IDC_ACCOUNT_NEWUSER, allowed, false));
-  form->addRow(tr("Password:"), MakeFilteredEdit(IDC_ACCOUNT_PASSWORD, allowed, true));
-  form->addRow(tr("Password again:"), MakeFilteredEdit(IDC_ACCOUNT_REPEAT, allowed, true));
+  // Passwords take any character; only user names are limited.
+  for (const auto& [id, label] :
+       {std::pair{IDC_ACCOUNT_PASSWORD, tr("Password:")}, std::pair{IDC_ACCOUNT_REPEAT, tr("Password again:")}}) {
+    auto* edit = Name(new CEnhancedEdit(this), id);
+    edit->setEchoMode(QLineEdit::Password);
+    form->addRow(label, edit);
+  }
   layout->addLayout(form);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(MakeButton(IDC_ACCOUNT_ADD, tr("Add")));

@@ -24,6 +24,8 @@ constexpr UINT IDS_CHANGEPASSWORDFOR = 3042;  // %s: the logged-in user
 constexpr UINT IDS_ACCOUNTNOTSAVED = 3043;
 constexpr UINT IDS_ACCOUNTNOTLISTED = 3044;
 constexpr UINT IDS_ADMINONLY = 3051;
+constexpr UINT IDS_WRONGCURRENTPASSWORD = 3092;
+constexpr UINT IDS_PASSWORDCHANGED = 3093;
 // The longest user name and password of the user administration.
 constexpr int kAccountTextLimit = 64;
 

@@ -78,6 +78,14 @@ int& CDlgBackup::Option(InfoIntOption id) {
 }
 
 int CDlgBackup::DoModal() {
+  // A server library has no file to copy and no test to pass: it is backed
+  // up with the server's own tools, which is said at once, with no schedule.
+  int sound = 0;
+  auto* layer = quor::FindReference<IKestruneDataLayer>(u"IKestruneDataLayer");
+  if (layer && layer->CheckIntegrity(&sound) == E_NOTIMPL) {
+    ShowInformation(this, IDS_BACKUP_SERVER);
+    return 0;
+  }
   if (Option(InfoIntOption::CreateBackup) != 0 && Option(InfoIntOption::AskBeforeBackup) == 0 && DoBackup()) return 1;
   OnInitDialog();
   plat::RunModalDialog(this);

@@ -33,6 +33,7 @@ constexpr UINT IDS_BACKUP_FAILED = 3047;     // %d step, %s error, %s paths
 constexpr UINT IDS_BACKUP_NOTCHECKED = 3048; // the integrity test was not passed
 constexpr UINT IDS_BACKUP_LAST = 3049;       // %s the date or "never"
 constexpr UINT IDS_BACKUP_TITLE = 3908;
+constexpr UINT IDS_BACKUP_SERVER = 3094;     // a server library is backed up by the server
 
 class CDlgBackup : public CPaneDialog {
 public:

@@ -1,6 +1,7 @@
 #include "DlgConn.h"
 
 #include <QFormLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -54,6 +55,9 @@ CDlgConn::CDlgConn(QWidget* parent, IKestruneInfo* options, InstallationSettings
   login->addRow(tr("Password:"), MakeFilteredEdit(IDC_CONN_LOGINPASSWORD, Allowed(kPasswordCharacters), true));
   layout->addLayout(login);
   layout->addWidget(noLogin);
+  auto* missing = Name(new QLabel(this), IDC_CONN_MISSING);
+  missing->setWordWrap(true);
+  layout->addWidget(missing);
   AddOkCancel(layout);
 
   for (QRadioButton* radio : {withLogin, noLogin})
@@ -86,12 +90,19 @@ void CDlgConn::UpdateOKButton() {
   const bool withLogin = Item<QRadioButton>(IDC_CONN_WITHLOGIN)->isChecked();
   Item(IDC_CONN_LOGINUSER)->setEnabled(withLogin);
   Item(IDC_CONN_LOGINPASSWORD)->setEnabled(withLogin);
-  bool complete = true;
-  for (const ServerField& field : kServerFields) complete = complete && !Item<QLineEdit>(field.id)->text().isEmpty();
-  if (withLogin)
-    complete = complete && !Item<QLineEdit>(IDC_CONN_LOGINUSER)->text().isEmpty() &&
-               !Item<QLineEdit>(IDC_CONN_LOGINPASSWORD)->text().isEmpty();
-  Button(IDOK)->setEnabled(complete);
+  // Port and database password may stay empty.
+  const std::pair<int, QString> needed[] = {
+      {IDC_CONN_HOST, tr("server")},           {IDC_CONN_DBUSER, tr("database user")},
+      {IDC_CONN_DBNAME, tr("database")},       {IDC_CONN_LOGINUSER, tr("user name")},
+      {IDC_CONN_LOGINPASSWORD, tr("password")},
+  };
+  QStringList missing;
+  for (const auto& [id, name] : needed) {
+    const bool loginField = id == IDC_CONN_LOGINUSER || id == IDC_CONN_LOGINPASSWORD;
+    if ((withLogin || !loginField) && Item<QLineEdit>(id)->text().isEmpty()) missing << name;
+  }
+  Item<QLabel>(IDC_CONN_MISSING)->setText(missing.isEmpty() ? QString() : tr("Still needed: %1.").arg(missing.join(", ")));
+  Button(IDOK)->setEnabled(missing.isEmpty());
 }
 
 void CDlgConn::OnCommand(int id) {

@@ -1,7 +1,10 @@
 #pragma once
 // IDD_CONN: the library server and the login. Writes the server connection
 // text into LastConnectionString and the login (user, TAB, password; empty
-// without a login) into LoginCredentials on OK; opens nothing itself.
+// without a login) into LoginCredentials on OK; opens nothing itself. Port
+// and database password may stay empty (a socket with trust or peer
+// authentication needs neither); the other fields are needed, and a line
+// under the fields names those still empty.
 #include "Installation.h"
 #include "PaneDialog.h"
 
@@ -14,6 +17,7 @@ enum : int {
   IDC_CONN_DBUSER = 1044,
   IDC_CONN_DBPASSWORD = 1045,
   IDC_CONN_DBNAME = 1046,
+  IDC_CONN_MISSING = 1047,  // the line that names the fields OK still needs
   IDC_CONN_WITHLOGIN = 1048,
   IDC_CONN_NOLOGIN = 1049,
   IDC_CONN_LOGINUSER = 1050,

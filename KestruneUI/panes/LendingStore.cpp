@@ -1,5 +1,7 @@
 #include "LendingStore.h"
 
+#include <QDateTime>
+
 #include <QString>
 
 #include "ITimeUtil.h"
@@ -20,19 +22,6 @@ WorkerLease::WorkerLease(IKestruneDataLayer* layer) : m_layer(layer) {
 
 WorkerLease::~WorkerLease() {
   if (m_worker) m_layer->ReleaseDataWorker(&m_worker);
-}
-
-SAFEARRAY* IdParameters(std::span<const std::int64_t> ids) {
-  SAFEARRAY* parameters = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(ids.size()));
-  if (!parameters) return nullptr;
-  VARIANT* values = nullptr;
-  SafeArrayAccessData(parameters, reinterpret_cast<void**>(&values));
-  for (std::size_t i = 0; i < ids.size(); ++i) {
-    values[i].vt = VT_I8;
-    values[i].llVal = ids[i];
-  }
-  SafeArrayUnaccessData(parameters);
-  return parameters;
 }
 
 RecordSetLease::RecordSetLease(IKestruneDataWorker* worker, int query, std::span<const std::int64_t> ids,
@@ -104,6 +93,11 @@ const QDate kOleEpoch(1899, 12, 30);
 }  // namespace
 
 double ToOleDate(const QDate& date) { return date.isValid() ? static_cast<double>(kOleEpoch.daysTo(date)) : 0; }
+
+double NowOleDate() {
+  const QDateTime now = QDateTime::currentDateTime();
+  return ToOleDate(now.date()) + now.time().msecsSinceStartOfDay() / 86400000.0;
+}
 
 QDate FromOleDate(double date) { return date == 0 ? QDate() : kOleEpoch.addDays(static_cast<qint64>(date)); }
 

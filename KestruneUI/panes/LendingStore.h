@@ -13,6 +13,7 @@
 #include "IKestruneDataWorker.h"
 #include "IKestruneRecord.h"
 #include "IKestruneRecordSet.h"
+#include "platform/id_parameters.h"
 #include "KestruneFields.h"
 #include "QuorPtr.h"
 
@@ -46,8 +47,7 @@ private:
   IKestruneDataWorker* m_worker = nullptr;
 };
 
-// One VT_I8 variant per id, for a query's parameters; null when it cannot be made.
-SAFEARRAY* IdParameters(std::span<const std::int64_t> ids);
+using ::IdParameters;
 
 // A record set of the worker, given back when the object ends.
 class RecordSetLease {
@@ -82,6 +82,8 @@ QString ReadText(IKestruneRecord* record, FieldId id);
 // Dates as OLE automation dates (days since 30 December 1899); 0 stands
 // for no date.
 double ToOleDate(const QDate& date);
+// The local date and time now.
+double NowOleDate();
 QDate FromOleDate(double date);
 // The date of a picker at midnight; 0 when the picker is empty.
 double PickerDate(const OptionalDateEdit* picker);

@@ -28,6 +28,11 @@ void ShowWarningText(QWidget* owner, const QString& text) {
   MessageBoxW(owner, message.c_str(), u"Kestrune Library", MB_OK | MB_ICONWARNING);
 }
 
+void ShowInformation(QWidget* owner, UINT text) {
+  const std::u16string message = ResString(text).toStdU16String();
+  MessageBoxW(owner, message.c_str(), u"Kestrune Library", MB_OK | MB_ICONINFORMATION);
+}
+
 IKestruneInfo* FindOptions() { return quor::FindReference<IKestruneInfo>(u"IKestruneInfo"); }
 
 std::u16string ReadTextOption(IKestruneInfo* options, InfoBufferOption id) {

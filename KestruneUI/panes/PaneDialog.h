@@ -42,6 +42,8 @@ QString FormatResString(UINT format, const Args&... args) {
 void ShowWarning(QWidget* owner, UINT text);
 // A warning box (OK) with the text.
 void ShowWarningText(QWidget* owner, const QString& text);
+// Tells that something was done, with the string of the resources.
+void ShowInformation(QWidget* owner, UINT text);
 
 // The text height of the message font (SYSINFO_TEXTHEIGHT); 0 when unknown.
 int MessageTextHeight();

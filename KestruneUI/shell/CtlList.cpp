@@ -844,8 +844,14 @@ void CCtlList::HideTooltip() {
   if (m_tooltip->isVisible()) m_tooltip->hide();
 }
 
+bool CCtlList::ShowsSearchResults() const {
+  int searching = 0;
+  return m_controller && SUCCEEDED(m_controller->GetInfo(ILC_INFO_SEARCHING, &searching)) && searching;
+}
+
+// A search that found nothing offers no items to add: it says so.
 void CCtlList::ShowEmptyState() {
-  m_emptyButton->setVisible(m_model->rowCount() == 0);
+  m_emptyButton->setVisible(m_model->rowCount() == 0 && !ShowsSearchResults());
   if (m_emptyButton->isVisible()) m_emptyButton->raise();
 }
 
@@ -854,7 +860,8 @@ void CCtlList::ShowEmptyState() {
 bool CCtlList::PaintEmpty(QWidget* viewport) {
   QPainter painter(viewport);
   painter.fillRect(viewport->rect(), kListBackground);
-  const QRect panel = PaintEmptyPanel(painter, viewport->rect(), ResourceString(IDS_LIST_EMPTY), m_boldFont, m_textHeight);
+  const QString text = ShowsSearchResults() ? ResourceString(IDS_LIST_NOTHINGFOUND) : ResourceString(IDS_LIST_EMPTY);
+  const QRect panel = PaintEmptyPanel(painter, viewport->rect(), text, m_boldFont, m_textHeight);
   const QRect button = EmptyButtonRect(panel, m_textHeight);
   m_emptyButton->setGeometry(QRect(viewport->mapTo(this, button.topLeft()), button.size()));
   return true;

@@ -48,6 +48,7 @@ constexpr UINT IDS_LIST_TYPEAHEAD = 3033;
 // The shelf's drag picture, the empty list's panel and button.
 constexpr UINT IDS_LIST_DRAGCOUNT = 702;
 constexpr UINT IDS_LIST_EMPTY = 703;
+constexpr UINT IDS_LIST_NOTHINGFOUND = 705;
 constexpr UINT IDS_LIST_ADDITEMS = 704;
 
 class CCtlList final : public plat::MessageWindow<QWidget> {
@@ -116,6 +117,7 @@ private:
   void ZoomEnd();
   bool WheelZoom(int steps);
   void ShowEmptyState();
+  bool ShowsSearchResults() const;
   bool PaintEmpty(QWidget* viewport);
   void ShowAddItemsMenu();
   void ShowHeaderMenu(QPoint global);

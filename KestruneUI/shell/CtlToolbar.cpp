@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QTimer>
 #include <QPainter>
 
 #include <algorithm>
@@ -64,6 +65,7 @@ private:
   CMainToolbar* m_second;
   std::vector<CToolbarButton*> m_mainButtons;
   bool m_menuHidden = false;
+  bool m_hideAfterClick = false;  // the menu row goes when the current click ends
   bool m_altPending = false;
   int* m_edition;
   int* m_organizeMode;
@@ -85,6 +87,9 @@ CCtlToolbar::CCtlToolbar(QWidget* parent)
   m_menuBar->setNativeMenuBar(false);
   m_menuBar->installEventFilter(this);
   connect(m_menuBar, &QMenuBar::triggered, this, [this](QAction* action) {
+    // A choice ends the menu row at once, before any later click is handled
+    // (hiding it moves everything below up).
+    ShowMenuRow(false);
     if (const WORD id = plat::CommandId(action); id && m_frame) SendMessageW(m_frame, WM_COMMAND, id, 0);
   });
   qApp->installEventFilter(this);
@@ -203,7 +208,18 @@ bool CCtlToolbar::eventFilter(QObject* watched, QEvent* event) {
       }
     }
   } else if (watched == m_menuBar && type == QEvent::FocusOut && !QApplication::activePopupWidget()) {
-    ShowMenuRow(false);
+    // Focus taken by a click: the row goes once the click is over, so the
+    // click lands where the user aimed.
+    if (QApplication::mouseButtons() != Qt::NoButton) m_hideAfterClick = true;
+    else ShowMenuRow(false);
+  } else if (type == QEvent::MouseButtonPress && !m_menuHidden && !QApplication::activePopupWidget()) {
+    // A click below the open menu row ends it, once the click is over.
+    const auto* target = qobject_cast<QWidget*>(watched);
+    if (target && target->window() == window() && target != m_menuBar && !m_menuBar->isAncestorOf(target))
+      m_hideAfterClick = true;
+  } else if (type == QEvent::MouseButtonRelease && m_hideAfterClick) {
+    m_hideAfterClick = false;
+    QTimer::singleShot(0, this, [this] { ShowMenuRow(false); });
   }
   return false;
 }

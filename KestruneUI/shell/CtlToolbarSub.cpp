@@ -1,5 +1,6 @@
 #include "CtlToolbarSub.h"
 
+#include <QLayout>
 #include <QPainter>
 #include <QToolBar>
 
@@ -30,13 +31,30 @@ public:
   CSubButton(QWidget* parent, const ToolbarButton& button, HWND target, const ShellServices& services)
       : CToolbarButton(parent, button, target, 0), m_services(services) {}
 
+  QSize sizeHint() const override {
+    const int h = m_services.textHeight;
+    const int bh = 16 + 3 * h / 4;  // the image and the padding
+    if (!ShowsText()) return {bh, bh};
+    const QSize text = fontMetrics().size(Qt::TextSingleLine, this->text());
+    const int f = (bh - text.height()) / 2;
+    return {4 * f + 16 + text.width() + f, bh};
+  }
+  // Without its text the button is as narrow as its image; the text stays
+  // its tooltip.
+  void SetCompact(bool compact) {
+    if (compact == m_compact) return;
+    m_compact = compact;
+    updateGeometry();
+    update();
+  }
+
 protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     const QRect r = rect();
     if (isChecked() || isDown()) m_services.PaintPart(painter, kBackground, 1, r);
     const int bh = r.height();
-    if (Button().style & BTNS_SHOWTEXT) {
+    if (ShowsText()) {
       const QSize text = fontMetrics().size(Qt::TextSingleLine, this->text());
       const int f = (bh - text.height()) / 2;
       painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
@@ -46,17 +64,12 @@ protected:
     const int offset = (bh - 16) / 2;
     icon().paint(&painter, QRect(offset, offset, 16, 16), Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
   }
-  QSize sizeHint() const override {
-    const int h = m_services.textHeight;
-    const int bh = 16 + 3 * h / 4;  // the image and the padding
-    if (!(Button().style & BTNS_SHOWTEXT)) return {bh, bh};
-    const QSize text = fontMetrics().size(Qt::TextSingleLine, this->text());
-    const int f = (bh - text.height()) / 2;
-    return {4 * f + 16 + text.width() + f, bh};
-  }
 
 private:
+  bool ShowsText() const { return (Button().style & BTNS_SHOWTEXT) && !m_compact; }
+
   const ShellServices& m_services;
+  bool m_compact = false;
 };
 
 class CCtlToolbarSub final : public plat::MessageWindow<QToolBar> {
@@ -88,6 +101,7 @@ public:
       button->setDefaultAction(action);
       addWidget(button);
       m_actions.push_back(action);
+      m_buttons.push_back(button);
     }
   }
 
@@ -111,6 +125,17 @@ public:
   }
 
 protected:
+  // A pane narrower than the buttons with their texts shows them without:
+  // no button hides behind the toolbar's overflow mark.
+  void resizeEvent(QResizeEvent* event) override {
+    for (CSubButton* button : m_buttons) button->SetCompact(false);
+    const QMargins margins = contentsMargins();
+    int needed = margins.left() + margins.right();
+    for (CSubButton* button : m_buttons) needed += button->sizeHint().width() + layout()->spacing();
+    for (CSubButton* button : m_buttons) button->SetCompact(needed > width());
+    QToolBar::resizeEvent(event);
+  }
+
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     // One pixel wider and taller, past the edge that meets the neighbouring pane.
@@ -122,6 +147,7 @@ private:
   ShellServices m_services;
   bool m_tree;
   std::vector<QAction*> m_actions;
+  std::vector<CSubButton*> m_buttons;
 };
 
 QWidget* Make(QWidget* parent, bool tree) {

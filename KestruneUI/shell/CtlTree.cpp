@@ -123,7 +123,8 @@ public:
   void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
     auto* line = qobject_cast<QLineEdit*>(editor);
     QTreeWidgetItem* item = m_tree.ItemOf(NodeIdOf(index));
-    if (line && item && !line->text().isEmpty()) m_tree.Rename(item, line->text());
+    // A name of blanks only is no name: the category keeps the one it has.
+    if (line && item && !line->text().trimmed().isEmpty()) m_tree.Rename(item, line->text().trimmed());
   }
 
 private:
@@ -150,6 +151,16 @@ public:
       case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         m_pressAt = mouse->button() == Qt::LeftButton ? std::optional(mouse->position().toPoint()) : std::nullopt;
+        m_pressedCurrent = m_pressAt && view->itemAt(*m_pressAt) && view->itemAt(*m_pressAt) == view->currentItem();
+        return false;
+      }
+      case QEvent::MouseButtonRelease: {
+        // A click on the selected node shows its view again (after a search,
+        // say); renaming is F2's or the menu's.
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        QTreeWidgetItem* item = view->itemAt(mouse->position().toPoint());
+        if (m_pressedCurrent && m_pressAt && item && item == view->currentItem()) m_tree.ShowNodeAgain(item);
+        m_pressedCurrent = false;
         return false;
       }
       case QEvent::MouseMove: return MouseMove(*view, static_cast<QMouseEvent*>(event));
@@ -178,6 +189,7 @@ private:
     if ((mouse->position().toPoint() - *m_pressAt).manhattanLength() < QApplication::startDragDistance()) return false;
     QTreeWidgetItem* item = view.itemAt(*m_pressAt);
     m_pressAt.reset();
+    m_pressedCurrent = false;
     if (!item) return false;
     m_tree.StartCategoryDrag(item);
     return true;
@@ -209,6 +221,7 @@ private:
 
   CCtlTree& m_tree;
   std::optional<QPoint> m_pressAt;
+  bool m_pressedCurrent = false;  // the press was on the selected node
 };
 
 CCtlTree::CCtlTree() {
@@ -303,8 +316,7 @@ void CCtlTree::Init() {
                      });
     m_delegate = new Delegate(*this, nullptr);
     view->setItemDelegate(m_delegate);
-    view->setEditTriggers(IsLibraryTree() ? QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
-                                          : QAbstractItemView::NoEditTriggers);
+    view->setEditTriggers(IsLibraryTree() ? QAbstractItemView::EditKeyPressed : QAbstractItemView::NoEditTriggers);
     m_filter = new Filter(*this);
     view->installEventFilter(m_filter);
     view->viewport()->installEventFilter(m_filter);
@@ -466,6 +478,12 @@ void CCtlTree::OnCurrentChanged(QTreeWidgetItem* current, QTreeWidgetItem* previ
     if (QWidget* client = Tree()->parentWidget()) SendMessageW(client, UWM_CLIENT_SETSEARCHMODE, 0, 0);
   }
   SendToPool(CTLKIND_TOOLBAR, IDC_TOOLBAR, UWM_TOOLBAR_UPDATEBUTTONS, 0);
+}
+
+void CCtlTree::ShowNodeAgain(QTreeWidgetItem* item) {
+  if (!IsLibraryTree()) return;
+  if (QWidget* client = Tree()->parentWidget()) SendMessageW(client, UWM_CLIENT_SETSEARCHMODE, 0, 0);
+  OnCurrentChanged(item, item);
 }
 
 int CCtlTree::CountOf(int id) const {

@@ -62,6 +62,8 @@ private:
   QTreeWidgetItem* AddItem(QTreeWidgetItem* parent, int id, const QString& text, int image);
   void SelectNode(int id);
   void OnCurrentChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
+  // Shows the selected node's view again, ending a search.
+  void ShowNodeAgain(QTreeWidgetItem* item);
   void RefreshCounts();
   void NewCategory();
   void Rename(QTreeWidgetItem* item, const QString& text);

@@ -1,7 +1,9 @@
 #include "ListDelegate.h"
 
 #include <QAbstractScrollArea>
+#include <QIcon>
 #include <QPainter>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -40,6 +42,8 @@ void CListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   switch (m_state.mode) {
     case 0:
       return PaintThumbnail(*painter, option, index);
+    case 1:
+      return PaintListItem(*painter, option, index);
     case 2:
       return PaintMediumRow(*painter, option, index);
     case 3:
@@ -84,6 +88,34 @@ void CListItemDelegate::PaintThumbnail(QPainter& painter, const QStyleOptionView
   painter.setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
   const QString title = option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, 2 * text.width());
   painter.drawText(text, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, title);
+}
+
+// The list's small item: the category icon and the title, drawn directly
+// rather than through the style's item layout, which lays the text out
+// several times per item; the list shows hundreds of them at once.
+void CListItemDelegate::PaintListItem(QPainter& painter, const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) const {
+  const bool selected = option.state & QStyle::State_Selected;
+  if (selected) painter.fillRect(option.rect, option.palette.highlight());
+  const QWidget* widget = option.widget;
+  QStyle* style = widget ? widget->style() : nullptr;
+  const int margin = style ? style->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, widget) + 1 : 3;
+  QRect text = option.rect.adjusted(margin, 0, -margin, 0);
+  const auto icon = index.data(Qt::DecorationRole).value<QIcon>();
+  if (!icon.isNull()) {
+    const QSize size = option.decorationSize;
+    icon.paint(&painter, QRect(QPoint(text.left(), text.top() + (text.height() - size.height()) / 2), size));
+    text.setLeft(text.left() + size.width() + 2 * margin);
+  }
+  painter.setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+  painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, text.width()));
+  if ((option.state & QStyle::State_HasFocus) && style) {
+    QStyleOptionFocusRect focus;
+    focus.QStyleOption::operator=(option);
+    focus.backgroundColor = option.palette.color(selected ? QPalette::Highlight : QPalette::Base);
+    style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, widget);
+  }
 }
 
 void CListItemDelegate::PaintMediumRow(QPainter& painter, const QStyleOptionViewItem& option,

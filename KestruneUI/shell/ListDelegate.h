@@ -1,9 +1,9 @@
 #pragma once
-// Paints the item list's rows: thumbnails with their titles (mode 0), medium
-// rows with stars, status icon and detail line (2), shelf thumbnails with
-// glow, dimming and drag shading (3), and the rating stars of the details
-// view's rating column (4). The list (1) and the other details columns keep
-// Qt's own painting. What the list knows is read from one shared state.
+// Paints the item list's rows: thumbnails with their titles (mode 0), small
+// items with the category icon (1), medium rows with stars, status icon and
+// detail line (2), shelf thumbnails with glow, dimming and drag shading (3),
+// and the rating stars of the details view's rating column (4). The other
+// details columns keep Qt's own painting. What the list knows is read from one shared state.
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -42,6 +42,7 @@ public:
 private:
   QPixmap Thumbnail(int row, QSize size) const;
   void PaintThumbnail(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+  void PaintListItem(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
   void PaintMediumRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
   void PaintShelfItem(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
 

@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QTimer>
@@ -44,6 +45,8 @@ protected:
 
 private:
   void SendToPool(CtlKind kind, UINT id, UINT message);
+  // Hands the box's text to the frame now: a search, or the end of one.
+  void SearchNow();
   void ChooseEngine();
 
   ShellServices m_services;
@@ -83,9 +86,7 @@ CAeroSearchBand::CAeroSearchBand(QWidget* parent)
   m_delay.setSingleShot(true);
   m_delay.setTimerType(Qt::PreciseTimer);  // a full second after the last change
   m_delay.setInterval(kSearchDelayMs);
-  connect(&m_delay, &QTimer::timeout, this, [this] {
-    if (parentWidget()) SendMessageW(parentWidget(), WM_FRAME_SEARCH, 0, 0);
-  });
+  connect(&m_delay, &QTimer::timeout, this, [this] { SearchNow(); });
   // textChanged, not textEdited: a code the scanner puts in searches too.
   connect(m_edit, &QLineEdit::textChanged, this, [this] {
     m_clear->setVisible(!m_edit->text().isEmpty());
@@ -109,13 +110,15 @@ bool CAeroSearchBand::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM l
       return true;
     case WM_ENHANCEDEDIT_COMMIT: {
       const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(lParam), static_cast<qsizetype>(wParam));
+      // Enter searches the library at once, without the typing delay.
+      if (m_engine == 0) SearchNow();
       if (const QUrl url = WebSearchUrl(m_engine, text); url.isValid() && !url.isEmpty()) Opener()(url);
       return true;
     }
     case WM_COMMAND:
       if (LOWORD(wParam) == IDC_SEARCH_CLEAR) {
         m_edit->clear();
-        SendToPool(CTLKIND_LIST, IDC_LIST, UWM_LIST_RELOAD);
+        SearchNow();  // the frame ends the search
       } else if (LOWORD(wParam) == IDC_SEARCH_DROP) {
         ChooseEngine();
       } else {
@@ -149,7 +152,19 @@ void CAeroSearchBand::ChooseEngine() {
   if (chosen >= ID_SEARCH_LIBRARY && chosen <= ID_SEARCH_STORE) m_engine = static_cast<int>(chosen - ID_SEARCH_LIBRARY);
 }
 
+void CAeroSearchBand::SearchNow() {
+  m_delay.stop();
+  if (parentWidget()) SendMessageW(parentWidget(), WM_FRAME_SEARCH, 0, 0);
+}
+
 bool CAeroSearchBand::eventFilter(QObject* watched, QEvent* event) {
+  // Escape empties the box, which ends the search.
+  if (watched == m_edit && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !m_edit->text().isEmpty()) {
+    m_edit->clear();
+    SearchNow();
+    return true;
+  }
   if (watched == m_edit && event->type() == QEvent::FocusIn) SendToPool(CTLKIND_HTML, IDC_HTML, UWM_HTML_UIDEACTIVATE);
   if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) update();
   return false;

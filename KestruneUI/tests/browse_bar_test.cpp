@@ -1,6 +1,7 @@
 // The import pane's browse bar over the real tree, tag and item-list
 // controllers on the golden SQLite library: what it names and sums up for
 // each kind of view, the icon it draws, and the sort direction it toggles.
+#include <QLineEdit>
 #include <QPainter>
 #include <QTest>
 #include <sqlite3.h>
@@ -138,23 +139,23 @@ TEST_F(BrowseBarTest, NamesSumsUpAndPicturesEachView) {
       {"library closed: the root, no sort button", 0, false, 2, {}, {}, u"<font color='#0054a6'>Library</font>",
        editionSummary, false, Strip::Tree, 19},
       {"quick view", 0, true, NODE_UNFILED, {}, {},
-       u"<font color='#0054a6'>Unfiled</font> (1 items)" + sorted, u"0 selected, 1 with a status, 1 DVD", true,
+       u"<font color='#0054a6'>Unfiled</font> (1 item)" + sorted, u"0 selected, 1 with a status, 1 DVD", true,
        Strip::Tree, 1},
-      {"page node", 0, true, NODE_PAGE_A, {}, {}, u"<font color='#0054a6'>Start page</font>",
+      {"page node", 0, true, NODE_PAGE_A, {}, {}, u"<font color='#0054a6'>Music playlist</font>",
        u"A page of the library's overview.", false, Strip::Tree, 4},
       {"unknown category keeps the title, icon 19, no sort button", 0, true, 99, {}, {}, edition, editionSummary,
        false, Strip::Tree, 19},
       {"category with its icon", 0, true, 2, {}, {1, 4},
-       u"<font color='#0054a6'>Films</font> (1 items)" + sorted, u"2 selected, 0 with a status, 1 DVD", true,
+       u"<font color='#0054a6'>Films</font> (1 item)" + sorted, u"2 selected, 0 with a status, 1 DVD", true,
        Strip::Tree, 25},
       {"empty category: string 703", 0, true, 3, {}, {},
        u"<font color='#0054a6'>Empty</font> (0 items)" + sorted, u"There are no items here yet.", true, Strip::Tree,
        21},
       {"status mode", 1, true, NODE_STATUS_BASE, {}, {},
-       u"<font color='#0054a6'>Lent out</font> (1 items)" + sorted, u"0 selected, 1 with a status, 1 Book", true,
+       u"<font color='#0054a6'>Lent out</font> (1 item)" + sorted, u"0 selected, 1 with a status, 1 Book", true,
        Strip::Tree, 7},
       {"two tags", 2, true, 0, {2, 3}, {},
-       u"<font color='#0054a6'>blue+old</font> (1 items)" + sorted, u"0 selected, 1 with a status, 1 Book", true,
+       u"<font color='#0054a6'>blue+old</font> (1 item)" + sorted, u"0 selected, 1 with a status, 1 Book", true,
        Strip::Tags, 2},
       {"groups of all items", 2, true, 0, {0}, {2},
        u"<font color='#0054a6'>All items</font> (4 items)" + sorted,
@@ -187,6 +188,39 @@ TEST_F(BrowseBarTest, NamesSumsUpAndPicturesEachView) {
     const int m = (pane->height() - 32) / 2;
     EXPECT_EQ(painted.copy(m, m, 32, 32), expected);
   }
+}
+
+// Search results are titled with the search text, whichever node is
+// selected; an empty result says nothing was found for it.
+TEST_F(BrowseBarTest, SearchResultsAreTitledWithTheSearchText) {
+  ASSERT_EQ(QuorRegisterReference(u"IKestruneSQL", builder.get()), S_OK);
+  QLineEdit box;
+  QuorRegisterReference(u"SearchEdit", static_cast<QWidget*>(&box));
+  ShowView(0, 2);
+  struct Case {
+    const char* typed;
+    std::u16string title, summary;
+  } cases[] = {
+      {"<b>zz</b>", u"Search results for <font color='#0054a6'>&lt;b&gt;zz&lt;/b&gt;</font> (0 items)",
+       u"Nothing was found for &lt;b&gt;zz&lt;/b&gt;. Try fewer or other words, or clear the search box to go back."},
+  };
+  for (const Case& view : cases) {
+    SCOPED_TRACE(view.typed);
+    box.setText(QString::fromUtf8(view.typed));
+    ASSERT_EQ(c->items->Search(1, box.text().toStdU16String().c_str()), S_OK);
+    c->WaitIdle();
+    Paint();
+    ASSERT_EQ(pane->BrowseTexts().size(), 2u);
+    EXPECT_EQ(plat::Utf16ToUtf8(pane->BrowseTexts()[0]), plat::Utf16ToUtf8(view.title));
+    EXPECT_EQ(plat::Utf16ToUtf8(pane->BrowseTexts()[1]), plat::Utf16ToUtf8(view.summary));
+  }
+  // Back to the node's view: its own title.
+  c->LoadAndWait();
+  Paint();
+  EXPECT_EQ(plat::Utf16ToUtf8(pane->BrowseTexts()[0]),
+            plat::Utf16ToUtf8(u"<font color='#0054a6'>Films</font> (1 item) sorted by <font color='#0054a6'>Title</font>"));
+  QuorRemoveReference(u"SearchEdit");
+  QuorRemoveReference(u"IKestruneSQL");
 }
 
 TEST_F(BrowseBarTest, SortToggleWritesWhereTheViewKeepsItsDirection) {

@@ -31,6 +31,8 @@ public:
   QByteArray Host() const;  // "127.0.0.1:port"
   const QList<QByteArray>& Targets() const { return targets_; }
   void Release();
+  // Stops listening, as a network that is gone: connections are refused.
+  void Close() { server_.close(); }
 
 private:
   void Respond(class QTcpSocket* socket, const QByteArray& target);

@@ -2,6 +2,7 @@
 #include <QUrlQuery>
 
 #include "KestruneFields.h"
+#include "BottomPaneModel.h"
 #include "import_engine_support.h"
 
 namespace kestruneui::test {
@@ -135,6 +136,25 @@ TEST_F(ImportEngineTest, SecondarySiteNoneFillsOnlyThePrimaryList) {
   EXPECT_EQ(Task(0).urls[URLS_RESULTS].size(), 2u);
   EXPECT_TRUE(Task(0).urls[URLS_RESULTS2].empty());
   EXPECT_EQ(Task(0).state, IMPORTTASK_READY);
+}
+
+// Without a network the search is told as a failed download, not as a
+// search that found nothing.
+TEST_F(ImportEngineTest, ASearchWithoutNetworkIsToldAsSuch) {
+  server_.SetResponder([](const QByteArray&) { return ItemResponse("N", 0); });
+  MakeEngine();
+  *Option(InfoIntOption::ImportSearchCatalog) = 1;
+  engine_->secondarySite = -1;
+  engine_->Search(u"found nothing", 0, u"Keywords", nullptr);
+  ASSERT_TRUE(RunUntilIdle());
+  server_.Close();
+  engine_->Search(u"offline", 0, u"Keywords", nullptr);
+  ASSERT_TRUE(RunUntilIdle());
+  EXPECT_FALSE(Task(0).downloadFailed);
+  EXPECT_TRUE(Task(1).downloadFailed);
+  const TaskRowTexts texts{u"", u"", u"", u"", {u"", u"%s: nothing found", u"", u"%s: no network"}};
+  const TaskRows rows = BuildTaskRows(engine_->Tasks(), -1, texts);
+  EXPECT_EQ(rows.finishedTexts, (std::vector<std::u16string>{u"offline: no network", u"found nothing: nothing found"}));
 }
 
 TEST_F(ImportEngineTest, NothingToDownloadIsReadyAtOnce) {

@@ -45,6 +45,8 @@ protected:
     ASSERT_EQ(theme_->SelectTheme(u"Brisal3.ktp", 0), S_OK);
     QuorRegisterReference(u"IKestruneTheme", theme_.get());
     std::filesystem::create_directories(root_.Path() / "runtime");  // the server's socket goes there
+    std::filesystem::permissions(root_.Path() / "runtime", std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
     dataServer = CreateObject<IKestrunePipeServer>(u"KestruneDS", u"IKestrunePipeServer");
     ASSERT_TRUE(dataServer);
     dataServer->Start();

@@ -122,6 +122,19 @@ TEST_F(PaneTest, CommitPublishesTheFirstResultsOnceAndClicksUseTheLastPaint) {
   EXPECT_EQ(pane->LinkAreas().size(), 5u);
 }
 
+// With no search yet the panels say so in a grey that shows on the pane.
+TEST_F(PaneTest, TheEmptyPanelsTextsCanBeRead) {
+  MakePane();
+  const QImage painted = pane->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  int grey = 0;
+  for (int y = 0; y < painted.height(); ++y)
+    for (int x = 0; x < painted.width(); ++x) {
+      const QColor c = painted.pixelColor(x, y);
+      grey += c.red() == c.green() && c.green() == c.blue() && c.red() >= 0x90 && c.red() <= 0xB0;
+    }
+  EXPECT_GT(grey, 50) << "the watermark texts are drawn in a visible grey";
+}
+
 TEST_F(PaneTest, ImportResultAnswersTrueOnlyWhenStored) {
   server_.SetResponder([](const QByteArray&) { return ItemResponse("K", 2); });
   MakePane();

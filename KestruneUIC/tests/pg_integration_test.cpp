@@ -1,6 +1,7 @@
 // The controllers against the PostgreSQL store on the throwaway server: tag
 // counts and tag loads, item searches, and the category table saved by
 // difference with its orphans.
+#include <map>
 #include <optional>
 
 #include "KestruneQueryIds.h"
@@ -60,6 +61,70 @@ TEST_F(PgIntegrationTest, SearchFindsTheMatchingItem) {
   c->WaitIdle();
   QuorRemoveReference(u"IKestruneSQL");
   EXPECT_EQ(c->Column(KFIELD_TITLE), std::vector<std::u16string>{u"Blue River"});
+}
+
+// Every node of the status mode counts the rows its list shows: items
+// flagged "Lent out" without a loan, items with two copies lent, flagged
+// items on loan, and the loans of a deleted item.
+TEST_F(PgIntegrationTest, StatusCountsAreTheRowsOfTheirLists) {
+  const std::int64_t flagged = AddItem({T(KFIELD_TITLE, u"Flagged"), I(KFIELD_STATUS, 0)});
+  const std::int64_t twice = AddItem({T(KFIELD_TITLE, u"Twice")});
+  const std::int64_t plain = AddItem({T(KFIELD_TITLE, u"Plain lent")});
+  const std::int64_t sold = AddItem({T(KFIELD_TITLE, u"Sold lent"), I(KFIELD_STATUS, 5)});
+  const std::int64_t gone = AddItem({T(KFIELD_TITLE, u"Gone")});
+  AddItem({T(KFIELD_TITLE, u"Reserved"), I(KFIELD_STATUS, 2)});
+  AddItem({T(KFIELD_TITLE, u"Idle")});
+  AddItem({T(KFIELD_TITLE, u"Idle too"), I(KFIELD_STATUS, -1)});
+  pgtest::Db db(Conninfo8());
+  db.Exec("INSERT INTO KESTRUNE_CONTACTS (ID, NAME) VALUES (1, 'Anna Berg'), (2, 'Bo');");
+  db.Exec("INSERT INTO KESTRUNE_COPYINFO (RECORDID, COPYINDEX, STATUS) VALUES (" + std::to_string(twice) +
+          ", 2, 'Available');");
+  const auto lend = [&](std::int64_t item, int copy, int contact) {
+    const std::string loan = db.Scalar("INSERT INTO KESTRUNE_COPYCHECK (RECORDID, COPYINDEX, CHECKOP, CHECKTIME, "
+                                       "CHECKDUE, CONTACTID) VALUES (" + std::to_string(item) + ", " +
+                                       std::to_string(copy) + ", 'CheckOut', 46000, 46014, " +
+                                       std::to_string(contact) + ") RETURNING ID;");
+    db.Exec("UPDATE KESTRUNE_COPYINFO SET CHECKID = " + loan + " WHERE RECORDID = " + std::to_string(item) +
+            " AND COPYINDEX = " + std::to_string(copy) + ";");
+  };
+  lend(twice, 1, 1);
+  lend(twice, 2, 1);
+  lend(plain, 1, 2);
+  lend(sold, 1, 1);
+  lend(gone, 1, 1);
+  ASSERT_EQ(worker->RemoveRecords(RECORD_TYPE_ITEM, &gone, 1), S_OK);
+  EXPECT_EQ(db.Scalar("SELECT count(*) FROM KESTRUNE_COPYINFO WHERE RECORDID = " + std::to_string(gone) + ";"), "0");
+  (void)flagged;
+
+  IntOption(InfoIntOption::OrganizeMode) = 1;
+  ASSERT_EQ(QuorRegisterReference(u"IKestruneSQL", builder.get()), S_OK);
+  ASSERT_EQ(c->tree->Load(0, 0, nullptr), S_OK);
+  int count = 0;
+  ASSERT_EQ(c->tree->GetNodeCount(TREEKIND_STATUS, &count), S_OK);
+  std::map<std::u16string, int> counts;
+  for (int index = 0; index < count; ++index) {
+    int id = 0;
+    const char16_t* name = nullptr;
+    TREENODEINFO* info = nullptr;
+    ASSERT_EQ(c->tree->GetNodeIdAt(TREEKIND_STATUS, index, &id), S_OK);
+    ASSERT_EQ(c->tree->GetNode(TREEKIND_STATUS, id, &name, &info), S_OK);
+    if (info->parent != NODE_STATUS_ROOT && info->parent != NODE_TARGET_ROOT) continue;
+    int* selection = nullptr;
+    ASSERT_EQ(c->tree->GetSelection(1, &selection), S_OK);
+    *selection = id;
+    c->LoadAndWait();
+    int rows = 0;
+    c->items->GetItemCount(&rows);
+    EXPECT_EQ(info->count, rows) << std::string(name, name + std::char_traits<char16_t>::length(name));
+    counts[name] = info->count;
+  }
+  QuorRemoveReference(u"IKestruneSQL");
+  EXPECT_EQ(counts, (std::map<std::u16string, int>{{u"Lent out", 4},
+                                                   {u"Reserved", 1},
+                                                   {u"Sold", 1},
+                                                   {u"Without status", 2},
+                                                   {u"Anna Berg", 2},
+                                                   {u"Bo", 1}}));
 }
 
 TEST_F(PgIntegrationTest, CategoryTableSaveKeepsCategoriesOfOtherUsers) { CheckCategoryTableSave(*c, worker); }

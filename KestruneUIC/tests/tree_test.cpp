@@ -336,15 +336,16 @@ TEST_F(SaveCategoriesTest, TableIsWrittenByDifference) {
 
   // Only the items of the category this client deleted are orphans.
   ASSERT_EQ(c.tree->DeleteOrphans(1, 0, 0), S_OK);
-  ASSERT_EQ(c.worker.sqlRun.size(), 2u);
+  ASSERT_EQ(c.worker.sqlRun.size(), 3u);
   EXPECT_EQ(c.worker.sqlRun[0],
             "delete from KESTRUNE_RECORDS where SUBID NOTNULL AND SUBID IN (2) AND SUBID NOT IN (select ID from "
             "KESTRUNE_CATEGORIES);");
   EXPECT_EQ(c.worker.sqlRun[1],
             "delete from KESTRUNE_ATTACHMENTS where RECORDID NOTNULL AND RECORDID NOT IN (select ID from "
             "KESTRUNE_RECORDS);");
+  EXPECT_EQ(c.worker.sqlRun[2], "delete from KESTRUNE_COPYINFO where RECORDID NOT IN (select ID from KESTRUNE_RECORDS);");
   ASSERT_EQ(c.tree->DeleteOrphans(1, 0, 0), S_OK);
-  EXPECT_EQ(c.worker.sqlRun.size(), 3u);  // the attachments only
+  EXPECT_EQ(c.worker.sqlRun.size(), 5u);  // the attachments and copies only
   EXPECT_EQ(c.tree->DeleteOrphans(2, 0, 0), E_FAIL);
 }
 
@@ -353,7 +354,7 @@ TEST_F(SaveCategoriesTest, FailedWriteRollsBackAndAnswersFailure) {
   EXPECT_EQ(SaveTable(), E_FAIL);
   EXPECT_EQ(c.worker.transactions, (std::vector<std::string>{"begin", "abort"}));
   ASSERT_EQ(c.tree->DeleteOrphans(1, 0, 0), S_OK);
-  EXPECT_EQ(c.worker.sqlRun.size(), 1u);  // nothing was deleted, so no items are orphans
+  EXPECT_EQ(c.worker.sqlRun.size(), 2u);  // nothing was deleted, so no items are orphans
 }
 
 TEST_F(SaveCategoriesTest, ReadOnlyLibraryWritesNothingAndDoesNotReload) {

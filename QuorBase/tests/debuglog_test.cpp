@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,11 +23,16 @@ protected:
   void WriteSettings(const std::string& text) {
     std::ofstream(home / "Documents" / "QuorCOM" / "QuorCOM.ini") << text;
   }
-  // Runs the probe with HOME set to the temp folder; pairs of level, text.
-  void RunProbe(std::initializer_list<const char*> args) {
+  // Runs the probe with HOME set to the temp folder and its standard error in
+  // probe-stderr.txt; pairs of level, text. `debugVariable` (when not null)
+  // becomes KESTRUNE_DEBUG_OUTPUT.
+  void RunProbe(std::initializer_list<const char*> args, const char* debugVariable = nullptr) {
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+      if (!freopen((home / "probe-stderr.txt").c_str(), "w", stderr)) _exit(126);
+      if (debugVariable) setenv("KESTRUNE_DEBUG_OUTPUT", debugVariable, 1);
+      else unsetenv("KESTRUNE_DEBUG_OUTPUT");
       setenv("HOME", home.c_str(), 1);
       unsetenv("XDG_DOCUMENTS_DIR");
       setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
@@ -40,6 +46,10 @@ protected:
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
+  }
+  std::string ProbeStderr() {
+    std::ifstream in(home / "probe-stderr.txt", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
   }
   std::string LogBytes() {
     std::ifstream in(home / "Documents" / "QuorCOM" / "Debug.txt", std::ios::binary);
@@ -95,6 +105,31 @@ TEST_F(DebugLog, MissingFolderDropsTheLine) {
   fs::remove_all(home / "Documents");
   RunProbe({"1", "lost"});
   EXPECT_FALSE(fs::exists(home / "Documents"));
+}
+
+// Debugger output without a sink reaches standard error only while the
+// debug switch (the log's own, or the environment variable) is on.
+TEST_F(DebugLog, DebuggerOutputFollowsTheDebugSwitch) {
+  struct Case {
+    const char* settings;  // null: no settings file
+    const char* variable;  // null: not set
+    bool written;
+  } const cases[] = {
+      {nullptr, nullptr, false},
+      {"[Debug]\nDebug=0\n", nullptr, false},
+      {nullptr, "0", false},
+      {nullptr, "", false},
+      {"[Debug]\nDebug=1\n", nullptr, true},
+      {nullptr, "1", true},
+      {"[Debug]\nDebug=0\n", "yes", true},
+  };
+  for (const Case& c : cases) {
+    fs::remove(home / "Documents" / "QuorCOM" / "QuorCOM.ini");
+    if (c.settings) WriteSettings(c.settings);
+    RunProbe({"--output", "SELECT 1\n", "second"}, c.variable);
+    EXPECT_EQ(ProbeStderr(), c.written ? "SELECT 1\nsecond\n" : "")
+        << (c.settings ? c.settings : "no settings") << " / " << (c.variable ? c.variable : "unset");
+  }
 }
 
 }  // namespace

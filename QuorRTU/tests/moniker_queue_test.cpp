@@ -94,11 +94,11 @@ TEST_F(MonikerQueueTest, FailedTasksLeaveNoFileAndTheQueueGoesOn) {
 
   const std::u16string sending = u"Sending information to server ...";
   EXPECT_EQ(m_recorder.Notifications(),
-            Concat({{TaskDone(0, 0, u"")},
+            Concat({{TaskDone(0, 0, u"", true)},
                     {Progress(0, 100, u"Connecting to: 127.0.0.1"), Progress(0, 100, sending),
-                     TaskDone(0, 100, sending)},
+                     TaskDone(0, 100, sending, true)},
                     {Progress(0, 200, u"Connecting to: 127.0.0.1"), Progress(0, 200, sending),
-                     Progress(0, 200, u"Downloading ..."), TaskDone(0, 200, u"Downloading ...")},
+                     Progress(0, 200, u"Downloading ..."), TaskDone(0, 200, u"Downloading ...", true)},
                     Downloaded(Url("/a"), 5, true, 300),
                     {AllDone()}}));
   EXPECT_EQ(Files(), QStringList({"a.txt"}));
@@ -114,7 +114,7 @@ TEST_F(MonikerQueueTest, AddressesThatAreNotWebAddressesFail) {
   ASSERT_TRUE(m_recorder.WaitFor(MONIKERMAN_ALLDONE));
 
   std::vector<Notification> expected;
-  for (int i = 0; i < 6; ++i) expected.push_back(TaskDone(0, 100 * i, u""));
+  for (int i = 0; i < 6; ++i) expected.push_back(TaskDone(0, 100 * i, u"", true));
   expected.push_back(AllDone());
   EXPECT_EQ(m_recorder.Notifications(), expected);
   EXPECT_TRUE(Files().isEmpty());

@@ -28,14 +28,14 @@ const char* IdName(std::int32_t id) {
 
 void PrintTo(const Notification& notification, std::ostream* out) {
   *out << IdName(notification.id) << " " << notification.taskProgress << "/" << notification.overallProgress << " \""
-       << plat::Utf16ToUtf8(notification.status) << "\"";
+       << plat::Utf16ToUtf8(notification.status) << "\"" << (notification.failed ? " failed" : "");
 }
 
 Notification Progress(int taskProgress, int overallProgress, std::u16string status) {
   return {MONIKERMAN_PROGRESS, taskProgress, overallProgress, std::move(status)};
 }
-Notification TaskDone(int taskProgress, int overallProgress, std::u16string status) {
-  return {MONIKERMAN_TASKDONE, taskProgress, overallProgress, std::move(status)};
+Notification TaskDone(int taskProgress, int overallProgress, std::u16string status, bool failed) {
+  return {MONIKERMAN_TASKDONE, taskProgress, overallProgress, std::move(status), failed};
 }
 Notification AllDone() { return {MONIKERMAN_ALLDONE, 0, 0, {}}; }
 Notification Stopped() { return {MONIKERMAN_STOPPED, 0, 0, {}}; }
@@ -65,6 +65,7 @@ void NotificationRecorder::Record(std::int32_t id, const MONIKERPROGRESS* record
     notification.taskProgress = record->taskProgress;
     notification.overallProgress = record->overallProgress;
     notification.status = record->statusText;
+    notification.failed = id == MONIKERMAN_TASKDONE && FAILED(record->result);
     m_records.push_back(*record);
   }
   m_notifications.push_back(notification);

@@ -18,12 +18,13 @@ struct Notification {
   int taskProgress = 0;
   int overallProgress = 0;
   std::u16string status;
+  bool failed = false;  // TASKDONE of a transfer that brought no whole file
   bool operator==(const Notification&) const = default;
 };
 void PrintTo(const Notification& notification, std::ostream* out);
 
 Notification Progress(int taskProgress, int overallProgress, std::u16string status);
-Notification TaskDone(int taskProgress, int overallProgress, std::u16string status);
+Notification TaskDone(int taskProgress, int overallProgress, std::u16string status, bool failed = false);
 Notification AllDone();
 Notification Stopped();
 

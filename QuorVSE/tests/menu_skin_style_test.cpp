@@ -179,5 +179,30 @@ TEST_F(MenuSkinStyleTest, IconOnlyItemCentresItsIcon) {
   EXPECT_EQ(picture.pixel(IconCentre(iconOnly)), kBackground);
 }
 
+// Key texts fit inside the menu, clear of its right edge and of the item text,
+// in the longest item and in a short one.
+TEST_F(MenuSkinStyleTest, KeyTextsFitWithRoomToSpare) {
+  QAction* longest = Add("Connect to a library...\tCtrl+O");
+  QAction* shortItem = Add("Print...\tCtrl+Shift+P");
+  Add("Options...");
+  const QImage picture = Render(nullptr);
+  for (QAction* action : {longest, shortItem}) {
+    SCOPED_TRACE(action->text().toStdString());
+    const QRect r = menu->actionGeometry(action);
+    std::vector<int> inked;  // columns holding text
+    for (int x = 0; x < picture.width(); ++x)
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        if (picture.pixel(x, y) != kBackground) {
+          inked.push_back(x);
+          break;
+        }
+    ASSERT_FALSE(inked.empty());
+    EXPECT_LE(inked.back(), picture.width() - 1 - 8) << "key text at the menu's edge";
+    int widestGap = 0;
+    for (std::size_t i = 1; i < inked.size(); ++i) widestGap = std::max(widestGap, inked[i] - inked[i - 1]);
+    EXPECT_GE(widestGap, 16) << "item text and key text run together";
+  }
+}
+
 }  // namespace
 }  // namespace QuorVSE

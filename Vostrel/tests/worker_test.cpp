@@ -5,14 +5,24 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "ErrorPage.h"
 #include "KestruneProtocol.h"
 #include "RequestWorker.h"
+#include "PipeClient.h"
 #include "SchemeHandler.h"
+#include "platform/testing/unprivileged.h"
 #include "scripted_server.h"
 
 namespace {
@@ -21,6 +31,7 @@ using vostrel::CRequestWT;
 using vostrel::Exchange;
 using vostreltest::ScriptedServer;
 using vostreltest::Step;
+using namespace std::chrono_literals;
 
 struct World {
   QTemporaryDir runtime;
@@ -182,6 +193,47 @@ TEST(Send, RefusesOtherAddressesAndGivesUpAfterItsLimit) {
   EXPECT_EQ(protocol.Send(u"https://dataserver/update/", "", 0, type.out(), text.out()), E_INVALIDARG);
   ScriptedServer silent({}, /*holdOpen=*/true);
   EXPECT_EQ(protocol.Send(u"kestrune://dataserver/update/", "x", 1, type.out(), text.out()), E_FAIL);
+}
+
+// The other user's listener reports 0 when its connection closed without a
+// byte, 1 when a request came, 2 when nobody connected.
+int ListenAsAnotherUser(const std::string& socketPath) {
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string staging = socketPath + ".new";
+  std::memcpy(address.sun_path, staging.c_str(), staging.size() + 1);
+  if (bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(listener, 1) != 0)
+    return 3;
+  rename(staging.c_str(), socketPath.c_str());  // appears only once it listens
+  pollfd waiting{listener, POLLIN, 0};
+  if (poll(&waiting, 1, 10000) != 1) return 2;
+  const int connection = accept(listener, nullptr, nullptr);
+  pollfd reading{connection, POLLIN, 0};
+  poll(&reading, 1, 5000);
+  char byte = 0;
+  return recv(connection, &byte, 1, MSG_DONTWAIT) > 0 ? 1 : 0;
+}
+
+TEST(RunRequest, SendsNothingToAServerOfAnotherUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to listen as another user";
+  QTemporaryDir shared;  // a folder where the other user can make its socket
+  ASSERT_EQ(chmod(shared.path().toUtf8().constData(), 01777), 0);
+  const std::string theirs = shared.filePath("listener").toStdString();
+  const std::string ours = g_world->runtime.filePath("KestruneDataServerPipe").toStdString();
+  std::optional<Exchange> exchange;
+  std::thread client([&] {
+    // The other user's socket is put where the data server's belongs, as if it had listened there.
+    for (int i = 0; i < 1000 && rename(theirs.c_str(), ours.c_str()) != 0; ++i) std::this_thread::sleep_for(10ms);
+    exchange = vostrel::RunRequest("GET /dataserver/retrieve/res/index.html\n\n", -1, vostrel::kNoDeadline);
+  });
+  const int listener = kestrune::testing::RunUnprivileged([&theirs] { return ListenAsAnotherUser(theirs); });
+  client.join();
+  unlink(ours.c_str());
+  EXPECT_EQ(listener, 0);
+  ASSERT_TRUE(exchange);
+  EXPECT_TRUE(exchange->body.empty());
+  EXPECT_NE(exchange->errorDetails, "");
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #pragma once
 // Opens a local file named by stored data (a linked file, a picture path) with
 // the desktop's handler. Stored paths come from every user of a shared
-// library, so only an existing regular file without any execute bit is handed
-// over; anything else is refused and the caller tells the user why.
+// library, so only an existing folder (opened in the file manager) or an
+// existing regular file without any execute bit that is not a program by its
+// type (a launcher, an executable or library, a shell script, a Java archive,
+// a Windows program) is handed over; anything else is refused and the caller
+// tells the user why.
 #include <QString>
 
 class QUrl;

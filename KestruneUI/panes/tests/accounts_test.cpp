@@ -173,33 +173,42 @@ TEST_F(AccountsTest, AccountsEndToEnd) {
       {"admin logs in (0)", [&] { Become(u"admin", u"Adm1n"); }},
       {"222 adds anna, anna logs in",
        [&] {
+         beeps_.clear();
          const int result = Run(IDD_USERADMIN, [](QDialog* d) {
            TypeInto(d, IDC_ACCOUNT_NEWUSER, "anna");
-           TypeInto(d, IDC_ACCOUNT_PASSWORD, "apw");
-           TypeInto(d, IDC_ACCOUNT_REPEAT, "apw");
+           TypeInto(d, IDC_ACCOUNT_PASSWORD, "a!p w");
+           TypeInto(d, IDC_ACCOUNT_REPEAT, "a!p w");
            Click(At(d, IDC_ACCOUNT_ADD));
            EXPECT_EQ(Listed(d), QStringList({"[admin]", "anna"}));
            Click(At(d, IDOK));
          });
          EXPECT_EQ(result, 0);
          EXPECT_EQ(Sql(database_).Values("AdminUsers"),
-                   std::vector<std::u16string>{u"anna\t" + kestrune::HashPassword(u"apw")});
-         EXPECT_EQ(LogIn(anna, u"apw"), OPEN_OK);
+                   std::vector<std::u16string>{u"anna\t" + kestrune::HashPassword(u"a!p w")});
+         EXPECT_EQ(LogIn(anna, u"a!p w"), OPEN_OK);
+         EXPECT_TRUE(beeps_.empty()) << "punctuation and blanks are refused nowhere in a password";
        }},
       {"223 as anna: old password 8, new 0, only AdminUsers changed",
        [&] {
-         Become(anna, u"apw");
+         Become(anna, u"a!p w");
          const auto admin = Sql(database_).Values("admin");
-         const int result = Run(IDD_CHANGEPASSWORD, [](QDialog* d) {
+         boxes_.clear();
+         const int result = Run(IDD_CHANGEPASSWORD, [&](QDialog* d) {
            TypeInto(d, IDC_ACCOUNT_CURRENT, "wrong");
            TypeInto(d, IDC_ACCOUNT_PASSWORD, "bpw1");
            TypeInto(d, IDC_ACCOUNT_REPEAT, "bpw1");
-           EXPECT_FALSE(At(d, IDOK)->isEnabled());
-           TypeInto(d, IDC_ACCOUNT_CURRENT, "apw");
+           // A wrong current password is said so, and nothing is stored.
+           Click(At(d, IDOK));
+           EXPECT_TRUE(d->isVisible());
+           EXPECT_EQ(boxes_, std::vector<std::u16string>{ResString(IDS_WRONGCURRENTPASSWORD).toStdU16String()});
+           EXPECT_EQ(LogIn(anna, u"a!p w"), OPEN_OK);
+           TypeInto(d, IDC_ACCOUNT_CURRENT, "a!p w");
            Click(At(d, IDOK));
          });
          EXPECT_EQ(result, IDOK);
-         EXPECT_EQ(LogIn(anna, u"apw"), OPEN_LOGIN_FAILED);
+         ASSERT_EQ(boxes_.size(), 2u);
+         EXPECT_EQ(boxes_.back(), ResString(IDS_PASSWORDCHANGED).toStdU16String());
+         EXPECT_EQ(LogIn(anna, u"a!p w"), OPEN_LOGIN_FAILED);
          EXPECT_EQ(LogIn(anna, u"bpw1"), OPEN_OK);
          EXPECT_EQ(Sql(database_).Values("admin"), admin);
        }},

@@ -180,6 +180,23 @@ TEST_F(BackupTest, AServerLibraryEndsInTheStepOneWarning) {
   EXPECT_NE(boxes_[0].find(u"step 1"), std::u16string::npos);
   EXPECT_NE(boxes_[0].find(ResString(IDS_BACKUP_NOTCHECKED).toStdU16String()), std::u16string::npos);
   EXPECT_EQ(Folder(), (std::map<std::string, QByteArray>{{"Books_bak_latest.ktc", Md5Of("one")}}));
+
+  // The backup command says at once how a server library is backed up, and
+  // offers no schedule; the silent run does the same.
+  int shown = 0;
+  plat::ModalHooks hooks;
+  hooks.runDialog = [&](QDialog*) { return ++shown, 0; };
+  plat::SetModalHooks(hooks);
+  for (const int ask : {1, 0}) {
+    Int(InfoIntOption::CreateBackup) = 1;
+    Int(InfoIntOption::AskBeforeBackup) = ask;
+    boxes_.clear();
+    CDlgBackup dialog(nullptr, info_, files, u"");
+    EXPECT_EQ(dialog.DoModal(), 0);
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(boxes_, std::vector<std::u16string>{ResString(IDS_BACKUP_SERVER).toStdU16String()});
+  }
+  plat::SetModalHooks({});
   QuorRemoveReference(u"IKestruneDataLayer");
 }
 

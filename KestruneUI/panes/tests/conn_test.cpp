@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest/QTest>
@@ -54,7 +55,7 @@ TEST_F(ConnTest, FieldsComeFromTheStoredTextOrTheInstallation) {
   const Case cases[] = {
       {"empty: the installation, per-user server", u"", "", {runtimeHost, "6543", "keeper", "s3cret", "books"}, true},
       {"empty: the installation's host", u"", "db.example", {"db.example", "6543", "keeper", "s3cret", "books"}, true},
-      {"no port piece", u"host='h' user='u' password='p' dbname='d' ", "", {"h", "", "u", "p", "d"}, false},
+      {"no port piece", u"host='h' user='u' password='p' dbname='d' ", "", {"h", "", "u", "p", "d"}, true},
       {"empty host piece", u"host='' port='1' user='u' password='p' dbname='d' ", "", {"", "1", "u", "p", "d"}, false},
       {"reordered among foreign pairs",
        u"sslmode='disable' dbname='d' x='y' password='p=|' port='7' user='u' host='/tmp/s' \tadmin\tpw",
@@ -73,6 +74,44 @@ TEST_F(ConnTest, FieldsComeFromTheStoredTextOrTheInstallation) {
     EXPECT_FALSE(dialog->Item(IDC_CONN_LOGINUSER)->isEnabled());
     EXPECT_EQ(dialog->Button(IDOK)->isEnabled(), c.okEnabled);
   }
+}
+
+// OK needs server, database user and database (and with a login its name and
+// password); port and database password may stay empty. The line under the
+// fields names what is still needed.
+TEST_F(ConnTest, OkNeedsTheNamedFieldsAndTheLineSaysWhichAreMissing) {
+  struct Case {
+    std::vector<int> emptied;
+    bool withLogin;
+    QString missing;  // empty: OK is enabled
+  };
+  const Case cases[] = {
+      {{}, false, ""},
+      {{IDC_CONN_PORT, IDC_CONN_DBPASSWORD}, false, ""},
+      {{IDC_CONN_HOST}, false, "Still needed: server."},
+      {{IDC_CONN_DBUSER, IDC_CONN_DBNAME, IDC_CONN_PORT}, false, "Still needed: database user, database."},
+      {{}, true, "Still needed: user name, password."},
+      {{IDC_CONN_HOST, IDC_CONN_DBPASSWORD}, true, "Still needed: server, user name, password."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing.toStdString());
+    const auto dialog = Open("h");
+    if (c.withLogin) Click(dialog->Item(IDC_CONN_WITHLOGIN));
+    for (const int id : c.emptied) dialog->Item<QLineEdit>(id)->clear();
+    EXPECT_EQ(dialog->Item<QLabel>(IDC_CONN_MISSING)->text(), c.missing);
+    EXPECT_EQ(dialog->Button(IDOK)->isEnabled(), c.missing.isEmpty());
+  }
+  // Filled in by typing, the line empties and OK writes no empty pieces.
+  const auto dialog = Open("h");
+  dialog->Item<QLineEdit>(IDC_CONN_PORT)->clear();
+  dialog->Item<QLineEdit>(IDC_CONN_DBPASSWORD)->clear();
+  dialog->Item<QLineEdit>(IDC_CONN_DBNAME)->clear();
+  EXPECT_FALSE(dialog->Button(IDOK)->isEnabled());
+  Type(dialog->Item<QLineEdit>(IDC_CONN_DBNAME), "books");
+  EXPECT_EQ(dialog->Item<QLabel>(IDC_CONN_MISSING)->text(), "");
+  Click(dialog->Button(IDOK));
+  EXPECT_EQ(dialog->result(), IDOK);
+  EXPECT_EQ(Text(InfoBufferOption::LastConnectionString), u"host='h' user='keeper' dbname='books' ");
 }
 
 TEST_F(ConnTest, RefusedCharactersNeverGetIn) {

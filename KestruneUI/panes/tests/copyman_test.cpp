@@ -1,9 +1,11 @@
 // The copy manager pane on the throwaway server: grouping, enabled commands,
 // check-out and return as the store holds them afterwards.
+#include <QColor>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QThread>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -19,6 +21,7 @@
 #include "RunDialog.h"
 #include "IKestruneCtlPool.h"
 #include "IKestruneItemListController.h"
+#include "LendingStore.h"
 #include "OptionalDateEdit.h"
 #include "fakes.h"
 #include "lending_support.h"
@@ -359,6 +362,52 @@ TEST_F(CopyManTest, CheckOutWorksOutTheDatesAndTellsTheItemList) {
   SelectCopies({"Alpha #1", "Alpha #2"});
   Click(Button(IDC_COPYMAN_RETURN));
   EXPECT_EQ(pool_.sent, (std::vector<RecordingPool::Sent>{{CTLKIND_LIST, IDC_LIST, UWM_LIST_ITEMSCHANGED, {alpha_}}}));
+}
+
+// A lent copy shows its due date and, once that has passed, that it is
+// overdue; every check-out starts from an empty form dated today; a return
+// records when it happened.
+TEST_F(CopyManTest, DueDatesOverdueLoansAFreshFormAndTimedReturns) {
+  const double today = ToOleDate(QDate::currentDate());
+  Lend(alpha_, 1, u"CheckOut", ann_, today - 30);  // due 16 days ago
+  Lend(alpha_, 2, u"CheckOut", bob_, today);       // due in 14 days
+  Select({alpha_}, 4);
+  const auto statusOf = [&](const QString& copy) {
+    SelectCopies({copy});
+    return List()->selectedItems().front();
+  };
+  QTreeWidgetItem* late = statusOf(QStringLiteral("Alpha #1"));
+  EXPECT_TRUE(late->text(2).contains(QStringLiteral("overdue"))) << late->text(2).toStdString();
+  EXPECT_TRUE(late->text(2).contains(QLocale().toString(FromOleDate(today - 16), QLocale::ShortFormat)))
+      << late->text(2).toStdString();
+  EXPECT_EQ(late->foreground(2).color(), QColor(Qt::red));
+  QTreeWidgetItem* onTime = statusOf(QStringLiteral("Alpha #2"));
+  EXPECT_FALSE(onTime->text(2).contains(QStringLiteral("overdue"))) << onTime->text(2).toStdString();
+  EXPECT_TRUE(onTime->text(2).contains(QLocale().toString(FromOleDate(today + 14), QLocale::ShortFormat)))
+      << onTime->text(2).toStdString();
+
+  SelectCopies({"Alpha #3"});
+  Click(Button(IDC_COPYMAN_CHECKOUT));
+  At<OptionalDateEdit>(IDC_COPYMAN_CHECKDATE)->SetValue(QDateTime(QDate(2027, 1, 31), QTime(0, 0)));
+  At<QRadioButton>(IDC_COPYMAN_DUEBYPERIOD)->setChecked(true);
+  QTest::keyClicks(At<QComboBox>(IDC_COPYMAN_BORROWER)->lineEdit(), QStringLiteral("Dee Fox"));
+  QTest::keyClicks(At<QLineEdit>(IDC_COPYMAN_NOTES), QStringLiteral("with the map"));
+  Click(Button(IDOK));
+  ASSERT_TRUE(WaitUntil([&] { return Groups().size() == 4; })) << Groups().join('|').toStdString();
+  SelectCopies({"Alpha #4"});
+  Click(Button(IDC_COPYMAN_CHECKOUT));
+  EXPECT_EQ(At<OptionalDateEdit>(IDC_COPYMAN_CHECKDATE)->Value().date(), QDate::currentDate());
+  EXPECT_EQ(At<OptionalDateEdit>(IDC_COPYMAN_DUEDATE)->Value().date(), QDate::currentDate().addDays(14));
+  EXPECT_TRUE(At<QRadioButton>(IDC_COPYMAN_DUEBYDATE)->isChecked());
+  EXPECT_TRUE(At<QComboBox>(IDC_COPYMAN_BORROWER)->currentText().isEmpty());
+  EXPECT_TRUE(At<QLineEdit>(IDC_COPYMAN_NOTES)->text().isEmpty());
+
+  SelectCopies({"Alpha #1"});
+  const double before = NowOleDate();
+  Click(Button(IDC_COPYMAN_RETURN));
+  const double stored = std::stod(Scalar("SELECT CHECKTIME FROM KESTRUNE_COPYCHECK WHERE CHECKOP = 'Return';"));
+  EXPECT_GE(stored, before - 1.0 / 86400);
+  EXPECT_LE(stored, NowOleDate() + 1.0 / 86400);
 }
 
 TEST_F(CopyManTest, SelectionChangesInARowRunOneLoad) {

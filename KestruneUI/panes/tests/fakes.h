@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -38,18 +39,23 @@ class FakeFrame final : public IKestruneFrame {
 public:
   class Window final : public plat::MessageWindow<QWidget> {
   public:
-    explicit Window(std::vector<Sent>& sent) : MessageWindow(nullptr), m_sent(sent) {}
+    Window(std::vector<Sent>& sent, std::function<void(const Sent&)>& act)
+        : MessageWindow(nullptr), m_sent(sent), m_act(act) {}
     bool ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result) override {
       m_sent.push_back({message, wParam});
+      if (m_act) m_act(m_sent.back());
       result = 0;
       return true;
     }
 
   private:
     std::vector<Sent>& m_sent;
+    std::function<void(const Sent&)>& m_act;
   };
   std::vector<Sent> sent;
-  Window window{sent};
+  // What the frame does with a message, after recording it; nothing when empty.
+  std::function<void(const Sent&)> act;
+  Window window{sent, act};
   HRESULT QueryInterface(const char16_t*, void**) override { return E_NOTIMPL; }
   ULONG AddRef() override { return 1; }
   ULONG Release() override { return 1; }

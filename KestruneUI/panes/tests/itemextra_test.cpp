@@ -182,31 +182,35 @@ TEST_P(ItemExtraOnSQLite, NotesStateAndFailedSave) {
 TEST_P(ItemExtraOnSQLite, LinkedFilesOpenRefreshAndNeverCollapse) {
   const std::int64_t alpha = InsertItem(u"Alpha");
   QTemporaryDir folder;
-  for (const char* name : {"one.txt", "two.txt", "three.txt"}) Touch(folder.filePath(QString::fromLatin1(name)));
+  for (const char* name : {"one.txt", "two.txt", "three.txt", "run.desktop"})
+    Touch(folder.filePath(QString::fromLatin1(name)));
   plat::ModalHooks hooks;
   hooks.openFiles = [&](QWidget*, const QString&, const QString&, const QString&) {
-    return QStringList{folder.filePath(QStringLiteral("two.txt")), folder.filePath(QStringLiteral("one.txt"))};
+    return QStringList{folder.filePath(QStringLiteral("two.txt")), folder.filePath(QStringLiteral("one.txt")),
+                       folder.filePath(QStringLiteral("run.desktop"))};
   };
   plat::SetModalHooks(hooks);
   Show({alpha});
   Click(At(IDC_EXTRA_LINKFILES));
-  EXPECT_EQ(Tree(), (QStringList{folder.path(), "  two.txt", "  one.txt"}));
+  EXPECT_EQ(Tree(), (QStringList{folder.path(), "  two.txt", "  one.txt", "  run.desktop"}));
   auto* tree = At<QTreeWidget>(IDC_EXTRA_FILETREE);
   QTreeWidgetItem* root = tree->topLevelItem(0);
   tree->collapseItem(root);
   EXPECT_TRUE(root->isExpanded());
-  // Double-clicks open the folder and the files through the desktop; a file
-  // that is gone is reported.
+  // Double-clicks open the folder and the files through the desktop.
   emit tree->itemDoubleClicked(root, 0);
   emit tree->itemDoubleClicked(root->child(1), 0);
   EXPECT_EQ(urls_.opened, (QStringList{folder.path(), folder.filePath(QStringLiteral("one.txt"))}));
+  // A launcher is refused by its type, without an execute bit; a file that is gone is reported.
+  emit tree->itemDoubleClicked(root->child(2), 0);
+  EXPECT_EQ(boxes_.size(), 1u);
   QFile::remove(folder.filePath(QStringLiteral("two.txt")));
   emit tree->itemDoubleClicked(root->child(0), 0);
-  EXPECT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_.size(), 2u);
   EXPECT_EQ(urls_.opened.size(), 2);
   // Refresh replaces the chosen files with the folder's files.
   Click(At(IDC_EXTRA_REFRESH));
-  EXPECT_EQ(Tree(), (QStringList{folder.path(), "  one.txt", "  three.txt"}));
+  EXPECT_EQ(Tree(), (QStringList{folder.path(), "  one.txt", "  run.desktop", "  three.txt"}));
   Click(At(IDC_EXTRA_CLEARLINKS));
   EXPECT_TRUE(Tree().isEmpty());
   EXPECT_EQ(StringOf(alpha, KFIELD_FILELIST), u"<absent>");
@@ -265,6 +269,32 @@ TEST_P(ItemExtraOnSQLite, FlagMenuShowsTheLoadedStatusAndHandsTheChoiceToTheFram
   Click(At(IDC_EXTRA_FLAG));
   EXPECT_EQ(checked, std::vector<UINT>{ID_FLAG_STATUS0 + 3});
   EXPECT_EQ(frame_.sent, (std::vector<Sent>{{WM_COMMAND, 30008}, {WM_FRAME_DATACHANGED, 0}}));
+}
+
+// The status dialog adds a line to the notes: the box shows it afterwards,
+// and saving the box keeps it, along with what was typed before.
+TEST_P(ItemExtraTest, FlagDialogsNoteLineSurvivesTheNotesBox) {
+  const std::int64_t alpha = InsertItem(u"Alpha");
+  plat::ModalHooks hooks;
+  hooks.trackMenu = [](QMenu*, const QPoint&) -> UINT { return ID_FLAG_STATUS0 + 2; };
+  plat::SetModalHooks(hooks);
+  frame_.act = [](const Sent& sent) {
+    if (sent.message == WM_COMMAND) CDlgFlag(nullptr).ApplyFlag(static_cast<int>(sent.wParam) - ID_FLAG_STATUS0);
+  };
+  Show({alpha});
+  auto* notes = At<QPlainTextEdit>(IDC_EXTRA_NOTES);
+  QTest::keyClicks(notes->viewport(), QStringLiteral("Typed"));
+  Click(At(IDC_EXTRA_FLAG));
+  const std::u16string stored = StringOf(alpha, KFIELD_NOTES);
+  EXPECT_TRUE(stored.starts_with(u"Typed")) << QString::fromStdU16String(stored).toStdString();
+  EXPECT_GT(stored.size(), std::u16string(u"Typed").size());
+  const QString shown = QString::fromStdU16String(stored).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return notes->toPlainText() == shown && notes->isEnabled(); }, 10000))
+      << notes->toPlainText().toStdString();
+  notes->moveCursor(QTextCursor::End);
+  QTest::keyClicks(notes->viewport(), QStringLiteral("!"));
+  Click(At(IDOK));
+  EXPECT_EQ(QString::fromStdU16String(StringOf(alpha, KFIELD_NOTES)), shown + u'!');
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "pane_support.h"
 
+#include <sys/stat.h>
+
 #include <QAbstractButton>
 #include <QtTest/QTest>
 
@@ -25,6 +27,8 @@ void PaneTest::SetUp() {
   setenv("HOME", (root + "/home").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
   setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+  // A runtime folder is used only when it is private: made so here.
+  mkdir((root + "/runtime").c_str(), 0700);
   setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
   setenv("XDG_DOCUMENTS_DIR", (root + "/documents").c_str(), 1);
   capturedBoxes = &boxes_;

@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "DlgAccounts.h"
+#include "PaneDialog.h"
 #include "pane_support.h"
 
 namespace kestruneui::panes::test {
@@ -24,7 +25,7 @@ TEST_F(ChangePasswordTest, OkNeedsTheCurrentPasswordAndTwoEqualNewOnes) {
   const Case cases[] = {
       {"all good, blanks allowed", "Old pw", "n w", "n w", true},
       {"new password of two characters", "Old pw", "nw", "nw", false},
-      {"current password in other case", "old pw", "new", "new", false},
+      {"current password in other case: said so on OK", "old pw", "new", "new", true},
       {"current password empty", "", "new", "new", false},
       {"repetition differs in case", "Old pw", "new", "NEW", false},
   };
@@ -35,6 +36,14 @@ TEST_F(ChangePasswordTest, OkNeedsTheCurrentPasswordAndTwoEqualNewOnes) {
     Type(dialog.Item<QLineEdit>(IDC_ACCOUNT_REPEAT), c.repeat);
     EXPECT_EQ(dialog.Button(IDOK)->isEnabled(), c.ok);
   }
+  // The wrong current password of the case above: told, nothing closes.
+  Type(dialog.Item<QLineEdit>(IDC_ACCOUNT_CURRENT), QStringLiteral("old pw"));
+  Type(dialog.Item<QLineEdit>(IDC_ACCOUNT_PASSWORD), QStringLiteral("new"));
+  Type(dialog.Item<QLineEdit>(IDC_ACCOUNT_REPEAT), QStringLiteral("new"));
+  boxes_.clear();
+  Click(dialog.Button(IDOK));
+  EXPECT_EQ(boxes_, std::vector<std::u16string>{ResString(IDS_WRONGCURRENTPASSWORD).toStdU16String()});
+  EXPECT_TRUE(dialog.isVisible());
   Click(dialog.Button(IDCANCEL));
   EXPECT_EQ(dialog.result(), IDCANCEL);
 }

@@ -152,7 +152,9 @@ void BM_PageScrollAndRepaint(benchmark::State& state) {
   World& world = WorldOf(static_cast<int>(state.range(0)));
   world.SetMode(static_cast<int>(state.range(1)));
   QAbstractItemView* view = world.list->CurrentView();
-  QScrollBar* bar = view->verticalScrollBar();
+  // The list mode's columns scroll sideways; the other modes scroll down.
+  QScrollBar* bar =
+      view->verticalScrollBar()->maximum() > 0 ? view->verticalScrollBar() : view->horizontalScrollBar();
   for (auto _ : state) {
     bar->setValue(bar->value() >= bar->maximum() ? 0 : bar->value() + bar->pageStep());
     view->viewport()->repaint();

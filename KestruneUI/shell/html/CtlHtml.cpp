@@ -65,6 +65,9 @@ constexpr ViewSwitch kViewSwitches[] = {
     {"if(typeof(_SwitchGallery)=='function')_SwitchGallery(true);", true},
 };
 
+constexpr const char* kEditRefreshScript =
+    "if(typeof(_RefreshItem)=='function')_RefreshItem();else location.reload();";
+
 void SendToSheets(UINT message) {
   auto* pool = quor::FindReference<IKestruneCtlPool>(u"IKestruneCtlPool");
   if (!pool) return;
@@ -155,14 +158,20 @@ bool CCtlHtml::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, 
 }
 
 void CCtlHtml::OnTimer(UINT_PTR id) {
-  // Hidden or collapsed: the timer keeps running, so the refresh waits.
-  if (width() <= 0 || !isVisible()) return;
   if (id == TIMERID_HTMLPAGE) {
+    // Hidden or collapsed: the timer keeps running, so the page waits. The
+    // sheets do not: the view is hidden whenever one of them shows.
+    if (width() <= 0 || !isVisible()) return;
     KillTimer(this, TIMERID_HTMLPAGE);
     MakePage();
     const QUrl selected = Address(kSelectedItemsUrl);
     if (url().toString().compare(selected.toString(), Qt::CaseInsensitive) != 0) {
       load(selected);
+    } else if (m_detailMode && (*m_detailMode == 1 || *m_detailMode == 3)) {
+      // Editing: a reload would drop what the user is typing and the focus,
+      // so the page takes the library's new values in place (it loads itself
+      // anew when other items are selected).
+      page()->runJavaScript(QString::fromLatin1(kEditRefreshScript));
     } else {
       reload();
       SendMessageW(this, UWM_HTML_UIDEACTIVATE, 0, 0);  // the focus stays with the item list
@@ -187,7 +196,7 @@ void CCtlHtml::OpenItemWindow(std::int64_t recordId) {
   // each side (at least 500), its height (at least 200).
   QRect rect(QPoint(), QSize(std::max(width() + 4 * CaptionHeight(), 500), std::max(height(), 200)));
   if (m_frameWindow) rect.moveTopLeft(m_frameWindow->geometry().topLeft());
-  auto* popup = new CPopupHtml(rect);
+  auto* popup = new CPopupHtml(rect, this);
   SendMessageW(popup, UWM_POPUP_INIT, 0, 0);
   popup->load(QUrl(ItemUrl(recordId)));
 }
@@ -198,8 +207,12 @@ QRect CCtlHtml::PopupRect() const {
   return rect;
 }
 
-CPopupHtml::CPopupHtml(const QRect& rect) {
+CPopupHtml::CPopupHtml(const QRect& rect, QWidget* opener) {
   setAttribute(Qt::WA_DeleteOnClose);
+  // A window of its own, without a parent, that goes with its opener's window
+  // all the same: when the program ends no page outlives the web profile (a
+  // child of the application object).
+  connect(opener->window(), &QObject::destroyed, this, [this] { delete this; });
   setAttribute(Qt::WA_ShowWithoutActivating);
   auto* systemPage = new CSystemPage(true, this);
   setPage(systemPage);
@@ -243,7 +256,7 @@ CPopupHtml* OpenPopupFor(QWidget* requester) {
   if (auto* view = dynamic_cast<CCtlHtml*>(requester)) rect = view->PopupRect();
   else if (auto* popup = dynamic_cast<CPopupHtml*>(requester)) rect = popup->PopupRect();
   else return nullptr;
-  auto* popup = new CPopupHtml(rect);
+  auto* popup = new CPopupHtml(rect, requester);
   SendMessageW(popup, UWM_POPUP_INIT, 0, 0);
   return popup;
 }

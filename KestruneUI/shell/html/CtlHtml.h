@@ -50,9 +50,10 @@ private:
 class CPopupHtml : public plat::MessageWindow<QWebEngineView> {
 public:
   // A top-level window at `rect` (clamped to the screen), shown without
-  // activation; it deletes itself when closed. Its first page comes from its
-  // opener (the item's page, or the address a page opened).
-  explicit CPopupHtml(const QRect& rect);
+  // activation; it deletes itself when closed, and when the window of
+  // `opener` goes. Its first page comes from its opener (the item's page, or
+  // the address a page opened).
+  CPopupHtml(const QRect& rect, QWidget* opener);
 
   // UWM_POPUP_INIT: the title "Kestrune" and the window icon.
   bool ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;

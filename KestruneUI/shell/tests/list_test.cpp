@@ -532,6 +532,12 @@ TEST_F(ListTest, AnEmptyListShowsThePanelAndItsButtonOpensTheAddItemsMenu) {
   (void)id;
   LoadAndWait();
   EXPECT_FALSE(list->EmptyButton()->isVisible());
+  // A search that finds nothing offers nothing to add.
+  const std::u16string text = u"nothing like it";
+  SendMessageW(list, UWM_LIST_SEARCH, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->Model().rowCount() == 0; }, 10000));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(list->EmptyButton()->isVisible());
 }
 
 TEST_F(ListTest, TheContextMenuOfASelectedRowPostsOneChoiceAndReadOnlyDropsTheWritingEntries) {

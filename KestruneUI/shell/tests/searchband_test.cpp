@@ -164,13 +164,25 @@ TEST_F(SearchBand, WebEnginesSearchNoLibraryAndOpenTheirAddressOnEnter) {
   EXPECT_EQ(opened.size(), 1u);
 }
 
-TEST_F(SearchBand, ClearEmptiesTheEditAndReloadsTheList) {
+// Clearing the box (the button or Escape) hands the empty box to the frame
+// at once, which ends the search; Enter searches at once.
+TEST_F(SearchBand, ClearOrEscapeEndTheSearchAndEnterSearchesAtOnce) {
   edit->setText(QStringLiteral("dune"));
   ASSERT_TRUE(Button(IDC_SEARCH_CLEAR)->isVisible());
   QTest::mouseClick(Button(IDC_SEARCH_CLEAR), Qt::LeftButton);
   EXPECT_TRUE(edit->text().isEmpty());
   EXPECT_FALSE(Button(IDC_SEARCH_CLEAR)->isVisible());
-  EXPECT_EQ(Count(IDC_LIST, UWM_LIST_RELOAD), 1u);
+  EXPECT_EQ(Count(0, WM_FRAME_SEARCH), 1u);
+
+  edit->setFocus();
+  QTest::keyClicks(edit, QStringLiteral("dune"));
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(Count(0, WM_FRAME_SEARCH), 2u);
+  QTest::keyClick(edit, Qt::Key_Escape);
+  EXPECT_TRUE(edit->text().isEmpty());
+  EXPECT_EQ(Count(0, WM_FRAME_SEARCH), 3u);
+  QTest::qWait(1300);
+  EXPECT_EQ(Count(0, WM_FRAME_SEARCH), 3u);  // no late search after either
 }
 
 TEST_F(SearchBand, FocusInDeactivatesTheHtmlView) {

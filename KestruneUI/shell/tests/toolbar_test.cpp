@@ -2,14 +2,18 @@
 // and frame window, with the real options store on a temp folder: the item
 // buttons' visibility table, the menu edits by login and library rights,
 // the rebar's height with the menu row hidden and shown, the drop-down
-// question to the frame, and the pane toolbars' buttons and commands.
+// question to the frame, the pane toolbars' buttons and commands, and the
+// buttons' texts, pictures and tooltips.
 #include <QApplication>
+#include <QHelpEvent>
 #include <QMenu>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -221,6 +225,51 @@ TEST_F(Toolbars, RebarGrowsByTheMenuRowFromAltAndShrinksWhenTheKeyboardLeaves) {
   EXPECT_FALSE(menuBar->isVisible());
 }
 
+// The menu row never moves what is below it during a click: a choice hides
+// it at once, and a click elsewhere hides it only when the click is over.
+TEST_F(Toolbars, TheMenuRowGoesAfterAChoiceOrAClickNeverDuringOne) {
+  QWidget* rebar = Make(&MakeCtlToolbar);
+  SendMessageW(rebar, 0x0005, 0, 900);
+  const int bare = LastTop();
+  auto* menuBar = rebar->findChild<QMenuBar*>();
+  ASSERT_NE(menuBar, nullptr);
+  QLineEdit below(&client);
+  below.setGeometry(10, 200, 200, 24);
+  below.show();
+  client.activateWindow();
+
+  // Alt, then a choice from the first menu.
+  QTest::keyPress(rebar, Qt::Key_Alt);
+  QTest::keyRelease(rebar, Qt::Key_Alt);
+  auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(popup, nullptr);
+  QAction* command = nullptr;
+  for (QAction* action : popup->actions())
+    if (!command && !action->isSeparator() && !action->menu() && action->isEnabled() && action->isVisible())
+      command = action;
+  ASSERT_NE(command, nullptr);
+  const std::size_t before = frame.window.received.size();
+  popup->setActiveAction(command);
+  QTest::keyClick(popup, Qt::Key_Return);
+  EXPECT_FALSE(menuBar->isVisible());
+  EXPECT_EQ(LastTop(), bare);
+  EXPECT_GT(frame.window.received.size(), before) << "the choice reached the frame";
+
+  // Alt, Escape out of the menu, then a click below.
+  QTest::keyPress(rebar, Qt::Key_Alt);
+  QTest::keyRelease(rebar, Qt::Key_Alt);
+  if (QWidget* open = QApplication::activePopupWidget()) QTest::keyClick(open, Qt::Key_Escape);
+  ASSERT_TRUE(menuBar->isVisible());
+  const int withMenu = LastTop();
+  QTest::mousePress(&below, Qt::LeftButton, {}, QPoint(5, 5));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(LastTop(), withMenu) << "nothing moves under the pressed button";
+  QTest::mouseRelease(&below, Qt::LeftButton, {}, QPoint(5, 5));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(menuBar->isVisible());
+  EXPECT_EQ(LastTop(), bare);
+}
+
 TEST_F(Toolbars, UpdateButtonsEchoesToTheFrameAndHidesEditsWhenReadOnly) {
   QWidget* rebar = Make(&MakeCtlToolbar);
   EXPECT_TRUE(frame.window.Got(WM_FRAME_UPDATECOMMANDS, 0));
@@ -310,6 +359,19 @@ TEST_F(Toolbars, PaneToolbarsCommandsReachTheClient) {
   Option(InfoIntOption::Edition) = 2;
   content = Make(&MakeCtlToolbarContent);
   EXPECT_NE(ButtonOf(content, 40088), nullptr);
+  // A narrow pane shows every button, the texts giving way to the images.
+  const int full = content->sizeHint().width();
+  for (const int width : {full + 20, full / 2}) {
+    SCOPED_TRACE(width);
+    content->resize(width, content->sizeHint().height());
+    QCoreApplication::processEvents();
+    for (UINT command : {40084u, 40085u, 40087u, 40088u}) {
+      QToolButton* button = ButtonOf(content, command);
+      ASSERT_NE(button, nullptr);
+      EXPECT_TRUE(button->isVisible()) << command;
+      EXPECT_LE(button->geometry().right(), content->width()) << command;
+    }
+  }
   delete made;
 
   QWidget* tree = Make(&MakeCtlToolbarTree);
@@ -320,6 +382,38 @@ TEST_F(Toolbars, PaneToolbarsCommandsReachTheClient) {
   client.received.clear();
   QTest::mouseClick(camera, Qt::LeftButton);
   EXPECT_TRUE(client.Got(WM_COMMAND, 40244));
+}
+
+// Every button shows a picture of the icon set, and one that shows no text
+// names its command in a tooltip when the pointer rests on it; the first two
+// main buttons name the menus they open.
+TEST_F(Toolbars, ButtonsWithoutTextShowTooltips) {
+  Option(InfoIntOption::Edition) = 2;
+  QWidget* rebar = Make(&MakeCtlToolbar);
+  EXPECT_EQ(ButtonOf(rebar, 40039)->text(), QStringLiteral("Library"));
+  EXPECT_EQ(ButtonOf(rebar, 40040)->text(), QStringLiteral("View"));
+  EXPECT_EQ(ButtonOf(rebar, 40002)->toolTip(), QStringLiteral("Help"));
+  QWidget* tree = MakeCtlToolbarTree(&client);
+  QWidget* content = MakeCtlToolbarContent(&client);
+  int textless = 0;
+  for (QWidget* owner : {static_cast<QWidget*>(rebar), tree, content}) {
+    for (QToolButton* button : owner->findChildren<QToolButton*>()) {
+      if (!button->defaultAction() || !plat::CommandId(button->defaultAction())) continue;
+      const UINT command = plat::CommandId(button->defaultAction());
+      EXPECT_FALSE(button->icon().isNull()) << command;
+      if (button->toolButtonStyle() != Qt::ToolButtonIconOnly) continue;
+      ++textless;
+      ASSERT_FALSE(button->toolTip().isEmpty()) << command;
+      QHelpEvent hover(QEvent::ToolTip, button->rect().center(), button->mapToGlobal(button->rect().center()));
+      QApplication::sendEvent(button, &hover);
+      EXPECT_TRUE(QToolTip::isVisible()) << command;
+      EXPECT_EQ(QToolTip::text(), button->toolTip()) << command;
+      QToolTip::hideText();
+    }
+  }
+  EXPECT_EQ(textless, 3 + 4);  // undo, redo, help; the tree toolbar's four
+  delete tree;
+  delete content;
 }
 
 }  // namespace

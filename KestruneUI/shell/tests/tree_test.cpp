@@ -2,6 +2,7 @@
 // building in every mode and role, the selection guard and what a selection
 // change sends, moves, the menu and keys, and the whole create-move-delete
 // round through the store.
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTreeWidgetItemIterator>
@@ -155,6 +156,19 @@ TEST_F(TreeOnSQLite, SelectionChangesTellTheViews) {
   EXPECT_EQ(deliveries.at(0), (Delivery{CTLKIND_LIST, UWM_LIST_RELOAD, 0}));
   EXPECT_EQ(deliveries.at(1), (Delivery{-1, UWM_CLIENT_SETSEARCHMODE, 0})) << "leaving a page ends search mode";
 
+  // A click on the selected category shows its view again (leaving a
+  // search) and starts no rename.
+  rig->Click(books);
+  QTest::qWait(QApplication::doubleClickInterval() + 50);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  deliveries.clear();
+  rig->Click(books);
+  QTest::qWait(QApplication::doubleClickInterval() + 200);
+  EXPECT_EQ(rig->view()->findChild<QLineEdit*>(), nullptr) << "no label editor";
+  std::vector<Delivery> again = deliveries;
+  std::sort(again.begin(), again.end(), byKind);
+  EXPECT_EQ(again, toCategory);
+
   deliveries.clear();
   rig->Send(UWM_TREE_SELECTNODE, 123456);
   EXPECT_EQ(Current(), 0) << "an unknown node falls back to the category root";
@@ -277,6 +291,19 @@ TEST_F(TreeOnSQLite, RenameKeepsSiblingsSortedWhereverTheCaretIs) {
   std::u16string stored;
   ASSERT_TRUE(rig->HasCategory(mid, &stored));
   EXPECT_EQ(stored, u"Aardvark");
+
+  // Blanks only are no name: the category keeps its own.
+  rig->Send(UWM_TREE_SELECTNODE, static_cast<WPARAM>(mid));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  rig->Send(UWM_TREE_EDITCARETLABEL);
+  editor = rig->view()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->setText(QStringLiteral("   "));
+  QTest::keyClick(editor, Qt::Key_Return);
+  rig->ProcessPosted();
+  ASSERT_TRUE(rig->HasCategory(mid, &stored));
+  EXPECT_EQ(stored, u"Aardvark");
+  EXPECT_EQ(rig->Item(mid)->text(0), QStringLiteral("Aardvark"));
 }
 
 }  // namespace

@@ -24,8 +24,11 @@ quor::RootPtr<IKestruneExternalDispatch> g_bridge;
 }  // namespace
 
 void StartServer() {
-  if (!g_server)
+  if (!g_server) {
     g_server = static_cast<IKestrunePipeServer*>(QuorNewObject<kestruneds::CKestrunePipeServer, IKestrunePipeServer>());
+    // Pages may still load when the last test ends: the server stops before the library closes.
+    dstest::KeepServerUntilTheEnd(g_server);
+  }
   g_server->Start();
 }
 

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QWebEngineView>
 
@@ -115,6 +116,20 @@ TEST_F(ViewTest, ACollapsedViewWaitsUntilShown) {
   EXPECT_TRUE(WaitUntil([&] { return view->page()->url() == kSelected(); }));
 }
 
+// The sheets show in place of the view: they follow the selection while the
+// view is hidden, and the page waits until the view shows again.
+TEST_F(ViewTest, AHiddenViewStillRefreshesTheSheets) {
+  view->hide();
+  QSignalSpy started(view->page(), &QWebEnginePage::loadStarted);
+  SendMessageW(view, UWM_HTML_REFRESH, 0, 0);
+  EXPECT_TRUE(WaitUntil([&] { return SheetRefreshes() == 2; }, 2000));
+  Settle(200);
+  EXPECT_EQ(SheetRefreshes(), 2);
+  EXPECT_EQ(started.size(), 0);
+  view->show();
+  EXPECT_TRUE(WaitUntil([&] { return view->page()->url() == kSelected(); }));
+}
+
 TEST_F(ViewTest, ViewModeRunsThePagesSwitch) {
   ASSERT_TRUE(LoadAndWait(view, kSelected()));
   Js(view->page(), QStringLiteral("window._SwitchDetail=function(e){window.switched='detail '+e;};"
@@ -152,6 +167,26 @@ TEST_F(ViewTest, ItemWindowHasTheMinimumSize) {
   EXPECT_TRUE(WaitUntil([&] { return popup->windowTitle().endsWith(QStringLiteral(" - Kestrune")); }));
   EXPECT_FALSE(popup->windowIcon().isNull());
   EXPECT_TRUE(popup->page()->url().toString().contains(QStringLiteral("records=id[%1]").arg(id)));
+}
+
+// When the program ends its frame window goes first: the popups go with it,
+// and a popup takes those its own page opened, before the web profile goes.
+TEST_F(ViewTest, PopupsGoWithTheWindowOfTheirOpener) {
+  auto* frame = new QWidget;
+  view->setParent(frame);
+  frame->show();
+  std::int64_t id = dstest::Items()[2].id;
+  SendMessageW(view, UWM_HTML_OPENITEMWINDOW, 0, reinterpret_cast<LPARAM>(&id));
+  ASSERT_EQ(Popups().size(), 1u);
+  const QPointer<CPopupHtml> item = Popups()[0];
+  ASSERT_TRUE(WaitUntil([&] { return !item->page()->url().isEmpty() && !item->page()->isLoading(); }));
+  Js(item->page(), QStringLiteral("window.open('kestrune://dataserver/retrieve/res/error-selempty.htm');"));
+  ASSERT_TRUE(WaitUntil([] { return Popups().size() == 2; }));
+  const QPointer<CPopupHtml> opened = Popups()[0] == item ? Popups()[1] : Popups()[0];
+  delete frame;  // the view with it
+  view = nullptr;
+  EXPECT_TRUE(item.isNull());
+  EXPECT_TRUE(opened.isNull());
 }
 
 TEST_F(ViewTest, PagePopupsOpenAtTheFrameAndMoveAsAsked) {
