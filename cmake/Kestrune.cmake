@@ -68,6 +68,9 @@ if(KESTRUNE_TESTS)
   target_precompile_headers(kestrune_test_pch PRIVATE ${headers})
 endif()
 
+# Test files per batch of a test program's unity build.
+set(KESTRUNE_TEST_UNITY_BATCH 8)
+
 # kestrune_test(NAME SOURCES ... [LINKS ...] [QT] [ENVIRONMENT ...] [DEPENDS ...])
 # A GoogleTest program; every test case becomes one CTest test, stopped
 # after KESTRUNE_TEST_TIMEOUT seconds.
@@ -81,6 +84,9 @@ function(kestrune_test name)
   if(ARG_QT)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
   endif()
+  # Test files compiled in batches: each batch parses the Qt and GoogleTest
+  # headers and generates their inline code once instead of once per file.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KESTRUNE_TEST_UNITY_BATCH})
   target_precompile_headers(${name} REUSE_FROM kestrune_test_pch)
   # A header that does not match a test's options is read as text instead:
   # slower, never wrong, so it stays a warning.

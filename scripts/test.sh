@@ -16,6 +16,8 @@ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build-test
 fuzz_status=0
 bash scripts/fuzz.sh || fuzz_status=$?
-# Each test case is stopped after the timeout kestrune_test gives it.
-bash scripts/with-postgres.sh ctest --test-dir build-test --output-on-failure -j "$(nproc)" "$@"
+# Each test case is stopped after the timeout kestrune_test gives it. Twice
+# as many test programs as cores run at once: most of them spend their time
+# waiting on windows, timers, the server or a child program.
+bash scripts/with-postgres.sh ctest --test-dir build-test --output-on-failure -j "$(($(nproc) * 2))" "$@"
 exit "$fuzz_status"
