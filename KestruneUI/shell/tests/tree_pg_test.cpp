@@ -1,5 +1,8 @@
 // The category tree's create-move-delete round and the move dialogs against
 // the PostgreSQL store on the throwaway server (skipped without one).
+#include <QLabel>
+#include <QtTest/QTest>
+
 #include <optional>
 
 #include "pg_support.h"
@@ -36,6 +39,47 @@ TEST_F(TreeOnPostgres, CreateMoveReloadDelete) { CheckCategoriesThroughTheTree(*
 TEST_F(TreeOnPostgres, MoveCategoryDialog) { CheckMoveCategoryDialog(*rig); }
 
 TEST_F(TreeOnPostgres, MoveItemDialog) { CheckMoveItemDialog(*rig, worker); }
+
+// The question before a category goes counts the items with a copy on loan
+// in it and in the categories below it; without one it says nothing of loans.
+TEST_F(TreeOnPostgres, DeleteQuestionCountsTheLentItemsOfTheBranch) {
+  RealDialogs dialogs;
+  const int parent = MakeCategory(*rig, 0, "Parent");
+  const int child = MakeCategory(*rig, parent, "Child");
+  const int other = MakeCategory(*rig, 0, "Other");
+  pgtest::Db db(Conninfo8());
+  db.Exec("INSERT INTO KESTRUNE_RECORDS (SUBID, TITLE) VALUES (" + std::to_string(parent) + ", 'a'), (" +
+          std::to_string(child) + ", 'b'), (" + std::to_string(child) + ", 'c'), (" + std::to_string(other) +
+          ", 'd');");
+  db.Exec("INSERT INTO KESTRUNE_COPYINFO (RECORDID, COPYINDEX, STATUS) SELECT ID, n, 'Available' FROM "
+          "KESTRUNE_RECORDS, generate_series(1, 2) n;");
+  // a: both copies out; b: out and back; c: never lent; d: out.
+  const auto lend = [&](const char* title, int copy, const char* op) {
+    const std::string check = db.Scalar(
+        std::string("INSERT INTO KESTRUNE_COPYCHECK (RECORDID, COPYINDEX, CHECKOP, CONTACTID) SELECT ID, ") +
+        std::to_string(copy) + ", '" + op + "', 1 FROM KESTRUNE_RECORDS WHERE TITLE = '" + title + "' RETURNING ID;");
+    db.Exec("UPDATE KESTRUNE_COPYINFO SET CHECKID = " + check + " WHERE COPYINDEX = " + std::to_string(copy) +
+            " AND RECORDID = (SELECT ID FROM KESTRUNE_RECORDS WHERE TITLE = '" + title + "');");
+  };
+  lend("a", 1, "CheckOut");
+  lend("a", 2, "CheckOut");
+  lend("b", 1, "CheckOut");
+  lend("b", 1, "Return");
+  lend("d", 1, "CheckOut");
+  const auto question = [&](int category) {
+    SelectCategory(*rig, category);
+    QString loans = QStringLiteral("none");
+    dialogs.Run(*rig, IDD_DELETECATEGORY, [&](QDialog& dialog) {
+      if (auto* label = dialog.findChild<QLabel*>("1107")) loans = label->text();
+      QTest::mouseClick(DialogButton(dialog, IDCANCEL), Qt::LeftButton);
+    });
+    return loans;
+  };
+  EXPECT_EQ(question(parent),
+            "1 of these items have a copy on loan. Their copies go with them, and their loans are no longer shown.");
+  EXPECT_EQ(question(child), "none");
+  EXPECT_TRUE(question(other).startsWith("1 of these items"));
+}
 
 }  // namespace
 }  // namespace treetest
