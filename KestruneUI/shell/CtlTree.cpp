@@ -42,6 +42,7 @@ constexpr UINT kCmdContentDetail = 40084;
 constexpr UINT kNewCategoryString = 801;
 // "%s - overdue": a status-mode node that holds a loan past its due date.
 constexpr UINT kOverdueString = 804;
+constexpr QRgb kOverdueColour = 0xC00000;
 constexpr int kMaxLabel = 259;
 constexpr QRgb kLibraryBackground = 0xF1F1F1;
 constexpr QRgb kCountColour = 0xA0A0A0;
@@ -431,30 +432,32 @@ void CCtlTree::AddStatusNodes() {
         FAILED(m_controller->GetNode(TREEKIND_STATUS, id, &name, &info)) || !info)
       continue;
     QTreeWidgetItem* parent = ItemOf(info->parent);
-    const QString text = StatusNodeText(id, name);
     if (parent) {
-      AddItem(parent, id, text, info->icon);
+      SetStatusLabel(AddItem(parent, id, {}, info->icon), id, name);
       continue;
     }
     if (group) {
       AddItem(nullptr, NODE_PLACEHOLDER, {}, -1)->setFlags(Qt::NoItemFlags);
       group->setExpanded(true);
     }
-    group = AddItem(nullptr, id, text, info->icon);
+    group = AddItem(nullptr, id, {}, info->icon);
+    SetStatusLabel(group, id, name);
   }
   if (group) group->setExpanded(true);
 }
 
-QString CCtlTree::StatusNodeText(int id, const char16_t* name) const {
+// An overdue loan shows in the label's text, so that it is read out too, and
+// in red, so that it is seen where a narrow tree cuts the text.
+void CCtlTree::SetStatusLabel(QTreeWidgetItem* item, int id, const char16_t* name) const {
   std::u16string text = name ? name : u"";
   const int* overdue = nullptr;
   int count = 0;
-  if (SUCCEEDED(m_controller->GetNodeArray(TREEKIND_STATUS, id, NODEARRAY_OVERDUE, &overdue, &count)) && overdue &&
-      count == 1 && *overdue == 1) {
-    std::u16string marked;
-    if (plat::Format(marked, plat::LoadResString(ResourceInstance(), kOverdueString), text)) text = marked;
-  }
-  return QString::fromStdU16String(text);
+  const bool late = SUCCEEDED(m_controller->GetNodeArray(TREEKIND_STATUS, id, NODEARRAY_OVERDUE, &overdue, &count)) &&
+                    overdue && count == 1 && *overdue == 1;
+  std::u16string marked;
+  if (late && plat::Format(marked, plat::LoadResString(ResourceInstance(), kOverdueString), text)) text = marked;
+  item->setText(0, QString::fromStdU16String(text));
+  item->setForeground(0, late ? QBrush(QColor(kOverdueColour)) : QBrush());
 }
 
 void CCtlTree::SelectNode(int id) {
@@ -559,7 +562,7 @@ void CCtlTree::RefreshStatusNodes() {
     const char16_t* name = nullptr;
     TREENODEINFO* info = nullptr;
     if (id != NODE_PLACEHOLDER && SUCCEEDED(m_controller->GetNode(TREEKIND_STATUS, id, &name, &info)))
-      item->setText(0, StatusNodeText(id, name));
+      SetStatusLabel(item, id, name);
   }
 }
 

@@ -60,7 +60,7 @@ private:
   void AddCategoryNodes();
   void AddStatusNodes();
   // A status-mode node's label: its name, marked when it holds an overdue loan.
-  QString StatusNodeText(int id, const char16_t* name) const;
+  void SetStatusLabel(QTreeWidgetItem* item, int id, const char16_t* name) const;
   void RefreshStatusNodes();
   QTreeWidgetItem* AddItem(QTreeWidgetItem* parent, int id, const QString& text, int image);
   void SelectNode(int id);

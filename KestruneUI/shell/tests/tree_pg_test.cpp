@@ -1,7 +1,8 @@
 // The category tree's create-move-delete round and the move dialogs against
 // the PostgreSQL store on the throwaway server (skipped without one).
 #include <QLabel>
-#include <QtTest/QTest>
+#include <QPushButton>
+#include <QTest>
 
 #include <optional>
 
@@ -65,6 +66,8 @@ TEST_F(TreeOnPostgres, OverdueMarksFollowTheLoans) {
     return shown;
   };
   EXPECT_EQ(texts(NODE_TARGET_ROOT), QStringList{"Ann - overdue"});
+  ASSERT_NE(rig->Item(NODE_TARGET_BASE), nullptr);
+  EXPECT_EQ(rig->Item(NODE_TARGET_BASE)->foreground(0).color(), QColor(0xC00000)) << "red where a cut label hides the text";
   ASSERT_EQ(texts(NODE_DATE_ROOT).size(), 1);
   EXPECT_TRUE(texts(NODE_DATE_ROOT)[0].endsWith(" - overdue")) << texts(NODE_DATE_ROOT)[0].toStdString();
   rig->Click(NODE_TARGET_BASE);
@@ -75,6 +78,7 @@ TEST_F(TreeOnPostgres, OverdueMarksFollowTheLoans) {
   db.Exec("UPDATE KESTRUNE_COPYINFO SET CHECKID = " + back + ";");
   rig->Send(UWM_TREE_REFRESHCOUNTS);
   EXPECT_EQ(texts(NODE_TARGET_ROOT), QStringList{"Ann"});
+  EXPECT_EQ(rig->Item(NODE_TARGET_BASE)->foreground(0).style(), Qt::NoBrush);
   EXPECT_EQ(texts(NODE_DATE_ROOT), QStringList{});
   ASSERT_NE(rig->view()->currentItem(), nullptr);
   EXPECT_EQ(rig->view()->currentItem(), rig->Item(NODE_TARGET_BASE));
