@@ -11,6 +11,7 @@
 #include "IKestruneRecord.h"
 #include "KestruneQueryIds.h"
 #include "QuorPtr.h"
+#include "platform/items_on_loan.h"
 
 namespace kestrunefrm {
 
@@ -33,10 +34,6 @@ private:
 // the caller's; null when the query does not give exactly one.
 quor::RootPtr<IKestruneRecord> ReadItem(IKestruneDataWorker* worker, std::int64_t id,
                                         int query = QUERY_ITEM_ATTACHMENTS);
-
-// How many of the items have a copy on loan now (a server library's copies;
-// 0 where the store keeps none).
-int CountItemsOnLoan(IKestruneDataWorker* worker, std::span<const std::int64_t> ids);
 
 class CItemCopies {
 public:
