@@ -55,7 +55,8 @@ QString WidgetText(const QWidget* w) {
   if (auto* l = qobject_cast<const QLabel*>(w)) return Plain(l->text());
   if (auto* c = qobject_cast<const QComboBox*>(w)) return c->currentText();
   if (auto* t = qobject_cast<const QPlainTextEdit*>(w)) return t->toPlainText();
-  if (auto* t = qobject_cast<const QTextEdit*>(w)) return t->toPlainText();
+  // Pictures in a text view (check boxes of a page) have no text.
+  if (auto* t = qobject_cast<const QTextEdit*>(w)) return t->toPlainText().remove(QChar::ObjectReplacementCharacter);
   if (auto* g = qobject_cast<const QGroupBox*>(w)) return Plain(g->title());
   if (auto* s = qobject_cast<const QAbstractSpinBox*>(w)) return s->text();
   if (auto* s = qobject_cast<const QStatusBar*>(w)) return s->currentMessage();
