@@ -250,18 +250,22 @@ class Session:
     def widget(self, selector):
         return self.until(f"a widget {selector}", lambda: (lambda w, seen: (w is not None, w or seen))(*self.find(selector)))
 
-    def item_rect(self, view, path):
+    def part_rect(self, view, cmd, what, matches, name):
+        """The rectangle of a part of a view that the probe lists under cmd (rows of an item view, links of a text view)."""
         window, sel, index = parse_selector(view)
 
         def look():
-            r = self.probe.ask(cmd="items", window=window, sel=sel, index=index)
+            r = self.probe.ask(cmd=cmd, window=window, sel=sel, index=index)
             if "error" in r:
                 return False, r["error"]
-            for item in r["items"]:
-                if item["path"] == path:
-                    return True, item
-            return False, "visible rows: " + ", ".join(i["path"] for i in r["items"])
-        return self.until(f"a row {path!r} in {view}", look)
+            for part in r[cmd]:
+                if matches(part):
+                    return True, part
+            return False, f"visible {cmd}: " + ", ".join(name(p) for p in r[cmd])
+        return self.until(f"{what} in {view}", look)
+
+    def item_rect(self, view, path):
+        return self.part_rect(view, "items", f"a row {path!r}", lambda i: i["path"] == path, lambda i: i["path"])
 
     def field(self, window_label):
         """The input beside (right of, else below) a label with that text."""
@@ -290,17 +294,9 @@ class Session:
 
     def link_rect(self, view, text):
         """A link of a text view (a QTextBrowser page) by its text or its href."""
-        window, sel, index = parse_selector(view)
-
-        def look():
-            r = self.probe.ask(cmd="links", window=window, sel=sel, index=index)
-            if "error" in r:
-                return False, r["error"]
-            for link in r["links"]:
-                if plain(link["text"]) == plain(text) or link["href"] == text:
-                    return True, link
-            return False, "links: " + ", ".join(f"{plain(k['text'])!r} ({k['href']})" for k in r["links"])
-        return self.until(f"a link {text!r} in {view}", look)
+        return self.part_rect(view, "links", f"a link {text!r}",
+                              lambda k: plain(k["text"]) == plain(text) or k["href"] == text,
+                              lambda k: f"{plain(k['text'])!r} ({k['href']})")
 
     def target(self, text):
         """A click target: a selector, 'field LABEL', 'row VIEW > PATH' or 'link VIEW > TEXT'."""
