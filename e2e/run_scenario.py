@@ -250,18 +250,22 @@ class Session:
     def widget(self, selector):
         return self.until(f"a widget {selector}", lambda: (lambda w, seen: (w is not None, w or seen))(*self.find(selector)))
 
-    def item_rect(self, view, path):
+    def part_rect(self, view, cmd, what, matches, name):
+        """The rectangle of a part of a view that the probe lists under cmd (rows of an item view, links of a text view)."""
         window, sel, index = parse_selector(view)
 
         def look():
-            r = self.probe.ask(cmd="items", window=window, sel=sel, index=index)
+            r = self.probe.ask(cmd=cmd, window=window, sel=sel, index=index)
             if "error" in r:
                 return False, r["error"]
-            for item in r["items"]:
-                if item["path"] == path:
-                    return True, item
-            return False, "visible rows: " + ", ".join(i["path"] for i in r["items"])
-        return self.until(f"a row {path!r} in {view}", look)
+            for part in r[cmd]:
+                if matches(part):
+                    return True, part
+            return False, f"visible {cmd}: " + ", ".join(name(p) for p in r[cmd])
+        return self.until(f"{what} in {view}", look)
+
+    def item_rect(self, view, path):
+        return self.part_rect(view, "items", f"a row {path!r}", lambda i: i["path"] == path, lambda i: i["path"])
 
     def field(self, window_label):
         """The input beside (right of, else below) a label with that text."""
@@ -288,13 +292,22 @@ class Session:
             return False, f"no input beside label {label!r}"
         return self.until(f"an input beside {label!r}", look)
 
+    def link_rect(self, view, text):
+        """A link of a text view (a QTextBrowser page) by its text or its href."""
+        return self.part_rect(view, "links", f"a link {text!r}",
+                              lambda k: plain(k["text"]) == plain(text) or k["href"] == text,
+                              lambda k: f"{plain(k['text'])!r} ({k['href']})")
+
     def target(self, text):
-        """A click target: a selector, 'field LABEL', or 'row VIEW > PATH'."""
+        """A click target: a selector, 'field LABEL', 'row VIEW > PATH' or 'link VIEW > TEXT'."""
         if text.startswith("field "):
             return self.field(text[6:].strip())
         if text.startswith("row "):
             view, path = (p.strip() for p in text[4:].split(">", 1))
             return self.item_rect(view, path)
+        if text.startswith("link "):
+            view, link = (p.strip() for p in text[5:].split(">", 1))
+            return self.link_rect(view, link)
         return self.widget(text)
 
     # ----- acting (X input only) -----
@@ -304,11 +317,24 @@ class Session:
         if r.returncode != 0:
             raise StepFailed(f"xdotool {' '.join(args)} failed: {r.stderr.strip()}")
 
-    def click_at(self, rect, button="1", repeat=1):
+    @staticmethod
+    def point(rect):
+        """Where a target is clicked: the middle, near the top of tall ones."""
         x, y = int(rect["x"] + rect["w"] / 2), int(rect["y"] + min(rect["h"] / 2, 10))
         if rect.get("class") in ("QCheckBox", "QRadioButton"):
             x = int(rect["x"] + min(rect["w"] / 2, 8))  # on the box: its text may end before the middle
-        self.xdotool("mousemove", "--sync", str(x), str(y))
+        return x, y
+
+    def move_to(self, x, y):
+        # --sync waits for the pointer to move: not when it is there already.
+        where = subprocess.run(["xdotool", "getmouselocation", "--shell"], capture_output=True, text=True,
+                               env=dict(os.environ, DISPLAY=self.display)).stdout
+        if f"X={x}\nY={y}\n" not in where:
+            self.xdotool("mousemove", "--sync", str(x), str(y))
+
+    def click_at(self, rect, button="1", repeat=1):
+        x, y = self.point(rect)
+        self.move_to(x, y)
         time.sleep(0.05)
         self.xdotool("click", "--repeat", str(repeat), "--delay", "80", button)
         time.sleep(0.1)
@@ -423,8 +449,8 @@ class Session:
             self.xdotool("key", "alt")
         self.menu_path(path, True)
 
-    def do_expect_menu_checked(self, path):
-        """Opens the menu bar's menu down to the last entry's menu, sees that entry marked, closes it."""
+    def look_in_menu(self, path, what, test):
+        """Opens the menu bar's menu down to the last entry's menu, waits until test(entry, entries) holds, closes it."""
         *menus, entry = [p.strip() for p in path.split(">")]
         self.do_menu(" > ".join(menus))
 
@@ -432,13 +458,24 @@ class Session:
             r = self.probe.ask(cmd="menu")
             if "error" in r or not r["popup"]:
                 return False, r.get("error", "no open menu")
-            marked = [plain(e["text"]) for e in r["entries"] if e["checked"]]
-            return entry in marked, f"marked: {marked}"
+            return test(entry, r["entries"])
         try:
-            self.until(f"the menu entry {entry!r} marked", look)
+            self.until(f"the menu entry {entry!r} {what}", look)
         finally:
             for _ in menus:
                 self.xdotool("key", "Escape")
+
+    def do_expect_menu_checked(self, path):
+        def test(entry, entries):
+            marked = [plain(e["text"]) for e in entries if e["checked"]]
+            return entry in marked, f"marked: {marked}"
+        self.look_in_menu(path, "marked", test)
+
+    def do_expect_no_menu_entry(self, path):
+        def test(entry, entries):
+            texts = [plain(e["text"]) for e in entries]
+            return entry not in texts, f"entries: {texts}"
+        self.look_in_menu(path, "absent", test)
 
     def do_popup(self, path):
         self.menu_path(path, False)
@@ -450,6 +487,30 @@ class Session:
         self.xdotool("key", "ctrl+a")
         self.xdotool("type", "--delay", "20", text)
 
+    def do_drag(self, source, target):
+        """Presses the left button on the source, moves in small steps to the target and releases it there."""
+        x0, y0 = self.point(self.target(source))
+        x1, y1 = self.point(self.target(target))
+        self.move_to(x0, y0)
+        time.sleep(0.1)
+        self.xdotool("mousedown", "1")
+        time.sleep(0.2)
+        # Past the start distance first, then a pause: Qt starts its drag on a later move.
+        for step in range(1, 4):
+            self.xdotool("mousemove", "--sync", str(x0 + 8 * step), str(y0))
+            time.sleep(0.05)
+        time.sleep(0.4)
+        x, y = x0 + 24, y0
+        steps = max(1, int(max(abs(x1 - x), abs(y1 - y)) / 15))
+        for step in range(1, steps + 1):
+            self.xdotool("mousemove", str(x + (x1 - x) * step // steps), str(y + (y1 - y) * step // steps))
+            time.sleep(0.03)
+        time.sleep(0.4)
+        self.xdotool("mousemove", str(x1 + 1), str(y1))
+        time.sleep(0.2)
+        self.xdotool("mouseup", "1")
+        time.sleep(0.2)
+
     def do_type(self, text):
         self.xdotool("type", "--delay", "20", text)
 
@@ -457,6 +518,15 @@ class Session:
         for k in keys:
             self.xdotool("key", "--delay", "60", k)
             time.sleep(0.1)
+
+    def do_key_down(self, *keys):
+        """Holds keys down (xdotool names) until 'key up'."""
+        self.xdotool("keydown", "--delay", "60", *keys)
+        time.sleep(0.2)
+
+    def do_key_up(self, *keys):
+        self.xdotool("keyup", "--delay", "60", *keys)
+        time.sleep(0.2)
 
     def expect_widget(self, target, want, kind):
         def look():

@@ -223,6 +223,17 @@ TEST_F(Toolbars, RebarGrowsByTheMenuRowFromAltAndShrinksWhenTheKeyboardLeaves) {
   QTest::keyClick(rebar, Qt::Key_Left, Qt::AltModifier);
   QTest::keyRelease(rebar, Qt::Key_Alt);
   EXPECT_FALSE(menuBar->isVisible());
+  // Ctrl+Alt (quick tagging) is not the menu, whichever key goes up first.
+  QTest::keyPress(rebar, Qt::Key_Control);
+  QTest::keyPress(rebar, Qt::Key_Alt, Qt::ControlModifier);
+  QTest::keyRelease(rebar, Qt::Key_Control, Qt::AltModifier);
+  QTest::keyRelease(rebar, Qt::Key_Alt);
+  EXPECT_FALSE(menuBar->isVisible());
+  // Nor is Alt held through a click.
+  QTest::keyPress(rebar, Qt::Key_Alt);
+  QTest::mouseClick(rebar, Qt::LeftButton, Qt::AltModifier, QPoint(450, LastTop() - 2));
+  QTest::keyRelease(rebar, Qt::Key_Alt);
+  EXPECT_FALSE(menuBar->isVisible());
 }
 
 // The menu row never moves what is below it during a click: a choice hides
