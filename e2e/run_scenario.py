@@ -304,12 +304,20 @@ class Session:
         if r.returncode != 0:
             raise StepFailed(f"xdotool {' '.join(args)} failed: {r.stderr.strip()}")
 
+    def pointer(self):
+        r = subprocess.run(["xdotool", "getmouselocation", "--shell"], capture_output=True, text=True,
+                           env=dict(os.environ, DISPLAY=self.display))
+        where = dict(line.split("=", 1) for line in r.stdout.split() if "=" in line)
+        return int(where.get("X", -1)), int(where.get("Y", -1))
+
     def click_at(self, rect, button="1", repeat=1):
         x, y = int(rect["x"] + rect["w"] / 2), int(rect["y"] + min(rect["h"] / 2, 10))
         if rect.get("class") in ("QCheckBox", "QRadioButton"):
             x = int(rect["x"] + min(rect["w"] / 2, 8))  # on the box: its text may end before the middle
-        self.xdotool("mousemove", "--sync", str(x), str(y))
-        time.sleep(0.05)
+        # A synced move to where the pointer already is waits for a motion that never comes.
+        if self.pointer() != (x, y):
+            self.xdotool("mousemove", "--sync", str(x), str(y))
+            time.sleep(0.05)
         self.xdotool("click", "--repeat", str(repeat), "--delay", "80", button)
         time.sleep(0.1)
 
@@ -537,6 +545,52 @@ class Session:
             left, top, width, height = (v * r["zoom"] for v in r["result"])
             return True, {"x": r["x"] + left, "y": r["y"] + top, "w": width, "h": height}
         self.click_at(self.until(f"a page element #{element_id}", look))
+
+    def painted(self, selector):
+        """The texts a widget drew itself at its last paint, in drawing order."""
+        window, sel, index = parse_selector(selector)
+        r = self.probe.ask(cmd="painted", window=window, sel=sel, index=index)
+        return r.get("texts"), r.get("error")
+
+    def do_expect_painted(self, selector, text):
+        want = plain(text)
+        self.until(f"{selector} painting {want!r}", lambda: (lambda texts, err: (
+            texts is not None and want in plain(" ".join(t["text"] for t in texts)),
+            err or [t["text"] for t in texts]))(*self.painted(selector)))
+
+    def do_expect_no_painted(self, selector, text):
+        want = plain(text)
+        self.until(f"{selector} not painting {want!r}", lambda: (lambda texts, err: (
+            texts is not None and want not in plain(" ".join(t["text"] for t in texts)),
+            err or [t["text"] for t in texts]))(*self.painted(selector)))
+
+    def do_expect_readable(self, selector, text):
+        """A painted text stands out from what is behind it on the screen."""
+        want = plain(text)
+
+        def look():
+            texts, err = self.painted(selector)
+            if texts is None:
+                return False, err
+            shown = [t for t in texts if want in plain(t["text"])]
+            if not shown:
+                return False, [t["text"] for t in texts]
+            t = shown[0]
+            contrast = self.text_contrast(t)
+            return contrast >= 48, f"{t['text']!r} in {t['colour']} at {t['x']},{t['y']}: contrast {contrast}"
+        self.until(f"{selector} painting {want!r} readably", look)
+
+    def text_contrast(self, rect):
+        """How far the text's pixels stand from the commonest (background) grey, 0 to 255."""
+        w, h = max(1, int(rect["w"])), max(1, int(rect["h"]))
+        r = subprocess.run(["import", "-display", self.display, "-window", "root", "-crop",
+                            f"{w}x{h}+{int(rect['x'])}+{int(rect['y'])}", "+repage", "-depth", "8", "gray:-"],
+                           capture_output=True, timeout=30)
+        greys = r.stdout
+        if r.returncode != 0 or not greys:
+            raise StepFailed(f"no screenshot: {r.stderr.decode(errors='replace').strip()}")
+        background = max(set(greys), key=greys.count)
+        return max(abs(g - background) for g in greys)
 
     def do_sql(self, query, expected):
         want = "; ".join(plain(x) for x in expected.split(";")) if expected else ""
