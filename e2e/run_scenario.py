@@ -480,8 +480,9 @@ class Session:
     def do_expect(self, target, text):
         self.expect_widget(target, plain(text), "text")
 
-    def do_expect_focus(self, selector):
-        """The keyboard focus is on a widget the selector (without window and index) matches."""
+    def do_expect_focus(self, selector, held="0"):
+        """The keyboard focus is on a widget the selector (without window and index) matches,
+        and stays there for `held` seconds (for what would take it away after a delay)."""
         _, sel, _ = parse_selector(selector)
 
         def look():
@@ -490,6 +491,12 @@ class Session:
                 return False, f["error"]
             return f["matches"], f"focus on {f['class']}#{f['name']} {f['text']!r}"
         self.until(f"the keyboard focus on {selector}", look)
+        deadline = time.monotonic() + float(held)
+        while time.monotonic() < deadline:
+            time.sleep(0.1)
+            ok, seen = look()
+            if not ok:
+                raise StepFailed(f"expected the keyboard focus to stay on {selector} for {held} s\n  seen: {seen}")
 
     def do_expect_checked(self, target, value="true"):
         self.expect_widget(target, value, "checked")
