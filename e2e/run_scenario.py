@@ -471,14 +471,20 @@ class Session:
             w, seen = self.find(target)
             if w is None:
                 return False, seen
-            value = plain(w.get("text", "")) if kind == "text" else w.get(kind)
+            value = plain(w.get("text", "")) if kind in ("text", "part") else w.get(kind)
             if kind == "text":
                 return (value == want), repr(value)
+            if kind == "part":
+                return (want in value), repr(value)
             return (str(value).lower() == want.lower()), repr(value)
         self.until(f"{target} {kind} {want!r}", look)
 
     def do_expect(self, target, text):
         self.expect_widget(target, plain(text), "text")
+
+    def do_expect_part(self, target, text):
+        """The widget's text holds the text (spaces folded)."""
+        self.expect_widget(target, plain(text), "part")
 
     def do_expect_focus(self, selector, held="0"):
         """The keyboard focus is on a widget the selector (without window and index) matches,
