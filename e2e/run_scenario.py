@@ -560,10 +560,18 @@ class Session:
         self.click_at(self.until(f"a page element #{element_id}", look))
 
     def painted(self, selector):
-        """The texts a widget drew itself at its last paint, in drawing order."""
+        """The texts a widget (or 'row VIEW > PATH', a row of an item view) drew itself at its last
+        paint, in drawing order."""
+        row = None
+        if selector.startswith("row "):
+            selector, path = (p.strip() for p in selector[4:].split(">", 1))
+            row = self.item_rect(selector, path)
         window, sel, index = parse_selector(selector)
         r = self.probe.ask(cmd="painted", window=window, sel=sel, index=index)
-        return r.get("texts"), r.get("error")
+        texts = r.get("texts")
+        if row and texts is not None:
+            texts = [t for t in texts if row["y"] <= t["y"] + t["h"] / 2 < row["y"] + row["h"]]
+        return texts, r.get("error")
 
     def do_expect_painted(self, selector, text):
         want = plain(text)

@@ -307,7 +307,11 @@ class Probe : public QObject {
     QWidget* target = found.value(request.value("index").toInt(0));
     if (!target) return Send(s, Error(QStringLiteral("fewer widgets than the index")));
     if (cmd == "items") return Send(s, ItemReply(target));
-    if (cmd == "painted") return Send(s, PaintedReply(target));
+    if (cmd == "painted") {
+      // An item view paints its rows on its viewport.
+      if (auto* area = qobject_cast<QAbstractScrollArea*>(target)) target = area->viewport();
+      return Send(s, PaintedReply(target));
+    }
     if (cmd == "js") return RunScript(s, target, request.value("js").toString());
     return Send(s, Error(QStringLiteral("unknown command ") + cmd));
   }
