@@ -112,6 +112,7 @@ class Session:
         self.probe = None
         self.starts = 0
         self.login_file = None
+        self.extra_env = {}
         self.files = os.path.join(self.home, "files")
         os.makedirs(self.files)
 
@@ -167,6 +168,7 @@ class Session:
     def program_env(self, with_probe=True):
         env = dict(os.environ)
         env["KESTRUNE_CONNECT"] = self.connection
+        env.update(self.extra_env)
         if self.login_file:
             env["KESTRUNE_LOGIN_FILE"] = self.login_file
         if with_probe:
@@ -289,12 +291,24 @@ class Session:
         return self.until(f"an input beside {label!r}", look)
 
     def target(self, text):
-        """A click target: a selector, 'field LABEL', or 'row VIEW > PATH'."""
+        """A click target: a selector, 'field LABEL', 'row VIEW > PATH' or 'painted SELECTOR > TEXT'."""
         if text.startswith("field "):
             return self.field(text[6:].strip())
         if text.startswith("row "):
             view, path = (p.strip() for p in text[4:].split(">", 1))
             return self.item_rect(view, path)
+        if text.startswith("painted "):
+            selector, want = (p.strip() for p in text[8:].split(">", 1))
+            last = [None]
+
+            def look():
+                # Where two looks in a row agree: a pane that slides in paints on the move.
+                texts, err = self.painted(selector)
+                run = painted_run(texts, plain(want)) if texts else None
+                steady = run is not None and run == last[0]
+                last[0] = run
+                return steady, run or err or [t["text"] for t in texts]
+            return self.until(f"{selector} painting {want!r} in one place", look)
         return self.widget(text)
 
     # ----- acting (X input only) -----
@@ -373,6 +387,10 @@ class Session:
         descriptor = os.open(self.login_file, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
         with os.fdopen(descriptor, "w") as f:
             f.write(f"{name}\n{password}\n")
+
+    def do_env(self, name, value):
+        """Later starts of the program get this environment variable (a proxy, say)."""
+        self.extra_env[name] = value
 
     def do_expect_quiet(self):
         """Every start so far wrote nothing on standard output or standard error."""
@@ -593,10 +611,9 @@ class Session:
             texts, err = self.painted(selector)
             if texts is None:
                 return False, err
-            shown = [t for t in texts if want in plain(t["text"])]
-            if not shown:
+            t = painted_run(texts, want)
+            if t is None:
                 return False, [t["text"] for t in texts]
-            t = shown[0]
             contrast = self.text_contrast(t)
             return contrast >= 48, f"{t['text']!r} in {t['colour']} at {t['x']},{t['y']}: contrast {contrast}"
         self.until(f"{selector} painting {want!r} readably", look)
@@ -677,6 +694,23 @@ class Session:
 
     def do_pause(self, seconds):
         time.sleep(float(seconds))
+
+
+def painted_run(texts, want):
+    """The first run of painted pieces (a text drawn word by word) that shows `want`, as one text
+    with the rectangle around them all; None when none does."""
+    for i in range(len(texts)):
+        for j in range(i, len(texts)):
+            run = texts[i:j + 1]
+            joined = plain(" ".join(t["text"] for t in run))
+            if want in joined:
+                left, top = min(t["x"] for t in run), min(t["y"] for t in run)
+                right, bottom = max(t["x"] + t["w"] for t in run), max(t["y"] + t["h"] for t in run)
+                return {"text": joined, "colour": run[0]["colour"], "x": left, "y": top,
+                        "w": right - left, "h": bottom - top}
+            if len(joined) > len(want) + 200:
+                break
+    return None
 
 
 def read_text(path):
