@@ -112,6 +112,7 @@ class Session:
         self.probe = None
         self.starts = 0
         self.login_file = None
+        self.extra_env = {}
         self.files = os.path.join(self.home, "files")
         os.makedirs(self.files)
 
@@ -167,6 +168,7 @@ class Session:
     def program_env(self, with_probe=True):
         env = dict(os.environ)
         env["KESTRUNE_CONNECT"] = self.connection
+        env.update(self.extra_env)
         if self.login_file:
             env["KESTRUNE_LOGIN_FILE"] = self.login_file
         if with_probe:
@@ -299,7 +301,7 @@ class Session:
                               lambda k: f"{plain(k['text'])!r} ({k['href']})")
 
     def target(self, text):
-        """A click target: a selector, 'field LABEL', 'row VIEW > PATH' or 'link VIEW > TEXT'."""
+        """A click target: a selector, 'field LABEL', 'row VIEW > PATH', 'link VIEW > TEXT' or 'painted SELECTOR > TEXT'."""
         if text.startswith("field "):
             return self.field(text[6:].strip())
         if text.startswith("row "):
@@ -308,6 +310,18 @@ class Session:
         if text.startswith("link "):
             view, link = (p.strip() for p in text[5:].split(">", 1))
             return self.link_rect(view, link)
+        if text.startswith("painted "):
+            selector, want = (p.strip() for p in text[8:].split(">", 1))
+            last = [None]
+
+            def look():
+                # Where two looks in a row agree: a pane that slides in paints on the move.
+                texts, err = self.painted(selector)
+                run = painted_run(texts, plain(want)) if texts else None
+                steady = run is not None and run == last[0]
+                last[0] = run
+                return steady, run or err or [t["text"] for t in texts]
+            return self.until(f"{selector} painting {want!r} in one place", look)
         return self.widget(text)
 
     # ----- acting (X input only) -----
@@ -391,6 +405,10 @@ class Session:
         descriptor = os.open(self.login_file, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
         with os.fdopen(descriptor, "w") as f:
             f.write(f"{name}\n{password}\n")
+
+    def do_env(self, name, value):
+        """Later starts of the program get this environment variable (a proxy, say)."""
+        self.extra_env[name] = value
 
     def do_expect_quiet(self):
         """Every start so far wrote nothing on standard output or standard error."""
@@ -533,17 +551,24 @@ class Session:
             w, seen = self.find(target)
             if w is None:
                 return False, seen
-            value = plain(w.get("text", "")) if kind == "text" else w.get(kind)
+            value = plain(w.get("text", "")) if kind in ("text", "part") else w.get(kind)
             if kind == "text":
                 return (value == want), repr(value)
+            if kind == "part":
+                return (want in value), repr(value)
             return (str(value).lower() == want.lower()), repr(value)
         self.until(f"{target} {kind} {want!r}", look)
 
     def do_expect(self, target, text):
         self.expect_widget(target, plain(text), "text")
 
-    def do_expect_focus(self, selector):
-        """The keyboard focus is on a widget the selector (without window and index) matches."""
+    def do_expect_part(self, target, text):
+        """The widget's text holds the text (spaces folded)."""
+        self.expect_widget(target, plain(text), "part")
+
+    def do_expect_focus(self, selector, held="0"):
+        """The keyboard focus is on a widget the selector (without window and index) matches,
+        and stays there for `held` seconds (for what would take it away after a delay)."""
         _, sel, _ = parse_selector(selector)
 
         def look():
@@ -552,6 +577,12 @@ class Session:
                 return False, f["error"]
             return f["matches"], f"focus on {f['class']}#{f['name']} {f['text']!r}"
         self.until(f"the keyboard focus on {selector}", look)
+        deadline = time.monotonic() + float(held)
+        while time.monotonic() < deadline:
+            time.sleep(0.1)
+            ok, seen = look()
+            if not ok:
+                raise StepFailed(f"expected the keyboard focus to stay on {selector} for {held} s\n  seen: {seen}")
 
     def do_expect_checked(self, target, value="true"):
         self.expect_widget(target, value, "checked")
@@ -607,6 +638,59 @@ class Session:
             left, top, width, height = (v * r["zoom"] for v in r["result"])
             return True, {"x": r["x"] + left, "y": r["y"] + top, "w": width, "h": height}
         self.click_at(self.until(f"a page element #{element_id}", look))
+
+    def painted(self, selector):
+        """The texts a widget (or 'row VIEW > PATH', a row of an item view) drew itself at its last
+        paint, in drawing order."""
+        row = None
+        if selector.startswith("row "):
+            selector, path = (p.strip() for p in selector[4:].split(">", 1))
+            row = self.item_rect(selector, path)
+        window, sel, index = parse_selector(selector)
+        r = self.probe.ask(cmd="painted", window=window, sel=sel, index=index)
+        texts = r.get("texts")
+        if row and texts is not None:
+            texts = [t for t in texts if row["y"] <= t["y"] + t["h"] / 2 < row["y"] + row["h"]]
+        return texts, r.get("error")
+
+    def do_expect_painted(self, selector, text):
+        want = plain(text)
+        self.until(f"{selector} painting {want!r}", lambda: (lambda texts, err: (
+            texts is not None and want in plain(" ".join(t["text"] for t in texts)),
+            err or [t["text"] for t in texts]))(*self.painted(selector)))
+
+    def do_expect_no_painted(self, selector, text):
+        want = plain(text)
+        self.until(f"{selector} not painting {want!r}", lambda: (lambda texts, err: (
+            texts is not None and want not in plain(" ".join(t["text"] for t in texts)),
+            err or [t["text"] for t in texts]))(*self.painted(selector)))
+
+    def do_expect_readable(self, selector, text):
+        """A painted text stands out from what is behind it on the screen."""
+        want = plain(text)
+
+        def look():
+            texts, err = self.painted(selector)
+            if texts is None:
+                return False, err
+            t = painted_run(texts, want)
+            if t is None:
+                return False, [t["text"] for t in texts]
+            contrast = self.text_contrast(t)
+            return contrast >= 48, f"{t['text']!r} in {t['colour']} at {t['x']},{t['y']}: contrast {contrast}"
+        self.until(f"{selector} painting {want!r} readably", look)
+
+    def text_contrast(self, rect):
+        """How far the text's pixels stand from the commonest (background) grey, 0 to 255."""
+        w, h = max(1, int(rect["w"])), max(1, int(rect["h"]))
+        r = subprocess.run(["import", "-display", self.display, "-window", "root", "-crop",
+                            f"{w}x{h}+{int(rect['x'])}+{int(rect['y'])}", "+repage", "-depth", "8", "gray:-"],
+                           capture_output=True, timeout=30)
+        greys = r.stdout
+        if r.returncode != 0 or not greys:
+            raise StepFailed(f"no screenshot: {r.stderr.decode(errors='replace').strip()}")
+        background = max(set(greys), key=greys.count)
+        return max(abs(g - background) for g in greys)
 
     def do_sql(self, query, expected):
         want = "; ".join(plain(x) for x in expected.split(";")) if expected else ""
@@ -672,6 +756,23 @@ class Session:
 
     def do_pause(self, seconds):
         time.sleep(float(seconds))
+
+
+def painted_run(texts, want):
+    """The first run of painted pieces (a text drawn word by word) that shows `want`, as one text
+    with the rectangle around them all; None when none does."""
+    for i in range(len(texts)):
+        for j in range(i, len(texts)):
+            run = texts[i:j + 1]
+            joined = plain(" ".join(t["text"] for t in run))
+            if want in joined:
+                left, top = min(t["x"] for t in run), min(t["y"] for t in run)
+                right, bottom = max(t["x"] + t["w"] for t in run), max(t["y"] + t["h"] for t in run)
+                return {"text": joined, "colour": run[0]["colour"], "x": left, "y": top,
+                        "w": right - left, "h": bottom - top}
+            if len(joined) > len(want) + 200:
+                break
+    return None
 
 
 def read_text(path):

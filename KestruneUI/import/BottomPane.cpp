@@ -575,7 +575,7 @@ void CCtlBottomPane::PaintBrowseBar(HDC dc) {
   if (m_list && SUCCEEDED(m_list->GetInfo(ILC_INFO_SEARCHING, &searching)) && searching) {
     QString typed;
     if (auto* box = FindReference<QWidget>(u"SearchEdit")) typed = box->property("text").toString().trimmed();
-    const std::u16string text = typed.toHtmlEscaped().toStdU16String();
+    const std::u16string text = MiniHtmlLiteral(typed.toStdU16String());
     title = FormatText(String(kSearchTitle).toStdU16String(), text, countText);
     if (empty) summary = FormatText(String(kSearchNothingFound).toStdU16String(), text);
     direction = -1;

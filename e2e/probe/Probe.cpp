@@ -2,8 +2,9 @@
 // (LD_PRELOAD). It performs no action in the program: it answers questions
 // over a Unix socket about what is on the screen (windows, widgets by object
 // name, class or text, item view rows, text view links, menu entries, web
-// page text and element rectangles), so the runner knows where to click. The
-// input itself comes from the X server (xdotool).
+// page text and element rectangles, texts a widget paints itself), so the
+// runner knows where to click. The input itself comes from the X server
+// (xdotool).
 //
 // Protocol: one JSON object per line in each direction.
 #include <QAbstractButton>
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,6 +23,7 @@
 #include <QLocalSocket>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSpinBox>
@@ -29,9 +32,12 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <functional>
@@ -39,6 +45,32 @@
 namespace {
 
 constexpr int kMaxRows = 400;
+
+// Texts a widget drew at its last paint, with where (widget coordinates) and
+// in which colour: owner-drawn panes show their texts only as pixels.
+struct PaintedText {
+  QString text;
+  QRect rect;
+  QColor colour;
+};
+QHash<const QWidget*, QList<PaintedText>> g_painted;
+QPointer<QWidget> g_painting;  // the widget whose paint event runs
+
+// Notes which widget paints, and forgets its texts of the paint before.
+class PaintWatch : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+      auto* widget = static_cast<QWidget*>(watched);
+      if (!g_painted.contains(widget))
+        connect(widget, &QObject::destroyed, this, [widget] { g_painted.remove(widget); });
+      g_painted[widget].clear();
+      g_painting = widget;
+    }
+    return false;
+  }
+};
 
 QString Plain(QString text) {
   // Menu and button texts carry '&' for their access keys and '\t' before a shortcut.
@@ -160,6 +192,16 @@ QList<QWidget*> FindWidgets(QWidget* window, const QJsonObject& sel) {
 }
 
 QJsonObject Error(const QString& text) { return QJsonObject{{"error", text}}; }
+
+QJsonObject PaintedReply(QWidget* widget) {
+  QJsonArray texts;
+  for (const PaintedText& p : g_painted.value(widget)) {
+    const QPoint origin = widget->mapToGlobal(p.rect.topLeft());
+    texts.append(QJsonObject{{"text", p.text}, {"x", origin.x()}, {"y", origin.y()}, {"w", p.rect.width()},
+                             {"h", p.rect.height()}, {"colour", p.colour.name()}});
+  }
+  return QJsonObject{{"texts", texts}};
+}
 
 QJsonObject WindowsReply() {
   QJsonArray list;
@@ -307,6 +349,11 @@ class Probe : public QObject {
     if (!target) return Send(s, Error(QStringLiteral("fewer widgets than the index")));
     if (cmd == "items") return Send(s, ItemReply(target));
     if (cmd == "links") return Send(s, LinkReply(target));
+    if (cmd == "painted") {
+      // An item view paints its rows on its viewport.
+      if (auto* area = qobject_cast<QAbstractScrollArea*>(target)) target = area->viewport();
+      return Send(s, PaintedReply(target));
+    }
     if (cmd == "js") return RunScript(s, target, request.value("js").toString());
     return Send(s, Error(QStringLiteral("unknown command ") + cmd));
   }
@@ -339,8 +386,22 @@ void StartProbe() {
   if (path.isEmpty() || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
   // Made once the event loop runs; the application owns it.
   QTimer::singleShot(0, qApp, [path] { new Probe(QString::fromLocal8Bit(path), qApp); });
+  qApp->installEventFilter(new PaintWatch(qApp));
 }
 
 }  // namespace
+
+// Every text drawn in a rectangle (the program's DrawTextW, item delegates,
+// Qt's own widgets) passes here first: the preloaded probe takes the place of
+// Qt's function, notes the text for the widget being painted and calls Qt's.
+void QPainter::drawText(const QRect& rect, int flags, const QString& text, QRect* bounds) {
+  using Real = void (*)(QPainter*, const QRect&, int, const QString&, QRect*);
+  static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "_ZN8QPainter8drawTextERK5QRectiRK7QStringPS0_"));
+  QRect drawn;
+  real(this, rect, flags, text, &drawn);
+  if (bounds) *bounds = drawn;
+  if (QThread::currentThread() == qApp->thread() && g_painting)
+    g_painted[g_painting].append({text, transform().mapRect(drawn), pen().color()});
+}
 
 Q_COREAPP_STARTUP_FUNCTION(StartProbe)
