@@ -8,6 +8,8 @@ by X input events (xdotool); the observer preloaded into it (the probe) only
 tells where things are and what they show. See e2e/README.md for the steps.
 """
 import argparse
+import datetime
+import inspect
 import json
 import os
 import re
@@ -15,12 +17,14 @@ import shlex
 import shutil
 import signal
 import socket
+import sqlite3
 import subprocess
 import sys
 import tempfile
 import time
 
 ADMIN_PASSWORD = "e2e-Admin-1"
+TESTDATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "testdata")
 WAIT = 15.0  # seconds a step waits for what it expects
 
 
@@ -113,12 +117,13 @@ class Session:
         self.starts = 0
         self.login_file = None
         self.extra_env = {}
+        self.extra_databases = []
         self.files = os.path.join(self.home, "files")
         os.makedirs(self.files)
 
     # ----- set-up and tear-down -----
     def psql(self, sql, database=None):
-        r = subprocess.run(["psql", "-X", "-q", "-t", "-A", "-F", "|", "-d", database or self.database, "-c", sql],
+        r = subprocess.run(["psql", "-X", "-q", "-t", "-A", "-F", ", ", "-d", database or self.database, "-c", sql],
                            capture_output=True, text=True)
         if r.returncode != 0:
             raise StepFailed(f"SQL failed: {sql}\n{r.stderr.strip()}")
@@ -159,16 +164,18 @@ class Session:
         if self.xvfb:
             self.xvfb.terminate()
             self.xvfb.wait()
-        try:
-            self.psql(f"DROP DATABASE IF EXISTS {self.database} WITH (FORCE)", "postgres")
-        except StepFailed:
-            pass
+        for database in [self.database] + self.extra_databases:
+            try:
+                self.psql(f"DROP DATABASE IF EXISTS {database} WITH (FORCE)", "postgres")
+            except StepFailed:
+                pass
         shutil.rmtree(self.home, ignore_errors=True)
 
     def program_env(self, with_probe=True):
         env = dict(os.environ)
         env["KESTRUNE_CONNECT"] = self.connection
         env.update(self.extra_env)
+        env["LC_ALL"] = "C.UTF-8"  # dates and numbers shown as the steps expect them
         if self.login_file:
             env["KESTRUNE_LOGIN_FILE"] = self.login_file
         if with_probe:
@@ -387,10 +394,15 @@ class Session:
 
     # ----- the steps -----
     def step(self, words):
-        verb, args = words[0], [w.replace("$FILES", self.files) for w in words[1:]]
+        verb, args = words[0], [days_from_today(w.replace("$FILES", self.files).replace("$DB", self.database))
+                                for w in words[1:]]
         fn = getattr(self, "do_" + verb.replace(" ", "_"), None)
         if fn is None:
             raise StepFailed(f"unknown step {verb!r}")
+        try:
+            inspect.signature(fn).bind(*args)
+        except TypeError as e:
+            raise StepFailed(f"the step {verb!r} does not take {len(args)} field(s): {e}")
         fn(*args)
 
     def do_start(self, *arguments):
@@ -604,6 +616,20 @@ class Session:
         self.until(f"no row {path!r} in {view}", lambda: (lambda rows, err: (
             rows is not None and path not in rows, err or rows))(*self.rows(view)))
 
+    def do_expect_cells(self, view, path, listing):
+        """The row at the path shows these texts in its columns."""
+        want = [plain(c) for c in listing.split(";")]
+
+        def look():
+            w, seen = self.find(view)
+            if w is None:
+                return False, seen
+            rows = {r["path"]: [plain(c) for c in r["cells"]] for r in w.get("rows", [])}
+            if path not in rows:
+                return False, f"rows: {list(rows)}"
+            return rows[path] == want, rows[path]
+        self.until(f"the row {path!r} in {view} showing {want}", look)
+
     def do_expect_rows(self, view, listing):
         want = [p.strip() for p in listing.split(";") if p.strip()]
         self.until(f"rows {want} in {view}", lambda: (lambda rows, err: (
@@ -692,17 +718,47 @@ class Session:
         background = max(set(greys), key=greys.count)
         return max(abs(g - background) for g in greys)
 
-    def do_sql(self, query, expected):
+    def do_sql(self, query, expected, database=None):
         want = "; ".join(plain(x) for x in expected.split(";")) if expected else ""
 
         def look():
-            seen = "; ".join(plain(x) for x in self.psql(query).splitlines())
+            seen = "; ".join(plain(x) for x in self.psql(query, database).splitlines())
             return seen == want, repr(seen)
         self.until(f"{query!r} giving {want!r}", look)
 
     def do_seed(self, query):
         """Puts test data straight into the library (before the program starts, or to stand for another user)."""
         self.psql(query)
+
+    def do_database(self, name):
+        """An empty database of the scenario's own on the server ($DB_name), dropped at the end."""
+        database = f"{self.database}_{name}"
+        self.extra_databases.append(database)
+        self.psql(f"DROP DATABASE IF EXISTS {database} WITH (FORCE)", "postgres")
+        self.psql(f"CREATE DATABASE {database}", "postgres")
+
+    def do_sqlite_library(self, name, sql=""):
+        """An SQLite library file in the working folder: the earlier format that the store
+        upgrades when it opens one (the SQLite store's test fixture), with the SQL run on it."""
+        path = os.path.join(self.files, name)
+        with open(os.path.join(TESTDATA, "sqlite", "version0.sql")) as f:
+            script = f.read()
+        with sqlite3.connect(path) as db:
+            db.executescript(script + "\n" + sql)
+        db.close()
+
+    def do_pdf(self, name, text):
+        """A PDF file in the program's working folder holds the text (read with pdftotext)."""
+        path = os.path.join(self.files, name)
+
+        def look():
+            if not os.path.exists(path):
+                return False, "no such file"
+            r = subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True, text=True)
+            if r.returncode != 0:
+                return False, f"pdftotext failed: {r.stderr.strip()[:400]}"
+            return plain(text) in plain(r.stdout), plain(r.stdout)[:800]
+        self.until(f"PDF file {name} holding {text!r}", look)
 
     def do_file(self, name, text):
         path = os.path.join(self.files, name)
@@ -773,6 +829,14 @@ def painted_run(texts, want):
             if len(joined) > len(want) + 200:
                 break
     return None
+
+
+def days_from_today(text):
+    """$DATE+N: the date N days from today, as the program shows a short date in its C locale."""
+    def date(m):
+        day = datetime.date.today() + datetime.timedelta(days=int(m[1]))
+        return f"{day.day} {day.strftime('%b')} {day.year}"
+    return re.sub(r"\$DATE\+(\d+)", date, text)
 
 
 def read_text(path):

@@ -144,16 +144,18 @@ QJsonObject Describe(QWidget* w) {
   return o;
 }
 
-// Visible top-level widgets, the active one and modal ones first, popups (menus) before all.
+// Visible top-level widgets, the active one and modal ones first (the one on
+// top of several modal dialogs first of them), popups (menus) before all.
 QList<QWidget*> Windows() {
   QList<QWidget*> windows;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->isVisible()) windows << w;
   auto rank = [](QWidget* w) {
     if (w == QApplication::activePopupWidget()) return 0;
-    if (w->isModal()) return 1;
-    if (w == QApplication::activeWindow()) return 2;
-    return 3;
+    if (w == QApplication::activeModalWidget()) return 1;
+    if (w->isModal()) return 2;
+    if (w == QApplication::activeWindow()) return 3;
+    return 4;
   };
   std::stable_sort(windows.begin(), windows.end(), [&](QWidget* a, QWidget* b) { return rank(a) < rank(b); });
   return windows;
