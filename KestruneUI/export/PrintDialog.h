@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ExportWizard.h"
-#include "FieldsetUI.h"
+#include "panes/FieldsetUI.h"
 #include "PrintProgress.h"
 #include "platform/ui/message.h"
 

@@ -29,13 +29,13 @@ int CImportTask::ResultCount() const {
   return count;
 }
 
-CImportMan::CImportMan(WebStoreSettings settings, UtcClock clock, RootPtr<IMonikerMan> downloadQueue)
-    : m_monikerMan(downloadQueue ? std::move(downloadQueue) : CreateObject<IMonikerMan>(u"QuorRTU", u"IMonikerMan")),
-      m_stringUtil(CreateObject<IStringUtil>(u"QuorRTU", u"IStringUtil")),
-      m_dataLayer(FindReference<IKestruneDataLayer>(u"IKestruneDataLayer")),
-      m_info(FindReference<IKestruneInfo>(u"IKestruneInfo")),
-      m_ctlPool(FindReference<IKestruneCtlPool>(u"IKestruneCtlPool")),
-      m_sql(FindReference<IKestruneSQL>(u"IKestruneSQL")),
+CImportMan::CImportMan(WebStoreSettings settings, UtcClock clock, quor::RootPtr<IMonikerMan> downloadQueue)
+    : m_monikerMan(downloadQueue ? std::move(downloadQueue) : quor::CreateObject<IMonikerMan>(u"QuorRTU", u"IMonikerMan")),
+      m_stringUtil(quor::CreateObject<IStringUtil>(u"QuorRTU", u"IStringUtil")),
+      m_dataLayer(quor::FindReference<IKestruneDataLayer>(u"IKestruneDataLayer")),
+      m_info(quor::FindReference<IKestruneInfo>(u"IKestruneInfo")),
+      m_ctlPool(quor::FindReference<IKestruneCtlPool>(u"IKestruneCtlPool")),
+      m_sql(quor::FindReference<IKestruneSQL>(u"IKestruneSQL")),
       m_settings(std::move(settings)),
       m_clock(std::move(clock)) {
   if (m_info) {
@@ -221,7 +221,7 @@ bool CImportMan::Search(const std::u16string& text, std::int64_t parameter, cons
       }
     }
     if (m_info) m_info->Lock();
-    task->results = CreateObject<IKestruneRecordSet>(u"KestruneDL", u"IKestruneRecordSet");
+    task->results = quor::CreateObject<IKestruneRecordSet>(u"KestruneDL", u"IKestruneRecordSet");
     if (task->results) task->results->SetType(1);
     if (m_info) m_info->Unlock();
     m_tasks.push_back(std::move(task));

@@ -14,7 +14,7 @@
 #include "IKestruneSQL.h"
 #include "KestruneFields.h"
 #include "KestruneQueryIds.h"
-#include "LendingStore.h"
+#include "panes/LendingStore.h"
 #include "import_engine_support.h"
 #include "platform/text.h"
 
@@ -68,7 +68,7 @@ protected:
   }
 
   std::int64_t InsertItem(std::initializer_list<std::pair<FieldId, const char16_t*>> texts) {
-    auto record = CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
+    auto record = quor::CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
     record->SetType(1);
     for (const auto& [id, text] : texts) record->SetString(id, text);
     IKestruneDataWorker* worker = nullptr;
@@ -82,8 +82,8 @@ protected:
   }
 
   // The stored item, all fields, as a record of the caller's own.
-  RootPtr<IKestruneRecord> Item(std::int64_t id) {
-    auto copy = CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
+  quor::RootPtr<IKestruneRecord> Item(std::int64_t id) {
+    auto copy = quor::CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
     IKestruneDataWorker* worker = nullptr;
     layer_->AcquireDataWorker(&worker);
     SAFEARRAY* parameters = kestruneui::panes::IdParameters({&id, 1});

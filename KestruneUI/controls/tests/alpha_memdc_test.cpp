@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "AlphaMemDC.h"
-#include "PopupTemplates.h"
+#include "controls/AlphaMemDC.h"
+#include "controls/PopupTemplates.h"
 #include "platform/ui/message.h"
 
 namespace kestruneui {

@@ -9,12 +9,12 @@
 
 #include <functional>
 
-#include "DlgAccounts.h"
-#include "DlgConn.h"
-#include "DlgLibInit.h"
+#include "panes/DlgAccounts.h"
+#include "panes/DlgConn.h"
+#include "panes/DlgLibInit.h"
 #include "KestrunePassword.h"
 #include "QuorPtr.h"
-#include "RunDialog.h"
+#include "panes/RunDialog.h"
 #include "pane_support.h"
 #include "platform/text.h"
 #include "platform/ui/modal.h"

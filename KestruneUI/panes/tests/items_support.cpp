@@ -5,7 +5,7 @@
 #include "IKestruneRecordHelper.h"
 #include "KestruneQueryIds.h"
 #include "KestruneRecordType.h"
-#include "LendingStore.h"
+#include "panes/LendingStore.h"
 #include "lending_support.h"
 #include "platform/text.h"
 
