@@ -19,6 +19,7 @@
 #include "KestruneQueryIds.h"
 #include "panes/LendingStore.h"
 #include "Money.h"
+#include "QuorOwnCallback.h"
 #include "panes/PaneDialog.h"
 #include "ShoppingCart.h"
 #include "platform/diag.h"
@@ -87,7 +88,7 @@ CPageBuy::CPageBuy(CWizardBuy* sheet, WebStoreSettings settings, UtcClock clock,
 }
 
 CPageBuy::~CPageBuy() {
-  QuorRemoveCallback(kCallbackName, MONIKERMAN_ALLDONE);
+  QuorRemoveOwnCallback(kCallbackName, MONIKERMAN_ALLDONE, this);
   if (m_queue) m_queue->Stop();
 }
 

@@ -7,6 +7,7 @@
 
 #include "ImportSupport.h"
 #include "KestruneQueryIds.h"
+#include "QuorOwnCallback.h"
 #include "platform/diag.h"
 #include "platform/folders.h"
 #include "platform/format.h"
@@ -52,9 +53,9 @@ CImportMan::CImportMan(WebStoreSettings settings, UtcClock clock, quor::RootPtr<
 
 CImportMan::~CImportMan() {
   // The queue must not call back into an engine that is gone.
-  QuorRemoveCallback(kCallbackName, MONIKERMAN_PROGRESS);
-  QuorRemoveCallback(kCallbackName, MONIKERMAN_ALLDONE);
-  QuorRemoveCallback(kCallbackName, MONIKERMAN_TASKDONE);
+  QuorRemoveOwnCallback(kCallbackName, MONIKERMAN_PROGRESS, this);
+  QuorRemoveOwnCallback(kCallbackName, MONIKERMAN_ALLDONE, this);
+  QuorRemoveOwnCallback(kCallbackName, MONIKERMAN_TASKDONE, this);
   if (m_monikerMan) {
     m_monikerMan->Stop();
     m_monikerMan->RemoveTask(-1);
