@@ -62,7 +62,6 @@ protected:
 
 private:
   void ShowDirection();
-  void ShowSortEntry();
   void PickCategory();
   PrintSettings m_settings;
   CategoryPicker m_picker;
