@@ -16,6 +16,7 @@
 #include "KestruneQueryIds.h"
 #include "panes/LendingStore.h"
 #include "import_engine_support.h"
+#include "platform/testing/postgres.h"
 #include "platform/text.h"
 
 namespace kestruneui::test {
@@ -31,7 +32,7 @@ inline void Exec(const std::string& conninfo, const std::string& sql) {
 class LibraryImportTest : public ImportEngineTest {
 protected:
   void SetUp() override {
-    if (!std::getenv("PGHOST")) GTEST_SKIP() << "no PostgreSQL server (run through scripts/with-postgres.sh)";
+    KESTRUNE_SKIP_WITHOUT_POSTGRES();
     ImportEngineTest::SetUp();
     static std::atomic<int> counter{0};
     database_ = "kimport_" + std::to_string(getpid()) + "_" + std::to_string(counter++);

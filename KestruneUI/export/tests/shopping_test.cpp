@@ -39,6 +39,7 @@
 #include "moniker_http_server.h"
 #include "platform/bstr.h"
 #include "platform/diag.h"
+#include "platform/testing/postgres.h"
 #include "platform/text.h"
 #include "testdata/shell/selection_item_list.h"
 
@@ -102,7 +103,7 @@ struct Item {
 class ShoppingTest : public ::testing::TestWithParam<const char*> {
 protected:
   void SetUp() override {
-    if (qEnvironmentVariableIsEmpty("PGHOST")) GTEST_SKIP() << "no PostgreSQL server (run through scripts/with-postgres.sh)";
+    KESTRUNE_SKIP_WITHOUT_POSTGRES();
     m_oldLocale = QLocale();
     QLocale::setDefault(QLocale(QString::fromLatin1(GetParam())));
     qputenv("HOME", m_root.path().toUtf8());
