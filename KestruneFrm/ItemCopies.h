@@ -38,7 +38,6 @@ quor::RootPtr<IKestruneRecord> ReadItem(IKestruneDataWorker* worker, std::int64_
 class CItemCopies {
 public:
   CItemCopies(IKestruneDataLayer* layer, std::span<const std::int64_t> ids);
-  bool HasWorker() const { return static_cast<bool>(m_worker); }
   const std::vector<quor::RootPtr<IKestruneRecord>>& Records() const { return m_records; }
   // Writes the copies as changes of their items, or as new items.
   void Modify();

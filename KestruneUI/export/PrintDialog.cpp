@@ -29,12 +29,12 @@
 
 #include <memory>
 
-#include "FieldSetOrder.h"
+#include "import/FieldSetOrder.h"
 #include "IKestruneDataLayer.h"
 #include "IKestruneExport.h"
 #include "IKestruneInfo.h"
-#include "MenuButton.h"
-#include "PaneDialog.h"
+#include "controls/MenuButton.h"
+#include "panes/PaneDialog.h"
 #include "QuorPtr.h"
 #include "SortButton.h"
 #include "platform/resource.h"

@@ -9,9 +9,9 @@
 #include <algorithm>
 
 #include "DlgConn.h"
-#include "Edits.h"
+#include "controls/Edits.h"
 #include "KestrunePassword.h"
-#include "MiniHtml.h"
+#include "controls/MiniHtml.h"
 
 namespace kestruneui::panes {
 namespace {

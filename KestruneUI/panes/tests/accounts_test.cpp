@@ -9,13 +9,14 @@
 
 #include <functional>
 
-#include "DlgAccounts.h"
-#include "DlgConn.h"
-#include "DlgLibInit.h"
+#include "panes/DlgAccounts.h"
+#include "panes/DlgConn.h"
+#include "panes/DlgLibInit.h"
 #include "KestrunePassword.h"
 #include "QuorPtr.h"
-#include "RunDialog.h"
+#include "panes/RunDialog.h"
 #include "pane_support.h"
+#include "platform/testing/postgres.h"
 #include "platform/text.h"
 #include "platform/ui/modal.h"
 
@@ -56,8 +57,7 @@ class AccountsTest : public PaneTest {
 protected:
   void SetUp() override {
     PaneTest::SetUp();
-    if (qEnvironmentVariableIsEmpty("PGHOST"))
-      GTEST_SKIP() << "no PostgreSQL server (run through scripts/with-postgres.sh)";
+    KESTRUNE_SKIP_WITHOUT_POSTGRES();
     static int counter = 0;
     database_ = "kp_" + std::to_string(getpid()) + "_" + std::to_string(counter++);
     Sql("postgres").Exec("CREATE DATABASE " + database_ + ";");

@@ -19,8 +19,8 @@
 
 #include <vector>
 
-#include "CtlToolbar.h"
-#include "CtlToolbarSub.h"
+#include "shell/CtlToolbar.h"
+#include "shell/CtlToolbarSub.h"
 #include "IKestruneTreeController.h"
 #include "QuorPtr.h"
 #include "platform/ui/commands.h"
