@@ -237,4 +237,14 @@ int DrawMiniHtml(HDC dc, const char16_t* text, int count, RECT* rect, UINT forma
   return y;
 }
 
+std::u16string MiniHtmlLiteral(std::u16string_view text) {
+  std::u16string literal;
+  literal.reserve(text.size());
+  for (char16_t c : text) {
+    literal += c;
+    if (c == u'<') literal += u'\u200B';
+  }
+  return literal;
+}
+
 }  // namespace kestruneui

@@ -5,6 +5,9 @@
 // and text colour on the painter first.
 #include <QFont>
 
+#include <string>
+#include <string_view>
+
 #include "platform/geometry.h"
 #include "platform/ui/handles.h"
 
@@ -27,6 +30,10 @@ enum : int {
 // Draws or measures the text (count < 0: up to its terminating zero) and
 // answers the vertical offset of its last line from the top.
 int DrawMiniHtml(HDC dc, const char16_t* text, int count, RECT* rect, UINT format);
+
+// Text to show as it stands (typed by the user, say): the markup knows no
+// entities, so a zero-width space after every "<" keeps it from opening a tag.
+std::u16string MiniHtmlLiteral(std::u16string_view text);
 
 // The next token at *text: skips spaces (moving *text to the token's start
 // and setting *space when it skipped any or was set), stores the token's

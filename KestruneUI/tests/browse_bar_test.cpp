@@ -10,12 +10,12 @@
 #include <optional>
 #include <sstream>
 
-#include "BottomPane.h"
+#include "import/BottomPane.h"
 #include "KestruneUI/panes/tests/fakes.h"
 #include "controllers.h"
 #include "platform/text.h"
 #include "platform/resource.h"
-#include "ToolbarKit.h"
+#include "shell/ToolbarKit.h"
 
 namespace kestruneui::test {
 namespace {
@@ -201,8 +201,12 @@ TEST_F(BrowseBarTest, SearchResultsAreTitledWithTheSearchText) {
     const char* typed;
     std::u16string title, summary;
   } cases[] = {
-      {"<b>zz</b>", u"Search results for <font color='#0054a6'>&lt;b&gt;zz&lt;/b&gt;</font> (0 items)",
-       u"Nothing was found for &lt;b&gt;zz&lt;/b&gt;. Try fewer or other words, or clear the search box to go back."},
+      // The drawing knows no entities: quotes and ampersands stand as typed,
+      // and a typed tag is broken by a zero-width space so it shows as text.
+      {"<b>zz</b>", u"Search results for <font color='#0054a6'><\u200Bb>zz<\u200B/b></font> (0 items)",
+       u"Nothing was found for <\u200Bb>zz<\u200B/b>. Try fewer or other words, or clear the search box to go back."},
+      {"\"zz top\" & co", u"Search results for <font color='#0054a6'>\"zz top\" & co</font> (0 items)",
+       u"Nothing was found for \"zz top\" & co. Try fewer or other words, or clear the search box to go back."},
   };
   for (const Case& view : cases) {
     SCOPED_TRACE(view.typed);

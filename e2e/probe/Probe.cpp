@@ -1,9 +1,10 @@
 // A test-only observer preloaded into the program by the end-to-end runner
 // (LD_PRELOAD). It performs no action in the program: it answers questions
 // over a Unix socket about what is on the screen (windows, widgets by object
-// name, class or text, item view rows, menu entries, web page text and
-// element rectangles), so the runner knows where to click. The input itself
-// comes from the X server (xdotool).
+// name, class or text, item view rows, text view links, menu entries, web
+// page text and element rectangles, texts a widget paints itself), so the
+// runner knows where to click. The input itself comes from the X server
+// (xdotool).
 //
 // Protocol: one JSON object per line in each direction.
 #include <QAbstractButton>
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,15 +23,21 @@
 #include <QLocalSocket>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <functional>
@@ -37,6 +45,32 @@
 namespace {
 
 constexpr int kMaxRows = 400;
+
+// Texts a widget drew at its last paint, with where (widget coordinates) and
+// in which colour: owner-drawn panes show their texts only as pixels.
+struct PaintedText {
+  QString text;
+  QRect rect;
+  QColor colour;
+};
+QHash<const QWidget*, QList<PaintedText>> g_painted;
+QPointer<QWidget> g_painting;  // the widget whose paint event runs
+
+// Notes which widget paints, and forgets its texts of the paint before.
+class PaintWatch : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+      auto* widget = static_cast<QWidget*>(watched);
+      if (!g_painted.contains(widget))
+        connect(widget, &QObject::destroyed, this, [widget] { g_painted.remove(widget); });
+      g_painted[widget].clear();
+      g_painting = widget;
+    }
+    return false;
+  }
+};
 
 QString Plain(QString text) {
   // Menu and button texts carry '&' for their access keys and '\t' before a shortcut.
@@ -53,7 +87,8 @@ QString WidgetText(const QWidget* w) {
   if (auto* l = qobject_cast<const QLabel*>(w)) return Plain(l->text());
   if (auto* c = qobject_cast<const QComboBox*>(w)) return c->currentText();
   if (auto* t = qobject_cast<const QPlainTextEdit*>(w)) return t->toPlainText();
-  if (auto* t = qobject_cast<const QTextEdit*>(w)) return t->toPlainText();
+  // Pictures in a text view (check boxes of a page) have no text.
+  if (auto* t = qobject_cast<const QTextEdit*>(w)) return t->toPlainText().remove(QChar::ObjectReplacementCharacter);
   if (auto* g = qobject_cast<const QGroupBox*>(w)) return Plain(g->title());
   if (auto* s = qobject_cast<const QAbstractSpinBox*>(w)) return s->text();
   if (auto* s = qobject_cast<const QStatusBar*>(w)) return s->currentMessage();
@@ -109,16 +144,18 @@ QJsonObject Describe(QWidget* w) {
   return o;
 }
 
-// Visible top-level widgets, the active one and modal ones first, popups (menus) before all.
+// Visible top-level widgets, the active one and modal ones first (the one on
+// top of several modal dialogs first of them), popups (menus) before all.
 QList<QWidget*> Windows() {
   QList<QWidget*> windows;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->isVisible()) windows << w;
   auto rank = [](QWidget* w) {
     if (w == QApplication::activePopupWidget()) return 0;
-    if (w->isModal()) return 1;
-    if (w == QApplication::activeWindow()) return 2;
-    return 3;
+    if (w == QApplication::activeModalWidget()) return 1;
+    if (w->isModal()) return 2;
+    if (w == QApplication::activeWindow()) return 3;
+    return 4;
   };
   std::stable_sort(windows.begin(), windows.end(), [&](QWidget* a, QWidget* b) { return rank(a) < rank(b); });
   return windows;
@@ -157,6 +194,16 @@ QList<QWidget*> FindWidgets(QWidget* window, const QJsonObject& sel) {
 }
 
 QJsonObject Error(const QString& text) { return QJsonObject{{"error", text}}; }
+
+QJsonObject PaintedReply(QWidget* widget) {
+  QJsonArray texts;
+  for (const PaintedText& p : g_painted.value(widget)) {
+    const QPoint origin = widget->mapToGlobal(p.rect.topLeft());
+    texts.append(QJsonObject{{"text", p.text}, {"x", origin.x()}, {"y", origin.y()}, {"w", p.rect.width()},
+                             {"h", p.rect.height()}, {"colour", p.colour.name()}});
+  }
+  return QJsonObject{{"texts", texts}};
+}
 
 QJsonObject WindowsReply() {
   QJsonArray list;
@@ -217,6 +264,43 @@ QJsonObject ItemReply(QWidget* view) {
   return QJsonObject{{"items", rects}};
 }
 
+// The links of a text view (a QTextBrowser page): text, href and the screen
+// rectangle of their first line.
+QJsonObject LinkReply(QWidget* view) {
+  auto* edit = qobject_cast<QTextEdit*>(view);
+  if (!edit) return Error(QStringLiteral("not a text view"));
+  QJsonArray links;
+  auto add = [&](const QString& href, const QString& text, int from, int to) {
+    QTextCursor cursor(edit->document());
+    cursor.setPosition(from);
+    const QRect start = edit->cursorRect(cursor);
+    cursor.setPosition(to);
+    const QRect end = edit->cursorRect(cursor);
+    const int right = end.top() == start.top() ? end.left() : start.left() + start.height();
+    const QPoint p = edit->viewport()->mapToGlobal(start.topLeft());
+    links.append(QJsonObject{{"href", href}, {"text", text}, {"x", p.x()}, {"y", p.y()},
+                             {"w", std::max(right - start.left(), 1)}, {"h", start.height()}});
+  };
+  for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next()) {
+    QString href, text;
+    int from = 0, to = 0;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment f = it.fragment();
+      const QString fragmentHref = f.charFormat().isAnchor() ? f.charFormat().anchorHref() : QString();
+      if (fragmentHref != href && !href.isEmpty()) add(href, text, from, to);
+      if (fragmentHref != href) {
+        href = fragmentHref;
+        text.clear();
+        from = f.position();
+      }
+      text += f.text().remove(QChar::ObjectReplacementCharacter);
+      to = f.position() + f.length();
+    }
+    if (!href.isEmpty()) add(href, text, from, to);
+  }
+  return QJsonObject{{"links", links}};
+}
+
 class Probe : public QObject {
  public:
   Probe(const QString& path, QObject* parent) : QObject(parent) {
@@ -266,6 +350,12 @@ class Probe : public QObject {
     QWidget* target = found.value(request.value("index").toInt(0));
     if (!target) return Send(s, Error(QStringLiteral("fewer widgets than the index")));
     if (cmd == "items") return Send(s, ItemReply(target));
+    if (cmd == "links") return Send(s, LinkReply(target));
+    if (cmd == "painted") {
+      // An item view paints its rows on its viewport.
+      if (auto* area = qobject_cast<QAbstractScrollArea*>(target)) target = area->viewport();
+      return Send(s, PaintedReply(target));
+    }
     if (cmd == "js") return RunScript(s, target, request.value("js").toString());
     return Send(s, Error(QStringLiteral("unknown command ") + cmd));
   }
@@ -298,8 +388,22 @@ void StartProbe() {
   if (path.isEmpty() || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
   // Made once the event loop runs; the application owns it.
   QTimer::singleShot(0, qApp, [path] { new Probe(QString::fromLocal8Bit(path), qApp); });
+  qApp->installEventFilter(new PaintWatch(qApp));
 }
 
 }  // namespace
+
+// Every text drawn in a rectangle (the program's DrawTextW, item delegates,
+// Qt's own widgets) passes here first: the preloaded probe takes the place of
+// Qt's function, notes the text for the widget being painted and calls Qt's.
+void QPainter::drawText(const QRect& rect, int flags, const QString& text, QRect* bounds) {
+  using Real = void (*)(QPainter*, const QRect&, int, const QString&, QRect*);
+  static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "_ZN8QPainter8drawTextERK5QRectiRK7QStringPS0_"));
+  QRect drawn;
+  real(this, rect, flags, text, &drawn);
+  if (bounds) *bounds = drawn;
+  if (QThread::currentThread() == qApp->thread() && g_painting)
+    g_painted[g_painting].append({text, transform().mapRect(drawn), pen().color()});
+}
 
 Q_COREAPP_STARTUP_FUNCTION(StartProbe)
