@@ -12,7 +12,6 @@
 #include "IKestruneFrame.h"
 #include "IKestruneInfo.h"
 #include "MessageLoop.h"
-#include "QtMessageBox.h"
 #include "QtMessages.h"
 #include "SingleInstance.h"
 #include "SplashWnd.h"
@@ -22,6 +21,7 @@
 #include "platform/module.h"
 #include "platform/text.h"
 #include "platform/ui/message.h"
+#include "platform/ui/message_box.h"
 
 namespace kestrune {
 namespace {
@@ -162,7 +162,7 @@ int KestruneMain(int argc, char** argv, const HostSettings& settings) {
   if (settings.messageBox) {
     QuorSetMessageBoxHook(settings.messageBox, settings.messageBoxContext);
   } else {
-    InstallQtMessageBox();
+    QuorSetMessageBoxHook(&plat::ShowQtMessageBox, nullptr);
   }
   if (crashReportMode) return RunCrashReport(QApplication::arguments().mid(2), settings.crashMailAddress);
 

@@ -32,10 +32,6 @@ SingleInstance::SingleInstance(std::filesystem::path folder) : m_folder(std::mov
 SingleInstance::~SingleInstance() { m_server.close(); }
 
 bool SingleInstance::Acquire() {
-  if (m_folder.empty()) {
-    plat::DebugPrint(u"SingleInstance::Acquire: no runtime folder, running without the single-instance lock");
-    return true;
-  }
   m_lock = std::make_unique<QLockFile>(PathText(m_folder / kInstanceLockName));
   // The instance holds the lock for its whole run: only a dead owner makes it stale.
   m_lock->setStaleLockTime(0);

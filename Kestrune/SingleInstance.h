@@ -22,13 +22,14 @@ constexpr char kHandOffSocketName[] = "Kestrune_AppHost";
 
 class SingleInstance final : public QObject {
 public:
-  // `folder` holds the lock and the socket (the runtime folder).
+  // `folder` holds the lock and the socket: the runtime folder, never empty
+  // (the program does not start without one).
   explicit SingleInstance(std::filesystem::path folder);
   ~SingleInstance() override;
 
   // True when this process is the first instance (the lock is taken, a stale
-  // lock of a dead process taken over); false when another holds it. Without
-  // a usable folder the process runs as a first instance.
+  // lock of a dead process taken over); false when another holds it. A lock
+  // file that cannot be made lets the process run as a first instance.
   bool Acquire();
 
   // First instance: takes hand-off records from now on; each valid one is

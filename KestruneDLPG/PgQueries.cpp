@@ -199,15 +199,18 @@ const std::map<int, QueryDefinition>& Queries() {
             kItemOnLoan + ");",
         {{KFIELD_STATUS, FIELD_TYPE_INT32}, rating});
     // Items on loan, not loans: the lists show each item once. Loans of
-    // items that no longer exist are not counted.
+    // items that no longer exist are not counted. The earliest due date of
+    // the contact's loans tells whether one is overdue.
     q[QUERY_STATUSTARGET_COUNTS] = Fixed(
         RECORD_TYPE_ITEM,
-        "select kestrune_contacts.id,kestrune_contacts.name, INT4(count(distinct kestrune_copycheck.recordid)) from "
+        "select kestrune_contacts.id,kestrune_contacts.name, INT4(count(distinct kestrune_copycheck.recordid)), "
+        "min(nullif(kestrune_copycheck.checkdue,0)) from "
         "kestrune_contacts left join kestrune_copycheck on kestrune_copycheck.contactid = kestrune_contacts.id and "
         "kestrune_copycheck.id in (select checkid from kestrune_copyinfo where checkid is not null) and "
         "kestrune_copycheck.checkop = 'CheckOut' and kestrune_copycheck.recordid in (select id from "
         "kestrune_records) group by kestrune_contacts.id,kestrune_contacts.name;",
-        {{KFIELD_CONTACT_ID, FIELD_TYPE_INT64}, {KFIELD_CONTACT_NAME, FIELD_TYPE_STRING}, rating});
+        {{KFIELD_CONTACT_ID, FIELD_TYPE_INT64}, {KFIELD_CONTACT_NAME, FIELD_TYPE_STRING}, rating,
+         {KFIELD_STATUSENDDATE, FIELD_TYPE_DOUBLE}});
     q[QUERY_STATUSDATE_COUNTS] = Fixed(
         RECORD_TYPE_ITEM,
         "SELECT checktime,checkdue,INT4(count(distinct recordid)) FROM kestrune_copycheck where id in (select "

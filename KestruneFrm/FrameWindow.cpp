@@ -442,10 +442,10 @@ LRESULT CFrameWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
 void CFrameWindow::ChangePassword() {
   // Only a login has a password to change.
   if (m_commands->RefuseWhileReadOnly() || m_commands->LoginUser().empty()) return;
+  // The dialog confirms a change and keeps the login current, so the user
+  // stays connected as before.
   int result = -1;
   m_parts.dialogs->DoModal(this, IDD_CHANGEPASSWORD, 0, &result);
-  // Changed: the user logs in anew; a cancelled login closes the window.
-  if (result == 1 && m_opener->ConnectionLoop({}) == kConnectCancelled) SendMessageW(this, WM_CLOSE, 0, 0);
 }
 
 bool CFrameWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -11,6 +11,7 @@
 #include "IKestruneRecord.h"
 #include "KestruneQueryIds.h"
 #include "QuorPtr.h"
+#include "platform/items_on_loan.h"
 
 namespace kestrunefrm {
 
@@ -34,14 +35,9 @@ private:
 quor::RootPtr<IKestruneRecord> ReadItem(IKestruneDataWorker* worker, std::int64_t id,
                                         int query = QUERY_ITEM_ATTACHMENTS);
 
-// How many of the items have a copy on loan now (a server library's copies;
-// 0 where the store keeps none).
-int CountItemsOnLoan(IKestruneDataWorker* worker, std::span<const std::int64_t> ids);
-
 class CItemCopies {
 public:
   CItemCopies(IKestruneDataLayer* layer, std::span<const std::int64_t> ids);
-  bool HasWorker() const { return static_cast<bool>(m_worker); }
   const std::vector<quor::RootPtr<IKestruneRecord>>& Records() const { return m_records; }
   // Writes the copies as changes of their items, or as new items.
   void Modify();

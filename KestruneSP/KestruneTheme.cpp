@@ -251,6 +251,7 @@ HRESULT CKestruneTheme::PrepareShelfImages(int zoom) {
     m_icons.Clear();
     m_icons.Add(*m_shelf.rendering);
     m_iconIndex.clear();
+    m_iconTitle.clear();
     m_stale.clear();
   }
   m_templates.Load(*package, *scheme);
@@ -270,8 +271,12 @@ HRESULT CKestruneTheme::GenerateItemIcon(IKestruneRecord* record, int, int looku
   record->GetInt64(KFIELD_ID, &id);
   {
     CritSecLock icons(m_iconLock);
+    // An icon shows the title it was made with: one made before the title
+    // changed (on another desk, say) is made again.
     const auto cached = m_iconIndex.find(id);
-    if (cached != m_iconIndex.end() && !m_stale.contains(cached->second)) {
+    const auto title = m_iconTitle.find(id);
+    if (cached != m_iconIndex.end() && !m_stale.contains(cached->second) && title != m_iconTitle.end() &&
+        title->second == StringOf(record, KFIELD_TITLE)) {
       *index = cached->second;
       return S_OK;
     }
@@ -284,16 +289,19 @@ HRESULT CKestruneTheme::GenerateItemIcon(IKestruneRecord* record, int, int looku
   if (!scheme || scheme->groups.empty()) return E_FAIL;
   const std::size_t group = GroupIndex(*scheme, record);
   const QImage picture = AttachmentPicture(record, 0);
-  const QImage composed = ComposeItemPicture(m_shelf.IconLayer(*scheme, group), StringOf(record, KFIELD_TITLE), picture,
-                                             RibbonOf(record, m_helper), m_shelf.iconFont);
+  const std::u16string title = StringOf(record, KFIELD_TITLE);
+  const QImage composed =
+      ComposeItemPicture(m_shelf.IconLayer(*scheme, group), title, picture, RibbonOf(record, m_helper), m_shelf.iconFont);
   if (composed.isNull()) return E_FAIL;
   const auto cached = m_iconIndex.find(id);
   int slot = 0;
-  if (cached != m_iconIndex.end() && m_stale.contains(cached->second) && m_icons.Replace(cached->second, IconImage(composed)))
+  // Here a cached icon is stale or shows an old title: it is replaced in place.
+  if (cached != m_iconIndex.end() && m_icons.Replace(cached->second, IconImage(composed)))
     slot = cached->second;
   else
     slot = m_icons.Add(IconImage(composed));
   m_iconIndex[id] = slot;
+  m_iconTitle[id] = title;
   m_stale.erase(slot);
   *index = slot;
   return S_OK;

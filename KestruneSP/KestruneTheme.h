@@ -69,6 +69,7 @@ private:
   std::set<std::shared_ptr<const void>> m_handedOut;
   plat::ImageList m_icons{32};
   std::map<std::int64_t, int> m_iconIndex;
+  std::map<std::int64_t, std::u16string> m_iconTitle;  // the title each item's icon shows
   std::set<int> m_stale;
   CTemplateSet m_templates;
   IKestruneRecordHelper* m_helper = nullptr;

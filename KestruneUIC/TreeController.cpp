@@ -173,7 +173,12 @@ HRESULT CKestruneTreeController::GetNodeArray(TREEKIND kind, int id, int what, c
   TreeNode* node = nodes ? nodes->Find(id) : nullptr;
   if (!node || !values || !count) return E_FAIL;
   const std::vector<int>* array = nullptr;
+  static const std::vector<int> kNotOverdue{0}, kOverdue{1};
   switch (what) {
+    case NODEARRAY_OVERDUE:
+      if (kind != TREEKIND_STATUS) return E_FAIL;
+      array = m_overdue.count(id) ? &kOverdue : &kNotOverdue;
+      break;
     case NODEARRAY_ANCESTORS: array = &nodes->Ancestors(id); break;
     case NODEARRAY_DESCENDANTS: array = &nodes->Descendants(id); break;
     case NODEARRAY_FIELDSET: array = &node->fieldIds; break;

@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -65,6 +66,9 @@ private:
   void AddDateCounts(IKestruneDataWorker* worker);
   void ComputeDateRanges();
   std::u16string DateRangeName(int u) const;
+  // A due date before today (the controller's clock) has passed; 0 or none
+  // is no due date.
+  bool IsOverdue(const std::optional<double>& due) const;
   void RefreshCategoryCounts();
   bool SaveSelectedCategory(IKestruneDataWorker* worker);
   bool SaveCategoryTable(IKestruneDataWorker* worker, const char16_t* const* names, const int* ids,
@@ -81,6 +85,8 @@ private:
   std::vector<std::u16string> m_statusNames;
   std::vector<std::u16string> m_rootNames;
   std::vector<std::u16string> m_dateTexts;
+  // The status-mode nodes that hold a loan past its due date.
+  std::set<int> m_overdue;
   NodeSet m_fixed;
   NodeSet m_categories;
   NodeSet m_status;

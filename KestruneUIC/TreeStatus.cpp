@@ -31,6 +31,10 @@ DATE Midnight(const SYSTEMTIME& time) {
 }
 }  // namespace
 
+bool CKestruneTreeController::IsOverdue(const std::optional<double>& due) const {
+  return due && *due != 0 && *due < Midnight(m_clock());
+}
+
 std::u16string CKestruneTreeController::StatusName(int status) const {
   if (status >= 0 && static_cast<std::size_t>(status) < m_statusNames.size()) {
     return m_statusNames[static_cast<std::size_t>(status)];
@@ -45,6 +49,7 @@ void CKestruneTreeController::LoadStatusNodes() {
   if (!worker) return;
   m_status.Clear();
   m_contactOfNode.clear();
+  m_overdue.clear();
   AddStatusCounts(worker.get());
   AddTargetCounts(worker.get());
   AddDateCounts(worker.get());
@@ -93,6 +98,8 @@ void CKestruneTreeController::AddTargetCounts(IKestruneDataWorker* worker) {
     const auto contact = Int64Field(record, KFIELD_CONTACT_ID);
     if (!name || !count || !contact) continue;
     m_contactOfNode[next] = *contact;
+    // The row's date is the earliest due date of the contact's loans.
+    if (IsOverdue(DoubleField(record, KFIELD_STATUSENDDATE))) m_overdue.insert(next);
     m_status.Add({name, {kIconTarget, next, NODE_TARGET_ROOT, *count, 0, 0, 0}, {}, {}});
     ++next;
   }
@@ -105,11 +112,13 @@ void CKestruneTreeController::AddDateCounts(IKestruneDataWorker* worker) {
   ComputeDateRanges();
   std::array<int, DATE_RANGE_COUNT> sums{};
   std::array<bool, DATE_RANGE_COUNT> used{};
+  std::array<bool, DATE_RANGE_COUNT> overdue{};
   for (int row = 0; row < set.Count(); ++row) {
     IKestruneRecord* record = set.At(row);
     const auto begin = DoubleField(record, KFIELD_STATUSBEGINDATE);
     const auto end = DoubleField(record, KFIELD_STATUSENDDATE);
     const int count = IntField(record, KFIELD_RATING).value_or(0);
+    const bool late = IsOverdue(end);
     for (std::size_t u = 0; u < sums.size(); ++u) {
       const DateRange& range = m_ranges[u];
       if (!range.valid) continue;
@@ -122,12 +131,14 @@ void CKestruneTreeController::AddDateCounts(IKestruneDataWorker* worker) {
       if (falls(begin) || falls(end)) {
         sums[u] += count;
         used[u] = true;
+        overdue[u] = overdue[u] || late;
       }
     }
   }
   for (std::size_t u = 0; u < sums.size(); ++u) {
     if (!used[u]) continue;
     const int id = NODE_DATE_FIRST + static_cast<int>(u);
+    if (overdue[u]) m_overdue.insert(id);
     m_status.Add({DateRangeName(static_cast<int>(u)), {kIconDate, id, NODE_DATE_ROOT, sums[u], 0, 0, 0}, {}, {}});
   }
 }

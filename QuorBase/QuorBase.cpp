@@ -4,6 +4,7 @@
 #include <string>
 
 #include "QuorCom.h"
+#include "QuorOwnCallback.h"
 #include "platform/critsec.h"
 #include "platform/diag.h"
 #include "platform/module.h"
@@ -168,6 +169,17 @@ HRESULT QuorRemoveCallback(const char16_t* name, std::int32_t id) {
   Registries& s = State();
   std::lock_guard lock(s.callbackLock);
   if (auto it = s.callbacks.find(name); it != s.callbacks.end()) it->second.erase(id);
+  return S_OK;
+}
+
+HRESULT QuorRemoveOwnCallback(const char16_t* name, std::int32_t id, void* owner) {
+  if (!name) return S_OK;
+  Registries& s = State();
+  std::lock_guard lock(s.callbackLock);
+  if (auto byName = s.callbacks.find(name); byName != s.callbacks.end()) {
+    if (auto byId = byName->second.find(id); byId != byName->second.end() && byId->second.context == owner)
+      byName->second.erase(byId);
+  }
   return S_OK;
 }
 

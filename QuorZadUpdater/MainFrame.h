@@ -46,7 +46,6 @@ public:
   void SetClosedHandler(std::function<void()> handler) { m_closed = std::move(handler); }
 
   CSetupSvcWT& SetupThread() { return m_setup; }
-  bool IsReady() const { return m_ready; }
 
 protected:
   bool ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;

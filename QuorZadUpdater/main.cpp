@@ -1,10 +1,10 @@
 // The update installer program.
 #include <QApplication>
 
-#include "QtMessageBox.h"
 #include "QuorCom.h"
 #include "Updater.h"
 #include "platform/diag.h"
+#include "platform/ui/message_box.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ std::optional<quorzad::PublicKey> CompiledKey() {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   // The same message boxes as the main program's.
-  kestrune::InstallQtMessageBox();
+  QuorSetMessageBoxHook(&plat::ShowQtMessageBox, nullptr);
   // The download queue's texts; loaded now, before the program folder changes.
   QuorLoadResource(u"KestruneRes");
   const int code = quorzad::RunUpdater(quorzad::JoinArguments(argc, argv), {CompiledKey(), QUORZAD_ARCHITECTURE});

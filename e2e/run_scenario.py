@@ -8,6 +8,8 @@ by X input events (xdotool); the observer preloaded into it (the probe) only
 tells where things are and what they show. See e2e/README.md for the steps.
 """
 import argparse
+import datetime
+import inspect
 import json
 import os
 import re
@@ -15,12 +17,14 @@ import shlex
 import shutil
 import signal
 import socket
+import sqlite3
 import subprocess
 import sys
 import tempfile
 import time
 
 ADMIN_PASSWORD = "e2e-Admin-1"
+TESTDATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "testdata")
 WAIT = 15.0  # seconds a step waits for what it expects
 
 
@@ -113,12 +117,13 @@ class Session:
         self.starts = 0
         self.login_file = None
         self.extra_env = {}
+        self.extra_databases = []
         self.files = os.path.join(self.home, "files")
         os.makedirs(self.files)
 
     # ----- set-up and tear-down -----
     def psql(self, sql, database=None):
-        r = subprocess.run(["psql", "-X", "-q", "-t", "-A", "-F", "|", "-d", database or self.database, "-c", sql],
+        r = subprocess.run(["psql", "-X", "-q", "-t", "-A", "-F", ", ", "-d", database or self.database, "-c", sql],
                            capture_output=True, text=True)
         if r.returncode != 0:
             raise StepFailed(f"SQL failed: {sql}\n{r.stderr.strip()}")
@@ -159,16 +164,18 @@ class Session:
         if self.xvfb:
             self.xvfb.terminate()
             self.xvfb.wait()
-        try:
-            self.psql(f"DROP DATABASE IF EXISTS {self.database} WITH (FORCE)", "postgres")
-        except StepFailed:
-            pass
+        for database in [self.database] + self.extra_databases:
+            try:
+                self.psql(f"DROP DATABASE IF EXISTS {database} WITH (FORCE)", "postgres")
+            except StepFailed:
+                pass
         shutil.rmtree(self.home, ignore_errors=True)
 
     def program_env(self, with_probe=True):
         env = dict(os.environ)
         env["KESTRUNE_CONNECT"] = self.connection
         env.update(self.extra_env)
+        env["LC_ALL"] = "C.UTF-8"  # dates and numbers shown as the steps expect them
         if self.login_file:
             env["KESTRUNE_LOGIN_FILE"] = self.login_file
         if with_probe:
@@ -252,18 +259,22 @@ class Session:
     def widget(self, selector):
         return self.until(f"a widget {selector}", lambda: (lambda w, seen: (w is not None, w or seen))(*self.find(selector)))
 
-    def item_rect(self, view, path):
+    def part_rect(self, view, cmd, what, matches, name):
+        """The rectangle of a part of a view that the probe lists under cmd (rows of an item view, links of a text view)."""
         window, sel, index = parse_selector(view)
 
         def look():
-            r = self.probe.ask(cmd="items", window=window, sel=sel, index=index)
+            r = self.probe.ask(cmd=cmd, window=window, sel=sel, index=index)
             if "error" in r:
                 return False, r["error"]
-            for item in r["items"]:
-                if item["path"] == path:
-                    return True, item
-            return False, "visible rows: " + ", ".join(i["path"] for i in r["items"])
-        return self.until(f"a row {path!r} in {view}", look)
+            for part in r[cmd]:
+                if matches(part):
+                    return True, part
+            return False, f"visible {cmd}: " + ", ".join(name(p) for p in r[cmd])
+        return self.until(f"{what} in {view}", look)
+
+    def item_rect(self, view, path):
+        return self.part_rect(view, "items", f"a row {path!r}", lambda i: i["path"] == path, lambda i: i["path"])
 
     def field(self, window_label):
         """The input beside (right of, else below) a label with that text."""
@@ -290,13 +301,22 @@ class Session:
             return False, f"no input beside label {label!r}"
         return self.until(f"an input beside {label!r}", look)
 
+    def link_rect(self, view, text):
+        """A link of a text view (a QTextBrowser page) by its text or its href."""
+        return self.part_rect(view, "links", f"a link {text!r}",
+                              lambda k: plain(k["text"]) == plain(text) or k["href"] == text,
+                              lambda k: f"{plain(k['text'])!r} ({k['href']})")
+
     def target(self, text):
-        """A click target: a selector, 'field LABEL', 'row VIEW > PATH' or 'painted SELECTOR > TEXT'."""
+        """A click target: a selector, 'field LABEL', 'row VIEW > PATH', 'link VIEW > TEXT' or 'painted SELECTOR > TEXT'."""
         if text.startswith("field "):
             return self.field(text[6:].strip())
         if text.startswith("row "):
             view, path = (p.strip() for p in text[4:].split(">", 1))
             return self.item_rect(view, path)
+        if text.startswith("link "):
+            view, link = (p.strip() for p in text[5:].split(">", 1))
+            return self.link_rect(view, link)
         if text.startswith("painted "):
             selector, want = (p.strip() for p in text[8:].split(">", 1))
             last = [None]
@@ -318,20 +338,25 @@ class Session:
         if r.returncode != 0:
             raise StepFailed(f"xdotool {' '.join(args)} failed: {r.stderr.strip()}")
 
-    def pointer(self):
-        r = subprocess.run(["xdotool", "getmouselocation", "--shell"], capture_output=True, text=True,
-                           env=dict(os.environ, DISPLAY=self.display))
-        where = dict(line.split("=", 1) for line in r.stdout.split() if "=" in line)
-        return int(where.get("X", -1)), int(where.get("Y", -1))
-
-    def click_at(self, rect, button="1", repeat=1):
+    @staticmethod
+    def point(rect):
+        """Where a target is clicked: the middle, near the top of tall ones."""
         x, y = int(rect["x"] + rect["w"] / 2), int(rect["y"] + min(rect["h"] / 2, 10))
         if rect.get("class") in ("QCheckBox", "QRadioButton"):
             x = int(rect["x"] + min(rect["w"] / 2, 8))  # on the box: its text may end before the middle
-        # A synced move to where the pointer already is waits for a motion that never comes.
-        if self.pointer() != (x, y):
+        return x, y
+
+    def move_to(self, x, y):
+        # --sync waits for the pointer to move: not when it is there already.
+        where = subprocess.run(["xdotool", "getmouselocation", "--shell"], capture_output=True, text=True,
+                               env=dict(os.environ, DISPLAY=self.display)).stdout
+        if f"X={x}\nY={y}\n" not in where:
             self.xdotool("mousemove", "--sync", str(x), str(y))
-            time.sleep(0.05)
+
+    def click_at(self, rect, button="1", repeat=1):
+        x, y = self.point(rect)
+        self.move_to(x, y)
+        time.sleep(0.05)
         self.xdotool("click", "--repeat", str(repeat), "--delay", "80", button)
         time.sleep(0.1)
 
@@ -369,10 +394,15 @@ class Session:
 
     # ----- the steps -----
     def step(self, words):
-        verb, args = words[0], [w.replace("$FILES", self.files) for w in words[1:]]
+        verb, args = words[0], [days_from_today(w.replace("$FILES", self.files).replace("$DB", self.database))
+                                for w in words[1:]]
         fn = getattr(self, "do_" + verb.replace(" ", "_"), None)
         if fn is None:
             raise StepFailed(f"unknown step {verb!r}")
+        try:
+            inspect.signature(fn).bind(*args)
+        except TypeError as e:
+            raise StepFailed(f"the step {verb!r} does not take {len(args)} field(s): {e}")
         fn(*args)
 
     def do_start(self, *arguments):
@@ -449,8 +479,8 @@ class Session:
             self.xdotool("key", "alt")
         self.menu_path(path, True)
 
-    def do_expect_menu_checked(self, path):
-        """Opens the menu bar's menu down to the last entry's menu, sees that entry marked, closes it."""
+    def look_in_menu(self, path, what, test):
+        """Opens the menu bar's menu down to the last entry's menu, waits until test(entry, entries) holds, closes it."""
         *menus, entry = [p.strip() for p in path.split(">")]
         self.do_menu(" > ".join(menus))
 
@@ -458,13 +488,24 @@ class Session:
             r = self.probe.ask(cmd="menu")
             if "error" in r or not r["popup"]:
                 return False, r.get("error", "no open menu")
-            marked = [plain(e["text"]) for e in r["entries"] if e["checked"]]
-            return entry in marked, f"marked: {marked}"
+            return test(entry, r["entries"])
         try:
-            self.until(f"the menu entry {entry!r} marked", look)
+            self.until(f"the menu entry {entry!r} {what}", look)
         finally:
             for _ in menus:
                 self.xdotool("key", "Escape")
+
+    def do_expect_menu_checked(self, path):
+        def test(entry, entries):
+            marked = [plain(e["text"]) for e in entries if e["checked"]]
+            return entry in marked, f"marked: {marked}"
+        self.look_in_menu(path, "marked", test)
+
+    def do_expect_no_menu_entry(self, path):
+        def test(entry, entries):
+            texts = [plain(e["text"]) for e in entries]
+            return entry not in texts, f"entries: {texts}"
+        self.look_in_menu(path, "absent", test)
 
     def do_popup(self, path):
         self.menu_path(path, False)
@@ -476,6 +517,30 @@ class Session:
         self.xdotool("key", "ctrl+a")
         self.xdotool("type", "--delay", "20", text)
 
+    def do_drag(self, source, target):
+        """Presses the left button on the source, moves in small steps to the target and releases it there."""
+        x0, y0 = self.point(self.target(source))
+        x1, y1 = self.point(self.target(target))
+        self.move_to(x0, y0)
+        time.sleep(0.1)
+        self.xdotool("mousedown", "1")
+        time.sleep(0.2)
+        # Past the start distance first, then a pause: Qt starts its drag on a later move.
+        for step in range(1, 4):
+            self.xdotool("mousemove", "--sync", str(x0 + 8 * step), str(y0))
+            time.sleep(0.05)
+        time.sleep(0.4)
+        x, y = x0 + 24, y0
+        steps = max(1, int(max(abs(x1 - x), abs(y1 - y)) / 15))
+        for step in range(1, steps + 1):
+            self.xdotool("mousemove", str(x + (x1 - x) * step // steps), str(y + (y1 - y) * step // steps))
+            time.sleep(0.03)
+        time.sleep(0.4)
+        self.xdotool("mousemove", str(x1 + 1), str(y1))
+        time.sleep(0.2)
+        self.xdotool("mouseup", "1")
+        time.sleep(0.2)
+
     def do_type(self, text):
         self.xdotool("type", "--delay", "20", text)
 
@@ -483,6 +548,15 @@ class Session:
         for k in keys:
             self.xdotool("key", "--delay", "60", k)
             time.sleep(0.1)
+
+    def do_key_down(self, *keys):
+        """Holds keys down (xdotool names) until 'key up'."""
+        self.xdotool("keydown", "--delay", "60", *keys)
+        time.sleep(0.2)
+
+    def do_key_up(self, *keys):
+        self.xdotool("keyup", "--delay", "60", *keys)
+        time.sleep(0.2)
 
     def expect_widget(self, target, want, kind):
         def look():
@@ -541,6 +615,20 @@ class Session:
     def do_expect_no_row(self, view, path):
         self.until(f"no row {path!r} in {view}", lambda: (lambda rows, err: (
             rows is not None and path not in rows, err or rows))(*self.rows(view)))
+
+    def do_expect_cells(self, view, path, listing):
+        """The row at the path shows these texts in its columns."""
+        want = [plain(c) for c in listing.split(";")]
+
+        def look():
+            w, seen = self.find(view)
+            if w is None:
+                return False, seen
+            rows = {r["path"]: [plain(c) for c in r["cells"]] for r in w.get("rows", [])}
+            if path not in rows:
+                return False, f"rows: {list(rows)}"
+            return rows[path] == want, rows[path]
+        self.until(f"the row {path!r} in {view} showing {want}", look)
 
     def do_expect_rows(self, view, listing):
         want = [p.strip() for p in listing.split(";") if p.strip()]
@@ -630,17 +718,47 @@ class Session:
         background = max(set(greys), key=greys.count)
         return max(abs(g - background) for g in greys)
 
-    def do_sql(self, query, expected):
+    def do_sql(self, query, expected, database=None):
         want = "; ".join(plain(x) for x in expected.split(";")) if expected else ""
 
         def look():
-            seen = "; ".join(plain(x) for x in self.psql(query).splitlines())
+            seen = "; ".join(plain(x) for x in self.psql(query, database).splitlines())
             return seen == want, repr(seen)
         self.until(f"{query!r} giving {want!r}", look)
 
     def do_seed(self, query):
         """Puts test data straight into the library (before the program starts, or to stand for another user)."""
         self.psql(query)
+
+    def do_database(self, name):
+        """An empty database of the scenario's own on the server ($DB_name), dropped at the end."""
+        database = f"{self.database}_{name}"
+        self.extra_databases.append(database)
+        self.psql(f"DROP DATABASE IF EXISTS {database} WITH (FORCE)", "postgres")
+        self.psql(f"CREATE DATABASE {database}", "postgres")
+
+    def do_sqlite_library(self, name, sql=""):
+        """An SQLite library file in the working folder: the earlier format that the store
+        upgrades when it opens one (the SQLite store's test fixture), with the SQL run on it."""
+        path = os.path.join(self.files, name)
+        with open(os.path.join(TESTDATA, "sqlite", "version0.sql")) as f:
+            script = f.read()
+        with sqlite3.connect(path) as db:
+            db.executescript(script + "\n" + sql)
+        db.close()
+
+    def do_pdf(self, name, text):
+        """A PDF file in the program's working folder holds the text (read with pdftotext)."""
+        path = os.path.join(self.files, name)
+
+        def look():
+            if not os.path.exists(path):
+                return False, "no such file"
+            r = subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True, text=True)
+            if r.returncode != 0:
+                return False, f"pdftotext failed: {r.stderr.strip()[:400]}"
+            return plain(text) in plain(r.stdout), plain(r.stdout)[:800]
+        self.until(f"PDF file {name} holding {text!r}", look)
 
     def do_file(self, name, text):
         path = os.path.join(self.files, name)
@@ -711,6 +829,14 @@ def painted_run(texts, want):
             if len(joined) > len(want) + 200:
                 break
     return None
+
+
+def days_from_today(text):
+    """$DATE+N: the date N days from today, as the program shows a short date in its C locale."""
+    def date(m):
+        day = datetime.date.today() + datetime.timedelta(days=int(m[1]))
+        return f"{day.day} {day.strftime('%b')} {day.year}"
+    return re.sub(r"\$DATE\+(\d+)", date, text)
 
 
 def read_text(path):

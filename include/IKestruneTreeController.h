@@ -41,6 +41,9 @@ constexpr int NODEARRAY_DESCENDANTS = 3;
 constexpr int NODEARRAY_FIELDSET = 4;
 constexpr int NODEARRAY_FIELDORDER = 5;
 constexpr int NODEARRAY_DATERANGE = 6;
+// Status-mode contact and due-date nodes: one value, 1 when the node holds a
+// loan past its due date, else 0.
+constexpr int NODEARRAY_OVERDUE = 7;
 
 // The information block of a node.
 struct TREENODEINFO {

@@ -21,4 +21,11 @@ void AppendConnInfoPiece(std::u16string& text, std::u16string_view key, std::u16
 // "host" is also found inside "xhost='...'": callers write their own pieces.
 std::optional<std::u16string> ReadConnInfoValue(std::u16string_view text, std::u16string_view key);
 
+// The database name of a connection text in any form libpq reads (pieces
+// quoted or not, or a URI). A dbname that is itself a connection text or URI
+// (libpq expands those when connecting) gives its own dbname, one level deep,
+// so no password written inside it comes back. Nothing when the text cannot
+// be read or names no database.
+std::optional<std::u16string> ReadConnInfoDbName(std::u16string_view text);
+
 }  // namespace kestrune

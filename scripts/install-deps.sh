@@ -17,7 +17,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   postgresql postgresql-contrib
   locales python3 fonts-dejavu-core
-  xvfb xauth x11-utils imagemagick xdotool
+  xvfb xauth x11-utils imagemagick xdotool poppler-utils
 )
 
 SUDO=""

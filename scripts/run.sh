@@ -46,9 +46,11 @@ if [ "$(id -u)" -eq 0 ]; then
   as_server=(runuser -u postgres --)
 else
   state=${XDG_DATA_HOME:-$HOME/.local/share}/Kestrune
-  runtime=${XDG_RUNTIME_DIR:-${TMPDIR:-/tmp}/kestrune-runtime-$(id -u)}
+  # The program's runtime folder (it makes it, private, if need be), where
+  # its Installation pane looks for the server.
+  runtime=$("$bin/kestrune-runtime-folder")
   socket=$runtime/kestrune-pg
-  install -d -m 0700 "$state" "$runtime" "$socket"
+  install -d -m 0700 "$state" "$socket"
 fi
 data=$state/pg-data
 

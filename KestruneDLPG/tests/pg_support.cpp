@@ -9,6 +9,7 @@
 
 #include "KestruneAttachments.h"
 #include "platform/diag.h"
+#include "platform/testing/postgres.h"
 #include "platform/text.h"
 
 namespace pgtest {
@@ -72,7 +73,7 @@ std::string Db::Scalar(const std::string& sql) {
 }
 
 void PgStoreTest::SetUp() {
-  if (!std::getenv("PGHOST")) GTEST_SKIP() << "no PostgreSQL server (run the tests through scripts/with-postgres.sh)";
+  KESTRUNE_SKIP_WITHOUT_POSTGRES();
   database_ = UniqueDatabaseName();
   Db("dbname=postgres").Exec("CREATE DATABASE " + database_ + ";");
   captureLines = &lines_;

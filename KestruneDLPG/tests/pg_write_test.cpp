@@ -272,10 +272,16 @@ TEST_F(PgWriteTest, LendingModel) {
 
   ASSERT_EQ(worker->AcquireRecordSet(&set, QUERY_STATUSTARGET_COUNTS, nullptr, nullptr), S_OK);
   std::map<std::u16string, std::int32_t> byContact;
-  for (int i = 0; i < CountOf(set); ++i)
+  std::map<std::u16string, double> earliestDue;  // of the loans current now
+  for (int i = 0; i < CountOf(set); ++i) {
     byContact[StringOf(At(set, i), KFIELD_CONTACT_NAME)] = IntOf(At(set, i), KFIELD_RATING);
+    double due = 0;
+    if (SUCCEEDED(At(set, i)->GetDouble(KFIELD_STATUSENDDATE, &due)))
+      earliestDue[StringOf(At(set, i), KFIELD_CONTACT_NAME)] = due;
+  }
   worker->ReleaseRecordSet(&set);
   EXPECT_EQ(byContact, (std::map<std::u16string, std::int32_t>{{u"Ann", 1}, {u"Bob", 0}, {u"Cy", 0}}));
+  EXPECT_EQ(earliestDue, (std::map<std::u16string, double>{{u"Ann", 45014}}));
 
   ASSERT_EQ(worker->AcquireRecordSet(&set, QUERY_STATUSDATE_COUNTS, nullptr, nullptr), S_OK);
   ASSERT_EQ(CountOf(set), 1);

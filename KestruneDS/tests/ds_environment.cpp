@@ -20,6 +20,7 @@
 #include "IKestruneSQL.h"
 #include "IKestruneTheme.h"
 #include "KestruneQueryIds.h"
+#include "platform/testing/postgres.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/ui/message.h"
 #include "platform/variant.h"
@@ -112,8 +113,7 @@ constexpr const char16_t* kPublished[] = {u"IKestruneTheme", u"IKestruneSQL", u"
 class DsEnvironment final : public ::testing::Environment {
 public:
   void SetUp() override {
-    if (OnPostgres() && !std::getenv("PGHOST"))
-      GTEST_SKIP() << "no PostgreSQL server (run the tests through scripts/with-postgres.sh)";
+    if (OnPostgres()) KESTRUNE_SKIP_WITHOUT_POSTGRES();
     g_world = new World;
     World& w = *g_world;
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})

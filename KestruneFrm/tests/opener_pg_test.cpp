@@ -12,6 +12,7 @@
 
 #include "LibraryOpener.h"
 #include "frame_test_support.h"
+#include "platform/testing/postgres.h"
 #include "platform/text.h"
 
 namespace kestrunefrm::test {
@@ -34,7 +35,7 @@ class NoHooks final : public LibraryOpenHooks {
 };
 
 TEST(OpenerServerTest, EmptyDatabaseIsSetUpThenOpenedWithTheLogin) {
-  if (!std::getenv("PGHOST")) GTEST_SKIP() << "no PostgreSQL server (run through scripts/with-postgres.sh)";
+  KESTRUNE_SKIP_WITHOUT_POSTGRES();
   UsePrivateFolders();
   const std::string database = "kfrm_open_" + std::to_string(getpid());
   Exec("CREATE DATABASE " + database);

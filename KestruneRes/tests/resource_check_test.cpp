@@ -69,6 +69,7 @@ const std::vector<StringRule>& StringRules() {
       {524, {"", ""}, 1023},
       {802, Repeat(3, ""), 2047},
       {803, {"s", "", "", "", "s"}, 2047},
+      {804, {"s"}, 1023},  // a status-mode node holding an overdue loan
       {1001, Repeat(87, ""), 4095},
       {1206, {"d", "d", "d"}, 1023},  // with 1207: several inserted, modified, removed
       {1207, {"s", "s"}, 1023},       // one inserted, modified

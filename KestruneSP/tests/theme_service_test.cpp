@@ -184,6 +184,24 @@ TEST_F(ThemeServiceTest, IconsKeepTheirIndexAcrossStaleness) {
   EXPECT_EQ(Theme()->GenerateItemIcon(a.get(), 0, 1, &index), E_FAIL);
 }
 
+// A list reloaded after another desk renamed an item brings the new title:
+// the icon that shows the old one is made again, in its own slot.
+TEST_F(ThemeServiceTest, IconWithAnOldTitleIsMadeAgain) {
+  LoadAndSelect();
+  HIMAGELIST icons = nullptr;
+  Theme()->GetIconImageList(&icons);
+  auto a = NewItem(1, u"Old title");
+  int index = -1;
+  ASSERT_EQ(Theme()->GenerateItemIcon(a.get(), 0, 0, &index), S_OK);
+  const QImage before = *icons->Image(index);
+  auto renamed = NewItem(1, u"New title");
+  EXPECT_EQ(Theme()->GenerateItemIcon(renamed.get(), 0, 1, &index), E_FAIL);
+  ASSERT_EQ(Theme()->GenerateItemIcon(renamed.get(), 0, 0, &index), S_OK);
+  EXPECT_EQ(index, 1);
+  EXPECT_NE(*icons->Image(1), before);
+  EXPECT_EQ(Theme()->GenerateItemIcon(renamed.get(), 0, 1, &index), S_OK);
+}
+
 QImage RenderPicture(IKestruneTheme* theme, IKestruneRecord* item, int crop, int width, int format = ITEMPICTURE_PNG) {
   BYTE* bytes = nullptr;
   int size = 0;

@@ -17,14 +17,14 @@
 #include <set>
 
 #include "ExportWizard.h"
-#include "FieldSetOrder.h"
+#include "import/FieldSetOrder.h"
 #include "IKestruneInfo.h"
 #include "IKestruneItemListController.h"
 #include "IKestruneTheme.h"
 #include "IKestruneTreeController.h"
-#include "IconListBox.h"
-#include "MenuButton.h"
-#include "PaneDialog.h"
+#include "controls/IconListBox.h"
+#include "controls/MenuButton.h"
+#include "panes/PaneDialog.h"
 #include "QuorPtr.h"
 #include "SortButton.h"
 #include "platform/variant.h"

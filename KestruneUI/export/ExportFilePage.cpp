@@ -4,9 +4,9 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
-#include "Edits.h"
+#include "controls/Edits.h"
 #include "ExportWizard.h"
-#include "PaneDialog.h"
+#include "panes/PaneDialog.h"
 #include "platform/ui/modal.h"
 
 namespace kestruneui::exportui {

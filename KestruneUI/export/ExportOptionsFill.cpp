@@ -1,14 +1,12 @@
 #include "ExportOptionsFill.h"
 
-#include <libpq-fe.h>
-
 #include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
+#include "KestruneConnInfo.h"
 #include "KestruneFields.h"
 
 namespace kestruneui::exportui {
@@ -48,10 +46,6 @@ void FillFolderPass(const WizardChoices& choices, EXPORTOPTIONS& options) {
   options.SortColumn = choices.sortEntry;
   options.SortDirection = choices.sortDirection;
 }
-
-struct ConnInfoFree {
-  void operator()(PQconninfoOption* options) const { PQconninfoFree(options); }
-};
 
 }  // namespace
 
@@ -131,27 +125,13 @@ const std::vector<std::int32_t>& RecordPageFields() {
   return fields;
 }
 
-// The dbname entry of a connection text; a dbname that is itself a
-// connection text or URI (libpq expands those when connecting) gives its own
-// dbname, so no password written inside it reaches the title.
-static QString ConnInfoDbName(const QByteArray& conninfo, int depth = 0) {
-  std::unique_ptr<PQconninfoOption, ConnInfoFree> parsed(PQconninfoParse(conninfo.constData(), nullptr));
-  if (!parsed) return {};
-  for (const PQconninfoOption* option = parsed.get(); option->keyword; ++option) {
-    if (std::strcmp(option->keyword, "dbname") != 0 || !option->val) continue;
-    const QByteArray value(option->val);
-    if (value.contains('=') || value.contains("://")) return depth == 0 ? ConnInfoDbName(value, 1) : QString();
-    return QString::fromUtf8(value);
-  }
-  return {};
-}
-
 QString LibraryTitle(const QString& connection) {
   // A library file: a mode letter, "|" and the path.
   if (connection.size() >= 2 && connection[1] == u'|') return connection.mid(2);
   if (connection.isEmpty()) return {};
   // A server connection: only the database name is shown.
-  return ConnInfoDbName(connection.section(u'\t', 0, 0).toUtf8());
+  const std::u16string conninfo = connection.section(u'\t', 0, 0).toStdU16String();
+  return QString::fromStdU16String(kestrune::ReadConnInfoDbName(conninfo).value_or(u""));
 }
 
 QString PrintTitle(const QString& libraryTitle) {

@@ -10,7 +10,7 @@
 #include "IKestruneDataLayer.h"
 #include "IKestruneExport.h"
 #include "IKestruneTreeController.h"
-#include "PaneDialog.h"
+#include "panes/PaneDialog.h"
 #include "QuorPtr.h"
 #include "platform/ui/open_file.h"
 

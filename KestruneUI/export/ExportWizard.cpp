@@ -2,6 +2,7 @@
 
 #include "ExportRun.h"
 #include "IKestruneExport.h"
+#include "QuorOwnCallback.h"
 #include "platform/ui/modal.h"
 
 namespace kestruneui::exportui {
@@ -33,8 +34,8 @@ CWizardExport::CWizardExport(QWidget* parent, CategoryPicker picker, IKestruneEx
 
 CWizardExport::~CWizardExport() {
   m_progress->StopThread();
-  QuorRemoveCallback(u"IKestruneExport", EXPORTCB_PROGRESS);
-  QuorRemoveCallback(u"IKestruneExport", EXPORTCB_DONE);
+  QuorRemoveOwnCallback(u"IKestruneExport", EXPORTCB_PROGRESS, m_progress);
+  QuorRemoveOwnCallback(u"IKestruneExport", EXPORTCB_DONE, m_progress);
   DeletePages();  // they read the state and the exporter, which go next
   if (m_exporter) m_exporter->Release();
 }

@@ -10,7 +10,7 @@
 
 #include "ExportOptionsFill.h"
 #include "ExportRoute.h"
-#include "FieldsetUI.h"
+#include "panes/FieldsetUI.h"
 #include "WizardSheet.h"
 #include "platform/ui/message.h"
 

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPageSetupDialog>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPointer>
@@ -28,12 +29,12 @@
 
 #include <memory>
 
-#include "FieldSetOrder.h"
+#include "import/FieldSetOrder.h"
 #include "IKestruneDataLayer.h"
 #include "IKestruneExport.h"
 #include "IKestruneInfo.h"
-#include "MenuButton.h"
-#include "PaneDialog.h"
+#include "controls/MenuButton.h"
+#include "panes/PaneDialog.h"
 #include "QuorPtr.h"
 #include "SortButton.h"
 #include "platform/resource.h"
@@ -134,6 +135,18 @@ bool DrawPdfPages(const QByteArray& pdf, QPrinter* printer) {
   if (painting) painter.end();
   printer->setFullPage(fullPage);
   return painting;
+}
+
+// A printer that writes a PDF file (not the preview, which draws through an
+// engine of its own) gets the laid-out PDF as it is: its text stays text.
+bool WritesPdfFile(QPrinter* printer) {
+  return printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty() &&
+         printer->paintEngine() && printer->paintEngine()->type() == QPaintEngine::Pdf;
+}
+
+bool WritePdfFile(const QByteArray& pdf, const QString& path) {
+  QFile file(path);
+  return !pdf.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(pdf) == pdf.size();
 }
 
 QIcon BitmapIcon(UINT id) {
@@ -468,7 +481,7 @@ bool CDlgPrint::WaitForLoad() {
 }
 
 // The page is laid out on the printer's paper and margins as a PDF, whose
-// pages are then drawn onto the printer whole. (The web view's own print
+// pages are then drawn onto the printer whole (or, for a PDF file, written). (The web view's own print
 // draws each page at the paper's size from the margin's corner, so the right
 // margin is lost and the last lines of every page are cut.)
 bool CDlgPrint::PrintPage(QPrinter* printer) {
@@ -484,7 +497,7 @@ bool CDlgPrint::PrintPage(QPrinter* printer) {
       },
       printer->pageLayout(), printer->pageRanges());
   if (!finished) loop.exec();
-  return DrawPdfPages(pdf, printer);
+  return WritesPdfFile(printer) ? WritePdfFile(pdf, printer->outputFileName()) : DrawPdfPages(pdf, printer);
 }
 
 void CDlgPrint::ShowPrintPreview() {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ExportWizard.h"
-#include "FieldsetUI.h"
+#include "panes/FieldsetUI.h"
 #include "PrintProgress.h"
 #include "platform/ui/message.h"
 
@@ -62,7 +62,6 @@ protected:
 
 private:
   void ShowDirection();
-  void ShowSortEntry();
   void PickCategory();
   PrintSettings m_settings;
   CategoryPicker m_picker;

@@ -5,6 +5,7 @@
 
 #include "ExportRun.h"
 #include "IKestruneExport.h"
+#include "QuorOwnCallback.h"
 #include "IKestruneItemListController.h"
 #include "QuorPtr.h"
 #include "platform/ui/modal.h"
@@ -41,8 +42,8 @@ CDlgPrintAS::CDlgPrintAS(QWidget* parent, IKestruneExport* exporter, CategoryLis
 }
 
 CDlgPrintAS::~CDlgPrintAS() {
-  QuorRemoveCallback(u"IKestruneExport", EXPORTCB_PROGRESS);
-  QuorRemoveCallback(u"IKestruneExport", EXPORTCB_DONE);
+  QuorRemoveOwnCallback(u"IKestruneExport", EXPORTCB_PROGRESS, this);
+  QuorRemoveOwnCallback(u"IKestruneExport", EXPORTCB_DONE, this);
 }
 
 void CDlgPrintAS::SetSource(int source, int categoryId) {

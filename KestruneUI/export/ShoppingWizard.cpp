@@ -15,11 +15,12 @@
 
 #include "IKestruneSQL.h"
 #include "IKestruneTheme.h"
-#include "ItemWrites.h"
+#include "panes/ItemWrites.h"
 #include "KestruneQueryIds.h"
-#include "LendingStore.h"
+#include "panes/LendingStore.h"
 #include "Money.h"
-#include "PaneDialog.h"
+#include "QuorOwnCallback.h"
+#include "panes/PaneDialog.h"
 #include "ShoppingCart.h"
 #include "platform/diag.h"
 #include "platform/format.h"
@@ -37,7 +38,7 @@ constexpr int kPageBuy = 1;
 // picture (its fifth and sixth shelf values, halved), the longer side twice
 // the system icon width. Empty when the scheme cannot be read.
 QSize ThumbnailSize() {
-  auto* theme = FindReference<IKestruneTheme>(u"IKestruneTheme");
+  auto* theme = quor::FindReference<IKestruneTheme>(u"IKestruneTheme");
   int package = -1;
   int scheme = -1;
   SAFEARRAY* texts = nullptr;
@@ -61,7 +62,7 @@ QSize ThumbnailSize() {
 
 // The item's picture as the theme draws it, at the thumbnail width.
 QPixmap RenderThumbnail(IKestruneRecord* record, QSize size) {
-  auto* theme = FindReference<IKestruneTheme>(u"IKestruneTheme");
+  auto* theme = quor::FindReference<IKestruneTheme>(u"IKestruneTheme");
   BYTE* bytes = nullptr;
   int count = 0;
   if (!theme || FAILED(theme->RenderItemPicture(record, ITEMPICTURE_BMP, nullptr, 0, size.width(), size.height(),
@@ -77,17 +78,17 @@ QPixmap RenderThumbnail(IKestruneRecord* record, QSize size) {
 
 }  // namespace
 
-CPageBuy::CPageBuy(CWizardBuy* sheet, WebStoreSettings settings, UtcClock clock, RootPtr<IMonikerMan> queue)
+CPageBuy::CPageBuy(CWizardBuy* sheet, WebStoreSettings settings, UtcClock clock, quor::RootPtr<IMonikerMan> queue)
     : CWizardPage(sheet),
       m_settings(std::move(settings)),
       m_clock(std::move(clock)),
-      m_queue(queue ? std::move(queue) : CreateObject<IMonikerMan>(u"QuorRTU", u"IMonikerMan")) {
+      m_queue(queue ? std::move(queue) : quor::CreateObject<IMonikerMan>(u"QuorRTU", u"IMonikerMan")) {
   if (m_queue) m_queue->SetCallbackName(kCallbackName);
   QuorRegisterCallback(kCallbackName, MONIKERMAN_ALLDONE, this, &CPageBuy::OnCartDownloaded);
 }
 
 CPageBuy::~CPageBuy() {
-  QuorRemoveCallback(kCallbackName, MONIKERMAN_ALLDONE);
+  QuorRemoveOwnCallback(kCallbackName, MONIKERMAN_ALLDONE, this);
   if (m_queue) m_queue->Stop();
 }
 
@@ -118,7 +119,7 @@ void CPageBuy::OnCreate() {
 // attachments for the pictures; the cart goes to the site of the last one.
 void CPageBuy::LoadEntries() {
   const std::vector<std::int64_t> ids = panes::ListSelection();
-  auto* builder = FindReference<IKestruneSQL>(u"IKestruneSQL");
+  auto* builder = quor::FindReference<IKestruneSQL>(u"IKestruneSQL");
   panes::WorkerLease worker(panes::FindDataLayer());
   if (ids.empty() || !builder || !worker) return;
   const int count = static_cast<int>(ids.size());
@@ -215,7 +216,7 @@ void CPageBuy::OpenCart() {
   Sheet()->reject();
 }
 
-CWizardBuy::CWizardBuy(QWidget* parent, WebStoreSettings settings, UtcClock clock, RootPtr<IMonikerMan> queue)
+CWizardBuy::CWizardBuy(QWidget* parent, WebStoreSettings settings, UtcClock clock, quor::RootPtr<IMonikerMan> queue)
     : CWizardSheet(parent, [](int page, bool forward) { return forward ? page : 0; }),
       m_page(new CPageBuy(this, std::move(settings), std::move(clock), std::move(queue))) {
   AddPage(kPageBuy, m_page);

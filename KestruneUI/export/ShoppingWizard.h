@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "EcsRequest.h"
+#include "import/EcsRequest.h"
 #include "IMonikerMan.h"
-#include "RootPtr.h"
-#include "WebStoreSettings.h"
+#include "QuorPtr.h"
+#include "import/WebStoreSettings.h"
 #include "WizardSheet.h"
 
 class QLabel;
@@ -43,7 +43,7 @@ class CWizardBuy;
 
 class CPageBuy final : public CWizardPage {
 public:
-  CPageBuy(CWizardBuy* sheet, WebStoreSettings settings, UtcClock clock, RootPtr<IMonikerMan> queue);
+  CPageBuy(CWizardBuy* sheet, WebStoreSettings settings, UtcClock clock, quor::RootPtr<IMonikerMan> queue);
   // Stops the download and removes the page's "PageBuy" receiver, so a
   // download that ends later reaches nothing.
   ~CPageBuy() override;
@@ -68,7 +68,7 @@ private:
 
   WebStoreSettings m_settings;
   UtcClock m_clock;
-  RootPtr<IMonikerMan> m_queue;
+  quor::RootPtr<IMonikerMan> m_queue;
   QListWidget* m_list = nullptr;
   QLabel* m_status = nullptr;
   QSize m_thumbnail;  // empty: the list shows no pictures
@@ -83,7 +83,7 @@ class CWizardBuy : public CWizardSheet {
 public:
   // Uses `queue` as its download queue or, when empty, creates one; `clock`
   // stamps the cart request (the system clock when empty).
-  CWizardBuy(QWidget* parent, WebStoreSettings settings, UtcClock clock = {}, RootPtr<IMonikerMan> queue = {});
+  CWizardBuy(QWidget* parent, WebStoreSettings settings, UtcClock clock = {}, quor::RootPtr<IMonikerMan> queue = {});
   ~CWizardBuy() override;
 
   CPageBuy* BuyPage() const { return m_page; }

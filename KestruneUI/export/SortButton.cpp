@@ -3,7 +3,7 @@
 #include <QAction>
 #include <QMenu>
 
-#include "MenuButton.h"
+#include "controls/MenuButton.h"
 #include "QuorCom.h"
 #include "platform/ui/commands.h"
 

@@ -23,7 +23,6 @@ class CWizardSheet;
 class CWizardPage : public QWidget {
 public:
   explicit CWizardPage(CWizardSheet* sheet);
-  bool IsMade() const { return m_made; }
 
 protected:
   friend class CWizardSheet;

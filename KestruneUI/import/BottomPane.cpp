@@ -10,18 +10,18 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "AlphaMemDC.h"
-#include "BarcodeCamera.h"
-#include "DrawMiniHtml.h"
-#include "Edits.h"
+#include "controls/AlphaMemDC.h"
+#include "shell/BarcodeCamera.h"
+#include "controls/DrawMiniHtml.h"
+#include "controls/Edits.h"
 #include "FieldSetOrder.h"
 #include "ImportSupport.h"
 #include "KestruneQueryIds.h"
-#include "LendingStore.h"
-#include "Pickers.h"
+#include "panes/LendingStore.h"
+#include "shell/Pickers.h"
 #include "Recommendations.h"
-#include "TextFileRead.h"
-#include "ToolbarKit.h"
+#include "controls/TextFileRead.h"
+#include "shell/ToolbarKit.h"
 #include "platform/critsec.h"
 #include "platform/diag.h"
 #include "platform/resource.h"
@@ -112,15 +112,15 @@ CCtlBottomPane::CCtlBottomPane(QWidget* parent, IKestruneCtlPool* const* pool, s
     : plat::MessageWindow<QWidget>(parent),
       m_pool(pool),
       m_engine(engine ? std::move(engine) : std::make_unique<CImportMan>(InstalledSettings())),
-      m_info(FindReference<IKestruneInfo>(u"IKestruneInfo")),
-      m_sysInfo(FindReference<ISysInfo>(u"ISysInfo")),
-      m_dataLayer(FindReference<IKestruneDataLayer>(u"IKestruneDataLayer")),
-      m_sql(FindReference<IKestruneSQL>(u"IKestruneSQL")),
-      m_tree(FindReference<IKestruneTreeController>(u"IKestruneTreeController")),
-      m_tags(FindReference<IKestruneTagController>(u"IKestruneTagController")),
-      m_list(FindReference<IKestruneItemListController>(u"IKestruneItemListController")),
-      m_painter(CreateObject<IFramePainter>(u"QuorRTG", u"IFramePainter")),
-      m_fields(CreateObject<IKestruneDataLayerInfo>(u"KestruneDL", u"IKestruneDataLayerInfo")),
+      m_info(quor::FindReference<IKestruneInfo>(u"IKestruneInfo")),
+      m_sysInfo(quor::FindReference<ISysInfo>(u"ISysInfo")),
+      m_dataLayer(quor::FindReference<IKestruneDataLayer>(u"IKestruneDataLayer")),
+      m_sql(quor::FindReference<IKestruneSQL>(u"IKestruneSQL")),
+      m_tree(quor::FindReference<IKestruneTreeController>(u"IKestruneTreeController")),
+      m_tags(quor::FindReference<IKestruneTagController>(u"IKestruneTagController")),
+      m_list(quor::FindReference<IKestruneItemListController>(u"IKestruneItemListController")),
+      m_painter(quor::CreateObject<IFramePainter>(u"QuorRTG", u"IFramePainter")),
+      m_fields(quor::CreateObject<IKestruneDataLayerInfo>(u"KestruneDL", u"IKestruneDataLayerInfo")),
       m_camera(camera ? std::move(camera) : std::make_unique<CBarcodeCamera>(InfoIntOption::WebcamImport)) {
   QuorGetResource(&m_resources);
   m_camera->SetPreviewSize(kPreviewWidth, kPreviewHeight);
@@ -449,7 +449,7 @@ void CCtlBottomPane::paintEvent(QPaintEvent*) {
 }
 
 void CCtlBottomPane::PaintPane(HDC dc) {
-  if (auto* shared = FindReference<IFramePainter>(u"IFramePainter")) {
+  if (auto* shared = quor::FindReference<IFramePainter>(u"IFramePainter")) {
     const FRAMESTATE state{1, 0};
     shared->Paint(u"PaneBackground", dc, 0, 0, width(), height() + 1, &state);
   } else {
@@ -574,7 +574,7 @@ void CCtlBottomPane::PaintBrowseBar(HDC dc) {
   int searching = 0;
   if (m_list && SUCCEEDED(m_list->GetInfo(ILC_INFO_SEARCHING, &searching)) && searching) {
     QString typed;
-    if (auto* box = FindReference<QWidget>(u"SearchEdit")) typed = box->property("text").toString().trimmed();
+    if (auto* box = quor::FindReference<QWidget>(u"SearchEdit")) typed = box->property("text").toString().trimmed();
     const std::u16string text = MiniHtmlLiteral(typed.toStdU16String());
     title = FormatText(String(kSearchTitle).toStdU16String(), text, countText);
     if (empty) summary = FormatText(String(kSearchNothingFound).toStdU16String(), text);

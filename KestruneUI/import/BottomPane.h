@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "BarcodeCamera.h"
+#include "shell/BarcodeCamera.h"
 #include "BottomPaneModel.h"
-#include "FieldsetUI.h"
+#include "panes/FieldsetUI.h"
 #include "IFramePainter.h"
 #include "IKestruneCtlPool.h"
 #include "IKestruneDataLayer.h"

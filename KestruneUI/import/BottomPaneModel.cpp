@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "DrawMiniHtml.h"
+#include "controls/DrawMiniHtml.h"
 #include "platform/muldiv.h"
 #include "platform/ui/dc.h"
 

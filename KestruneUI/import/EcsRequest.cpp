@@ -40,7 +40,7 @@ std::string HmacSha256Base64(const std::string& key, const std::string& message)
 CEcsRequest::CEcsRequest(const WebStoreSettings& settings, UtcClock clock)
     : settings_(settings),
       clock_(clock ? std::move(clock) : UtcClock(&GetSystemTime)),
-      stringUtil_(CreateObject<IStringUtil>(u"QuorRTU", u"IStringUtil")) {}
+      stringUtil_(quor::CreateObject<IStringUtil>(u"QuorRTU", u"IStringUtil")) {}
 
 CEcsRequest::~CEcsRequest() { parameters_.clear(); }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "IStringUtil.h"
-#include "RootPtr.h"
+#include "QuorPtr.h"
 #include "WebStoreSettings.h"
 #include "platform/oledate.h"
 
@@ -49,7 +49,7 @@ private:
 
   const WebStoreSettings& settings_;
   UtcClock clock_;
-  RootPtr<IStringUtil> stringUtil_;
+  quor::RootPtr<IStringUtil> stringUtil_;
   ParameterMap parameters_;
 };
 

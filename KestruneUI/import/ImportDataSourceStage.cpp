@@ -40,7 +40,7 @@ std::u16string StageUrl(const DataSourceStage* stage, IKestruneRecord* record) {
 bool CImportMan::ProcessDataSourceStage(int row) {
   CImportTask& task = *m_tasks[row];
   const std::size_t sourceIndex = static_cast<std::size_t>(task.site - kDataSourceSiteBase);
-  auto parser = CreateObject<IKestruneParser>(u"KestruneDL", u"IKestruneParser");
+  auto parser = quor::CreateObject<IKestruneParser>(u"KestruneDL", u"IKestruneParser");
   if (sourceIndex >= m_dataSources.size() || !parser) {
     task.state = IMPORTTASK_READY;
     return false;

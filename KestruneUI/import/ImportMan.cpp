@@ -7,6 +7,7 @@
 
 #include "ImportSupport.h"
 #include "KestruneQueryIds.h"
+#include "QuorOwnCallback.h"
 #include "platform/diag.h"
 #include "platform/folders.h"
 #include "platform/format.h"
@@ -29,13 +30,13 @@ int CImportTask::ResultCount() const {
   return count;
 }
 
-CImportMan::CImportMan(WebStoreSettings settings, UtcClock clock, RootPtr<IMonikerMan> downloadQueue)
-    : m_monikerMan(downloadQueue ? std::move(downloadQueue) : CreateObject<IMonikerMan>(u"QuorRTU", u"IMonikerMan")),
-      m_stringUtil(CreateObject<IStringUtil>(u"QuorRTU", u"IStringUtil")),
-      m_dataLayer(FindReference<IKestruneDataLayer>(u"IKestruneDataLayer")),
-      m_info(FindReference<IKestruneInfo>(u"IKestruneInfo")),
-      m_ctlPool(FindReference<IKestruneCtlPool>(u"IKestruneCtlPool")),
-      m_sql(FindReference<IKestruneSQL>(u"IKestruneSQL")),
+CImportMan::CImportMan(WebStoreSettings settings, UtcClock clock, quor::RootPtr<IMonikerMan> downloadQueue)
+    : m_monikerMan(downloadQueue ? std::move(downloadQueue) : quor::CreateObject<IMonikerMan>(u"QuorRTU", u"IMonikerMan")),
+      m_stringUtil(quor::CreateObject<IStringUtil>(u"QuorRTU", u"IStringUtil")),
+      m_dataLayer(quor::FindReference<IKestruneDataLayer>(u"IKestruneDataLayer")),
+      m_info(quor::FindReference<IKestruneInfo>(u"IKestruneInfo")),
+      m_ctlPool(quor::FindReference<IKestruneCtlPool>(u"IKestruneCtlPool")),
+      m_sql(quor::FindReference<IKestruneSQL>(u"IKestruneSQL")),
       m_settings(std::move(settings)),
       m_clock(std::move(clock)) {
   if (m_info) {
@@ -52,9 +53,9 @@ CImportMan::CImportMan(WebStoreSettings settings, UtcClock clock, RootPtr<IMonik
 
 CImportMan::~CImportMan() {
   // The queue must not call back into an engine that is gone.
-  QuorRemoveCallback(kCallbackName, MONIKERMAN_PROGRESS);
-  QuorRemoveCallback(kCallbackName, MONIKERMAN_ALLDONE);
-  QuorRemoveCallback(kCallbackName, MONIKERMAN_TASKDONE);
+  QuorRemoveOwnCallback(kCallbackName, MONIKERMAN_PROGRESS, this);
+  QuorRemoveOwnCallback(kCallbackName, MONIKERMAN_ALLDONE, this);
+  QuorRemoveOwnCallback(kCallbackName, MONIKERMAN_TASKDONE, this);
   if (m_monikerMan) {
     m_monikerMan->Stop();
     m_monikerMan->RemoveTask(-1);
@@ -221,7 +222,7 @@ bool CImportMan::Search(const std::u16string& text, std::int64_t parameter, cons
       }
     }
     if (m_info) m_info->Lock();
-    task->results = CreateObject<IKestruneRecordSet>(u"KestruneDL", u"IKestruneRecordSet");
+    task->results = quor::CreateObject<IKestruneRecordSet>(u"KestruneDL", u"IKestruneRecordSet");
     if (task->results) task->results->SetType(1);
     if (m_info) m_info->Unlock();
     m_tasks.push_back(std::move(task));

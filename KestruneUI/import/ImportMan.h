@@ -32,7 +32,7 @@ constexpr int kDataSourceSiteBase = 0xF000;
 class CImportMan {
 public:
   // The download queue is QuorRTU's unless one is handed in (the engine owns it then).
-  explicit CImportMan(WebStoreSettings settings, UtcClock clock = {}, RootPtr<IMonikerMan> downloadQueue = {});
+  explicit CImportMan(WebStoreSettings settings, UtcClock clock = {}, quor::RootPtr<IMonikerMan> downloadQueue = {});
   ~CImportMan();
   CImportMan(const CImportMan&) = delete;
   CImportMan& operator=(const CImportMan&) = delete;
@@ -118,8 +118,8 @@ private:
   int* m_searchCatalog = nullptr;
   int* m_useFilmSite = nullptr;
   int* m_singleResultBehavior = nullptr;
-  RootPtr<IMonikerMan> m_monikerMan;
-  RootPtr<IStringUtil> m_stringUtil;
+  quor::RootPtr<IMonikerMan> m_monikerMan;
+  quor::RootPtr<IStringUtil> m_stringUtil;
   IKestruneDataLayer* m_dataLayer = nullptr;
   IKestruneInfo* m_info = nullptr;
   IKestruneCtlPool* m_ctlPool = nullptr;

@@ -83,7 +83,7 @@ bool CImportMan::ProcessResults(int row) {
 
 bool CImportMan::ProcessWebStoreResults(int row) {
   CImportTask& task = *m_tasks[row];
-  auto parser = CreateObject<IKestruneParser>(u"KestruneDL", u"IKestruneParser");
+  auto parser = quor::CreateObject<IKestruneParser>(u"KestruneDL", u"IKestruneParser");
   const bool all = plat::EqualsNoCaseAscii(task.searchType, u"BrowseNode");
   const std::int32_t site = task.onSecondSite ? task.secondSite : task.site;
   for (int page = 0; parser && page <= task.pageIndex; ++page) {
@@ -130,7 +130,7 @@ bool CImportMan::QueueImages(int row) {
 
 void CImportMan::AttachPictures(int row) {
   CImportTask& task = *m_tasks[row];
-  auto helper = CreateObject<IKestruneRecordHelper>(u"KestruneDL", u"IKestruneRecordHelper");
+  auto helper = quor::CreateObject<IKestruneRecordHelper>(u"KestruneDL", u"IKestruneRecordHelper");
   if (!helper) return;
   const int count = task.ResultCount();
   for (int i = 0; i < count; ++i) {
@@ -210,16 +210,16 @@ void CImportMan::Reload(int row) {
     values[0].llVal = task.parameter;
     SafeArrayUnaccessData(parameters);
     IKestruneRecordSet* set = nullptr;
-    RootPtr<IKestruneRecord> updated;
+    quor::RootPtr<IKestruneRecord> updated;
     int count = 0;
     if (SUCCEEDED(worker->AcquireRecordSet(&set, QUERY_ITEM_ATTACHMENTS, nullptr, parameters)) && set &&
         SUCCEEDED(set->GetCount(&count)) && count == 1 && downloaded) {
       IKestruneRecord* stored = nullptr;
       set->GetRecord(0, &stored);
-      updated = CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
+      updated = quor::CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
       if (updated) {
         updated->CopyFrom(stored, 1);
-        auto helper = CreateObject<IKestruneRecordHelper>(u"KestruneDL", u"IKestruneRecordHelper");
+        auto helper = quor::CreateObject<IKestruneRecordHelper>(u"KestruneDL", u"IKestruneRecordHelper");
         for (FieldId id = 0x10000002; id <= 0x10000058; ++id) {
           if (!refresh.count(static_cast<std::int32_t>(id))) continue;
           const char16_t* text = nullptr;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "IKestruneRecordSet.h"
-#include "RootPtr.h"
+#include "QuorPtr.h"
 
 namespace kestruneui {
 
@@ -45,7 +45,7 @@ struct CImportTask {
   std::int32_t pictureIndex = -1;
   std::int32_t filmIndex = -1;
   std::int32_t state = IMPORTTASK_NEW;
-  RootPtr<IKestruneRecordSet> results;
+  quor::RootPtr<IKestruneRecordSet> results;
   std::int32_t inLibrary = 0;
   bool downloadFailed = false;  // a page of its results could not be fetched (no network, say)
   std::int32_t secondSite = -1;  // the secondary locale at creation, stamped on its results

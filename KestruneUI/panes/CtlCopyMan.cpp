@@ -25,7 +25,7 @@
 #include "ITimeUtil.h"
 #include "KestruneRecordType.h"
 #include "LendingStore.h"
-#include "OptionalDateEdit.h"
+#include "controls/OptionalDateEdit.h"
 #include "PaneDialog.h"
 #include "PickOrTypeCombo.h"
 #include "platform/diag.h"

@@ -16,7 +16,7 @@
 #include "ItemWrites.h"
 #include "KestruneLinkedFiles.h"
 #include "LendingStore.h"
-#include "MiniHtml.h"
+#include "controls/MiniHtml.h"
 #include "PaneDialog.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/menu.h"

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "IconListBox.h"
+#include "controls/IconListBox.h"
 #include "platform/module.h"
 
 namespace kestruneui::panes {

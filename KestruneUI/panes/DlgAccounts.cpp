@@ -9,9 +9,9 @@
 #include <algorithm>
 
 #include "DlgConn.h"
-#include "Edits.h"
+#include "controls/Edits.h"
 #include "KestrunePassword.h"
-#include "MiniHtml.h"
+#include "controls/MiniHtml.h"
 
 namespace kestruneui::panes {
 namespace {
@@ -75,8 +75,21 @@ void CDlgChangePassword::OnCommand(int id) {
     return;
   }
   if (!StoreNewPassword()) return;
+  RememberNewPassword();
   ShowInformation(this, IDS_PASSWORDCHANGED);
   done(IDOK);
+}
+
+// The user stays logged in: the login held for this run, and the one kept
+// with the last connection for the next open, take the new password.
+void CDlgChangePassword::RememberNewPassword() {
+  const std::u16string login =
+      m_login.user + u'\t' + Item<QLineEdit>(IDC_ACCOUNT_PASSWORD)->text().toStdU16String();
+  WriteTextOption(m_options, InfoBufferOption::LoginCredentials, login);
+  const std::u16string connection = ReadTextOption(m_options, InfoBufferOption::LastConnectionString);
+  const std::size_t tab = connection.find(u'\t');
+  if (tab != std::u16string::npos)
+    WriteTextOption(m_options, InfoBufferOption::LastConnectionString, connection.substr(0, tab + 1) + login);
 }
 
 bool CDlgChangePassword::StoreNewPassword() {

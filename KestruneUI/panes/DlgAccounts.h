@@ -41,6 +41,7 @@ protected:
 private:
   // Stores the new password's hash; false (after a message) when it was not stored.
   bool StoreNewPassword();
+  void RememberNewPassword();
   IKestruneInfo* m_options;
   Login m_login;
 };

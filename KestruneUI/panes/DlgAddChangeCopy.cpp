@@ -13,7 +13,7 @@
 #include "KestruneQueryIds.h"
 #include "KestruneRecordType.h"
 #include "LendingStore.h"
-#include "MiniHtml.h"
+#include "controls/MiniHtml.h"
 #include "platform/taskmem.h"
 
 namespace kestruneui::panes {

@@ -12,10 +12,10 @@
 #include <chrono>
 #include <cmath>
 
-#include "Edits.h"
+#include "controls/Edits.h"
 #include "IKestruneDataLayer.h"
 #include "IStringUtil.h"
-#include "MiniHtml.h"
+#include "controls/MiniHtml.h"
 #include "QuorPtr.h"
 #include "platform/bstr.h"
 #include "platform/ui/modal.h"

@@ -6,9 +6,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "Edits.h"
+#include "controls/Edits.h"
 #include "KestruneConnInfo.h"
-#include "MiniHtml.h"
+#include "controls/MiniHtml.h"
 
 namespace kestruneui::panes {
 namespace {

@@ -11,7 +11,7 @@
 #include "KestruneQueryIds.h"
 #include "KestruneRecordType.h"
 #include "LendingStore.h"
-#include "MiniHtml.h"
+#include "controls/MiniHtml.h"
 #include "platform/bstr.h"
 
 namespace kestruneui::panes {

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "ContactData.h"
-#include "GridCtrl.h"
+#include "controls/GridCtrl.h"
 #include "PaneDialog.h"
 
 class IKestruneRecord;

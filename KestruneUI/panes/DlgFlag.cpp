@@ -18,8 +18,8 @@
 #include "KestruneQueryIds.h"
 #include "KestruneRecordType.h"
 #include "LendingStore.h"
-#include "MiniHtml.h"
-#include "OptionalDateEdit.h"
+#include "controls/MiniHtml.h"
+#include "controls/OptionalDateEdit.h"
 #include "PickOrTypeCombo.h"
 #include "platform/bstr.h"
 

@@ -10,8 +10,8 @@
 #include <algorithm>
 
 #include "DlgConn.h"
-#include "Edits.h"
-#include "MiniHtml.h"
+#include "controls/Edits.h"
+#include "controls/MiniHtml.h"
 #include "platform/ui/modal.h"
 
 namespace kestruneui::panes {

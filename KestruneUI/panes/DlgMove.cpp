@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <set>
 #include <vector>
 
 #include "IKestruneCtlPool.h"
@@ -14,12 +15,55 @@
 #include "KestruneQueryIds.h"
 #include "LendingStore.h"
 #include "QuorPtr.h"
+#include "platform/items_on_loan.h"
 
 namespace kestruneui::panes {
 namespace {
 
 // The pool control id of a move dialog's tree.
 constexpr UINT kDialogTreeId = IDC_MOVE_TREE;
+
+// The selected category and every category below it, from the controller's
+// category nodes.
+std::set<std::int64_t> SelectedBranch(IKestruneTreeController* controller) {
+  int* selection = nullptr;
+  int count = 0;
+  if (!controller || FAILED(controller->GetSelection(1, &selection)) || !selection ||
+      FAILED(controller->GetNodeCount(TREEKIND_CATEGORY, &count)))
+    return {};
+  std::set<std::int64_t> branch{*selection};
+  for (bool grown = true; grown;) {
+    grown = false;
+    for (int index = 0; index < count; ++index) {
+      int id = 0;
+      const char16_t* name = nullptr;
+      TREENODEINFO* info = nullptr;
+      if (SUCCEEDED(controller->GetNodeIdAt(TREEKIND_CATEGORY, index, &id)) &&
+          SUCCEEDED(controller->GetNode(TREEKIND_CATEGORY, id, &name, &info)) && info && branch.count(info->parent) &&
+          branch.insert(id).second)
+        grown = true;
+    }
+  }
+  return branch;
+}
+
+// How many of the items that go with the selected category have a copy on
+// loan.
+int LentItemsOfSelectedCategory() {
+  const std::set<std::int64_t> branch =
+      SelectedBranch(quor::FindReference<IKestruneTreeController>(u"IKestruneTreeController"));
+  WorkerLease worker(FindDataLayer());
+  if (branch.empty() || !worker) return 0;
+  std::vector<std::int64_t> items;
+  for (const std::int64_t category : branch) {
+    RecordSetLease set(worker.get(), QUERY_CATEGORY_ITEM_IDS, {&category, 1}, true);
+    for (int row = 0; row < set.Count(); ++row) {
+      std::int64_t id = 0;
+      if (ReadInt64(set.At(row), KFIELD_ID, id)) items.push_back(id);
+    }
+  }
+  return CountItemsOnLoan(worker.get(), items);
+}
 
 }  // namespace
 
@@ -140,6 +184,17 @@ CDlgDeleteCategory::CDlgDeleteCategory(QWidget* parent) : CPaneDialog(parent) {
   warning->setPalette(palette);
   warning->setAutoFillBackground(false);
   layout->addWidget(warning);
+  // Items on loan go too, with their copies: the question says how many.
+  if (const int lent = LentItemsOfSelectedCategory(); lent > 0) {
+    auto* loans = Name(new QLabel(tr("%1 of these items have a copy on loan. Their copies go with them, and their "
+                                     "loans are no longer shown.")
+                                      .arg(lent),
+                                  this),
+                       IDC_DELETECATEGORY_LOANS);
+    loans->setWordWrap(true);
+    loans->setPalette(palette);
+    layout->addWidget(loans);
+  }
   for (const auto& [id, text] : {std::pair{IDC_DELETECATEGORY_CONFIRM1, tr("I want to delete this category.")},
                                  std::pair{IDC_DELETECATEGORY_CONFIRM2, tr("I know the items in it are deleted too.")}}) {
     auto* box = Name(new QCheckBox(text, this), id);

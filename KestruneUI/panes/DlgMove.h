@@ -17,6 +17,7 @@ enum : int {
   IDC_DELETECATEGORY_WARNING = 1104,
   IDC_DELETECATEGORY_CONFIRM1 = 1105,
   IDC_DELETECATEGORY_CONFIRM2 = 1106,
+  IDC_DELETECATEGORY_LOANS = 1107,
 };
 
 // A resizable dialog around a category tree the control pool takes over

@@ -6,7 +6,7 @@
 
 #include "ITimeUtil.h"
 #include "KestruneQueryIds.h"
-#include "OptionalDateEdit.h"
+#include "controls/OptionalDateEdit.h"
 #include "PaneDialog.h"
 #include "platform/oledate.h"
 #include "platform/strcmp.h"

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "Edits.h"
+#include "controls/Edits.h"
 #include "ISysInfo.h"
-#include "MiniHtml.h"
+#include "controls/MiniHtml.h"
 #include "QuorPtr.h"
 #include "platform/diag.h"
 #include "platform/resource.h"

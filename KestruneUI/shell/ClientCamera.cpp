@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QWidget>
 
-#include "AlphaMemDC.h"
+#include "controls/AlphaMemDC.h"
 #include "ComponentState.h"
 #include "platform/format.h"
 #include "platform/resource.h"

@@ -1,9 +1,10 @@
 #pragma once
 // The one table of control kinds: for each kind the window class, the style
 // and the maker of its control object. A view, pane, sheet or band plugs in
-// by putting its maker into its kind's row (ControlTable.cpp): either a
-// CPoolControl of its own (&MakeControl<CCtlList>), which makes its window in
-// CreateControlWindow, or a function that makes the view's window
+// by putting its maker into its kind's row of the program's table
+// (component/ControlTable.cpp): either a CPoolControl of its own
+// (&MakeControl<CCtlList>), which makes its window in CreateControlWindow, or
+// a function that makes the view's window
 // (&MakeControl<CMadeWindowControl<&MakeCtlHtml>>). The pool owns the control
 // object; the object's end destroys the window it made.
 #include <memory>
@@ -26,8 +27,6 @@ struct ControlClass {
   std::unique_ptr<CPoolControl> (*make)();
 };
 
-// The program's table.
-std::span<const ControlClass> ControlClasses();
 // The row of the kind; null for kinds without one (9, 10 and unknown kinds).
 const ControlClass* FindControlClass(std::span<const ControlClass> table, CtlKind kind);
 

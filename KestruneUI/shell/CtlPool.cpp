@@ -17,7 +17,11 @@ constexpr CtlKind kBroadcastOrder[] = {CTLKIND_LIST,  CTLKIND_BOTTOMPANE, CTLKIN
 
 }  // namespace
 
-CKestruneCtlPool::CKestruneCtlPool() : CKestruneCtlPool(ControlClasses()) {}
+const ControlClass* FindControlClass(std::span<const ControlClass> table, CtlKind kind) {
+  for (const ControlClass& row : table)
+    if (row.kind == kind) return &row;
+  return nullptr;
+}
 
 CKestruneCtlPool::CKestruneCtlPool(std::span<const ControlClass> classes) : m_classes(classes) {
   QuorRegisterReference(u"IKestruneCtlPool", static_cast<IKestruneCtlPool*>(this));

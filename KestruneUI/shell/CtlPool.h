@@ -16,10 +16,9 @@ struct ControlClass;
 
 class CKestruneCtlPool : public IKestruneCtlPool, public CQuorObjectRoot {
 public:
-  // Publishes the pool as "IKestruneCtlPool" (a second pool's publication is
-  // refused; the first stays).
-  CKestruneCtlPool();
-  // A pool over a table of control classes of the caller's (tests record with it).
+  // A pool over a table of control classes (the program's, or a test's that
+  // records). Publishes the pool as "IKestruneCtlPool" (a second pool's
+  // publication is refused; the first stays).
   explicit CKestruneCtlPool(std::span<const ControlClass> classes);
   ~CKestruneCtlPool();
 

@@ -188,6 +188,7 @@ void CCtlToolbar::ShowMenuRow(bool show) {
 
 bool CCtlToolbar::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  if (type == QEvent::MouseButtonPress) m_altPending = false;  // Alt held through a click is not the menu
   if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (watched == m_menuBar && type == QEvent::KeyPress && key->key() == Qt::Key_Escape && !QApplication::activePopupWidget()) {
@@ -195,11 +196,12 @@ bool CCtlToolbar::eventFilter(QObject* watched, QEvent* event) {
       window()->setFocus();
       return true;
     }
-    // Alt pressed and released alone, in this window, opens the menu row.
+    // Alt pressed and released alone, in this window, opens the menu row;
+    // Alt pressed while another modifier is held (Ctrl+Alt) does not.
     const auto* target = qobject_cast<QWidget*>(watched);
     if (!key->isAutoRepeat() && target && target->window() == window()) {
       if (type == QEvent::KeyPress) {
-        m_altPending = key->key() == Qt::Key_Alt;
+        m_altPending = key->key() == Qt::Key_Alt && (key->modifiers() & ~Qt::AltModifier) == Qt::NoModifier;
       } else if (key->key() == Qt::Key_Alt && m_altPending) {
         m_altPending = false;
         ShowMenuRow(true);

@@ -14,6 +14,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "CategoryForest.h"
@@ -26,6 +27,7 @@
 #include "IKestruneItemListController.h"
 #include "IKestruneTreeController.h"
 #include "TreeIconSet.h"
+#include "platform/format.h"
 #include "platform/resource.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/menu.h"
@@ -38,6 +40,9 @@ constexpr UINT kCmdNewCategory = 40020;
 constexpr UINT kCmdDeleteCategory = 40024;
 constexpr UINT kCmdContentDetail = 40084;
 constexpr UINT kNewCategoryString = 801;
+// "%s - overdue": a status-mode node that holds a loan past its due date.
+constexpr UINT kOverdueString = 804;
+constexpr QRgb kOverdueColour = 0xC00000;
 constexpr int kMaxLabel = 259;
 constexpr QRgb kLibraryBackground = 0xF1F1F1;
 constexpr QRgb kCountColour = 0xA0A0A0;
@@ -427,18 +432,32 @@ void CCtlTree::AddStatusNodes() {
         FAILED(m_controller->GetNode(TREEKIND_STATUS, id, &name, &info)) || !info)
       continue;
     QTreeWidgetItem* parent = ItemOf(info->parent);
-    const QString text = QString::fromUtf16(name ? name : u"");
     if (parent) {
-      AddItem(parent, id, text, info->icon);
+      SetStatusLabel(AddItem(parent, id, {}, info->icon), id, name);
       continue;
     }
     if (group) {
       AddItem(nullptr, NODE_PLACEHOLDER, {}, -1)->setFlags(Qt::NoItemFlags);
       group->setExpanded(true);
     }
-    group = AddItem(nullptr, id, text, info->icon);
+    group = AddItem(nullptr, id, {}, info->icon);
+    SetStatusLabel(group, id, name);
   }
   if (group) group->setExpanded(true);
+}
+
+// An overdue loan shows in the label's text, so that it is read out too, and
+// in red, so that it is seen where a narrow tree cuts the text.
+void CCtlTree::SetStatusLabel(QTreeWidgetItem* item, int id, const char16_t* name) const {
+  std::u16string text = name ? name : u"";
+  const int* overdue = nullptr;
+  int count = 0;
+  const bool late = SUCCEEDED(m_controller->GetNodeArray(TREEKIND_STATUS, id, NODEARRAY_OVERDUE, &overdue, &count)) &&
+                    overdue && count == 1 && *overdue == 1;
+  std::u16string marked;
+  if (late && plat::Format(marked, plat::LoadResString(ResourceInstance(), kOverdueString), text)) text = marked;
+  item->setText(0, QString::fromStdU16String(text));
+  item->setForeground(0, late ? QBrush(QColor(kOverdueColour)) : QBrush());
 }
 
 void CCtlTree::SelectNode(int id) {
@@ -503,10 +522,48 @@ void CCtlTree::RefreshCounts() {
     IKestruneDataWorker* worker = nullptr;
     if (SUCCEEDED(layer->AcquireDataWorker(&worker)) && worker) {
       layer->ReleaseDataWorker(&worker);
-      if (IsLibraryTree() && m_controller) m_controller->RefreshCounts(0, 0, nullptr);
+      if (IsLibraryTree() && m_controller) {
+        m_controller->RefreshCounts(0, 0, nullptr);
+        RefreshStatusNodes();
+      }
     }
   }
   if (QTreeWidget* view = Tree()) view->viewport()->update();
+}
+
+// A loan that came, went or fell due changes the overdue marks and may add
+// or remove contact and due-date nodes, not only the counts: the labels
+// follow, and a changed set of nodes is shown again with the same selection.
+void CCtlTree::RefreshStatusNodes() {
+  QTreeWidget* view = Tree();
+  if (!view || m_building || Option(m_organizeMode) != 1) return;
+  int count = 0;
+  m_controller->GetNodeCount(TREEKIND_STATUS, &count);
+  std::set<int> ids;
+  for (int index = 0; index < count; ++index) {
+    int id = 0;
+    if (SUCCEEDED(m_controller->GetNodeIdAt(TREEKIND_STATUS, index, &id))) ids.insert(id);
+  }
+  std::set<int> shown;
+  for (const auto& [id, item] : m_nodes)
+    if (id != NODE_PLACEHOLDER) shown.insert(id);
+  if (ids != shown) {
+    const int selected = SelectedNode().value_or(NODE_STATUS_BASE);
+    m_building = true;
+    m_nodes.clear();
+    m_dropNode.reset();
+    view->clear();
+    AddStatusNodes();
+    m_building = false;
+    SelectNode(selected);
+    return;
+  }
+  for (const auto& [id, item] : m_nodes) {
+    const char16_t* name = nullptr;
+    TREENODEINFO* info = nullptr;
+    if (id != NODE_PLACEHOLDER && SUCCEEDED(m_controller->GetNode(TREEKIND_STATUS, id, &name, &info)))
+      SetStatusLabel(item, id, name);
+  }
 }
 
 void CCtlTree::NewCategory() {

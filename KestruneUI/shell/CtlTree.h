@@ -59,6 +59,9 @@ private:
   void AddFixedNodes();
   void AddCategoryNodes();
   void AddStatusNodes();
+  // A status-mode node's label: its name, marked when it holds an overdue loan.
+  void SetStatusLabel(QTreeWidgetItem* item, int id, const char16_t* name) const;
+  void RefreshStatusNodes();
   QTreeWidgetItem* AddItem(QTreeWidgetItem* parent, int id, const QString& text, int image);
   void SelectNode(int id);
   void OnCurrentChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);

@@ -1,8 +1,9 @@
 #pragma once
 // The one table of dialogs: for each dialog id (and, where one id has a
 // no-window use, the params of that use) the provider that runs it. A
-// subsystem plugs its dialogs in by putting its provider into their rows
-// (DialogTable.cpp); a null provider stands for one that has not landed.
+// subsystem plugs its dialogs in by putting its provider into their rows of
+// the program's table (component/DialogTable.cpp); a null provider stands for
+// one that has not landed.
 #include <span>
 
 #include "IKestruneDlgPool.h"
@@ -21,13 +22,8 @@ struct DialogRow {
 // The first row of the id that serves the param; null for an unknown id.
 const DialogRow* FindDialogRow(std::span<const DialogRow> table, UINT id, INT_PTR param);
 
-// The program's table.
-std::span<const DialogRow> DialogTable();
-
 // Makes the library-creation progress window owned by parent; null when it
 // cannot be made. The provider keeps one dialog object for every call.
 using ModelessProvider = HWND (*)(HWND parent);
-// The provider of IDD_LIBINITPROCESS; null until it has landed.
-ModelessProvider LibInitProcessProvider();
 
 }  // namespace kestruneui

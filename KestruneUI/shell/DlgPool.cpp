@@ -4,7 +4,11 @@
 
 namespace kestruneui {
 
-CKestruneDlgPool::CKestruneDlgPool() : CKestruneDlgPool(DialogTable(), LibInitProcessProvider()) {}
+const DialogRow* FindDialogRow(std::span<const DialogRow> table, UINT id, INT_PTR param) {
+  for (const DialogRow& row : table)
+    if (row.id == id && (!row.serves || row.serves(param))) return &row;
+  return nullptr;
+}
 
 CKestruneDlgPool::CKestruneDlgPool(std::span<const DialogRow> dialogs, ModelessProvider libInitProcess)
     : m_dialogs(dialogs), m_libInitProcess(libInitProcess) {

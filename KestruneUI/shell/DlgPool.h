@@ -9,8 +9,7 @@ namespace kestruneui {
 
 class CKestruneDlgPool : public IKestruneDlgPool, public CQuorObjectRoot {
 public:
-  // The program's tables; tests pass tables of their own.
-  CKestruneDlgPool();
+  // A pool over a dialog table (the program's, or a test's).
   CKestruneDlgPool(std::span<const DialogRow> dialogs, ModelessProvider libInitProcess);
 
   HRESULT DoModal(HWND parent, UINT dialogId, INT_PTR param, int* result) override;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ComponentState.h"
-#include "TaskDialog.h"
+#include "controls/TaskDialog.h"
 #include "platform/diag.h"
 #include "platform/resource.h"
 #include "platform/text.h"

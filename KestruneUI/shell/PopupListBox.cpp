@@ -16,7 +16,7 @@
 
 #include <algorithm>
 
-#include "AlphaMemDC.h"
+#include "controls/AlphaMemDC.h"
 #include "TreeIconSet.h"
 
 namespace kestruneui {

@@ -9,7 +9,7 @@
 
 #include "AlphaButton.h"
 #include "ControlTable.h"
-#include "Edits.h"
+#include "controls/Edits.h"
 #include "ToolbarKit.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/menu.h"

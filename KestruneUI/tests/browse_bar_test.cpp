@@ -10,12 +10,12 @@
 #include <optional>
 #include <sstream>
 
-#include "BottomPane.h"
+#include "import/BottomPane.h"
 #include "KestruneUI/panes/tests/fakes.h"
 #include "controllers.h"
 #include "platform/text.h"
 #include "platform/resource.h"
-#include "ToolbarKit.h"
+#include "shell/ToolbarKit.h"
 
 namespace kestruneui::test {
 namespace {

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "DataSource.h"
+#include "import/DataSource.h"
 #include "IKestruneParser.h"
 #include "KestruneFields.h"
-#include "RootPtr.h"
+#include "QuorPtr.h"
 #include "platform/folders.h"
 #include "platform/testing/temp_folder.h"
 
@@ -95,7 +95,7 @@ TEST(FieldMappingTest, PiecesAreHexadecimalIds) {
 }
 
 TEST(PlaceholderTest, RecordFieldsFillTheirPlaceholders) {
-  auto record = CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
+  auto record = quor::CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
   ASSERT_TRUE(record);
   record->SetString(KFIELD_DETAILURL, u"http://site.test/item/7");
   record->SetString(KFIELD_EAN, u"4006680043321");
@@ -114,7 +114,7 @@ TEST(ShippedDefinitionTest, SearchAndRecordPagesGiveTheFields) {
   ASSERT_EQ(sources.size(), 1u);
   const CDataSource& source = sources[0];
   EXPECT_EQ(source.name, u"Open Library");
-  auto parser = CreateObject<IKestruneParser>(u"KestruneDL", u"IKestruneParser");
+  auto parser = quor::CreateObject<IKestruneParser>(u"KestruneDL", u"IKestruneParser");
   ASSERT_TRUE(parser);
 
   const DataSourceStage* search = source.Stage(u"SearchResult");

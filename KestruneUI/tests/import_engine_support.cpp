@@ -136,7 +136,7 @@ void ImportEngineTest::TearDown() {
   boxes = nullptr;
 }
 
-void ImportEngineTest::MakeEngine(bool withKeys, RootPtr<IMonikerMan> queue) {
+void ImportEngineTest::MakeEngine(bool withKeys, quor::RootPtr<IMonikerMan> queue) {
   WebStoreSettings settings = FixtureSettings();
   const std::u16string host = plat::Utf8ToUtf16(server_.Host().toStdString());
   for (auto& locale : settings.locales) locale.host = host;

@@ -15,7 +15,7 @@
 #include <optional>
 
 #include "IKestruneInfo.h"
-#include "ImportMan.h"
+#include "import/ImportMan.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/ui/message.h"
 
@@ -64,7 +64,7 @@ protected:
 
   // Makes the engine; settings point every locale and the film site at the
   // server. The engine uses `queue` as its download queue when one is given.
-  void MakeEngine(bool withKeys = true, RootPtr<IMonikerMan> queue = {});
+  void MakeEngine(bool withKeys = true, quor::RootPtr<IMonikerMan> queue = {});
   int* Option(InfoIntOption id);
   // Runs the event loop until `done` holds; false when it never did.
   bool RunUntil(const std::function<bool()>& done, int milliseconds = 10000);

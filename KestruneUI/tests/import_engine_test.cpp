@@ -2,7 +2,7 @@
 #include <QUrlQuery>
 
 #include "KestruneFields.h"
-#include "BottomPaneModel.h"
+#include "import/BottomPaneModel.h"
 #include "import_engine_support.h"
 
 namespace kestruneui::test {
@@ -216,7 +216,7 @@ TEST_F(ImportEngineTest, PictureIdsThatAreNoPlainWordAreSkipped) {
 class RecordingQueue : public IMonikerMan, public CQuorObjectRoot {
 public:
   explicit RecordingQueue(std::vector<std::u16string>* urls)
-      : m_queue(CreateObject<IMonikerMan>(u"QuorRTU", u"IMonikerMan")), m_urls(urls) {}
+      : m_queue(quor::CreateObject<IMonikerMan>(u"QuorRTU", u"IMonikerMan")), m_urls(urls) {}
   HRESULT SetCallbackName(const char16_t* name) override { return m_queue->SetCallbackName(name); }
   HRESULT AddTask(const char16_t* title, const char16_t* url, const char16_t* file, const char16_t* verb,
                   const char16_t* data) override {
@@ -233,7 +233,7 @@ public:
   HRESULT Stop() override { return m_queue->Stop(); }
 
 private:
-  RootPtr<IMonikerMan> m_queue;
+  quor::RootPtr<IMonikerMan> m_queue;
   std::vector<std::u16string>* m_urls;
 };
 
@@ -249,7 +249,7 @@ TEST_F(ImportEngineTest, OnlyWebUrlsAreHandedToTheDownloadQueue) {
   std::vector<std::u16string> urls;
   auto* queue = new CQuorObject<RecordingQueue>(&urls);
   queue->AddRef();
-  MakeEngine(true, RootPtr<IMonikerMan>(queue));
+  MakeEngine(true, quor::RootPtr<IMonikerMan>(queue));
   *Option(InfoIntOption::ImportSearchCatalog) = 4;
   engine_->Search(u"mixed", 0, u"Keywords", nullptr);
   ASSERT_TRUE(RunUntilIdle());

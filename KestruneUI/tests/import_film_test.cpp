@@ -4,7 +4,7 @@
 #include <QString>
 #include <clocale>
 
-#include "FilmSite.h"
+#include "import/FilmSite.h"
 
 namespace kestruneui {
 namespace {

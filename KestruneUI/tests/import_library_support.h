@@ -14,8 +14,9 @@
 #include "IKestruneSQL.h"
 #include "KestruneFields.h"
 #include "KestruneQueryIds.h"
-#include "LendingStore.h"
+#include "panes/LendingStore.h"
 #include "import_engine_support.h"
+#include "platform/testing/postgres.h"
 #include "platform/text.h"
 
 namespace kestruneui::test {
@@ -31,7 +32,7 @@ inline void Exec(const std::string& conninfo, const std::string& sql) {
 class LibraryImportTest : public ImportEngineTest {
 protected:
   void SetUp() override {
-    if (!std::getenv("PGHOST")) GTEST_SKIP() << "no PostgreSQL server (run through scripts/with-postgres.sh)";
+    KESTRUNE_SKIP_WITHOUT_POSTGRES();
     ImportEngineTest::SetUp();
     static std::atomic<int> counter{0};
     database_ = "kimport_" + std::to_string(getpid()) + "_" + std::to_string(counter++);
@@ -68,7 +69,7 @@ protected:
   }
 
   std::int64_t InsertItem(std::initializer_list<std::pair<FieldId, const char16_t*>> texts) {
-    auto record = CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
+    auto record = quor::CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
     record->SetType(1);
     for (const auto& [id, text] : texts) record->SetString(id, text);
     IKestruneDataWorker* worker = nullptr;
@@ -82,8 +83,8 @@ protected:
   }
 
   // The stored item, all fields, as a record of the caller's own.
-  RootPtr<IKestruneRecord> Item(std::int64_t id) {
-    auto copy = CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
+  quor::RootPtr<IKestruneRecord> Item(std::int64_t id) {
+    auto copy = quor::CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
     IKestruneDataWorker* worker = nullptr;
     layer_->AcquireDataWorker(&worker);
     SAFEARRAY* parameters = kestruneui::panes::IdParameters({&id, 1});

@@ -1,7 +1,7 @@
 // The engine against a real PostgreSQL library: the in-library check,
 // imports with their categories, the ready step and the reload. Skipped
 // without a server (run through scripts/with-postgres.sh).
-#include "BottomPane.h"
+#include "import/BottomPane.h"
 #include "IKestruneItemListController.h"
 #include "import_library_support.h"
 #include "testdata/shell/selection_item_list.h"
@@ -155,7 +155,7 @@ TEST_F(LibraryImportTest, ReloadBarSearchesEachSelectedItemOnItsSiteInChunks) {
   // The second item was found on site 2.
   std::int64_t second = 0;
   {
-    auto record = CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
+    auto record = quor::CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
     record->SetType(1);
     record->SetString(KFIELD_TITLE, u"Two");
     record->SetString(KFIELD_ASIN, u"B0000000B2");

@@ -1,7 +1,7 @@
 // The recommended web-store categories.
 #include <gtest/gtest.h>
 
-#include "Recommendations.h"
+#include "import/Recommendations.h"
 
 namespace kestruneui {
 namespace {

@@ -8,7 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "ItemRequests.h"
+#include "import/ItemRequests.h"
 #include "import_support.h"
 
 namespace kestruneui::test {

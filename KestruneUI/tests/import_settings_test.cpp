@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "WebStoreSettings.h"
+#include "import/WebStoreSettings.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/testing/unprivileged.h"
 

@@ -4,7 +4,7 @@
 #include <QMenu>
 #include <fstream>
 
-#include "FieldSetOrder.h"
+#include "import/FieldSetOrder.h"
 #include "import_engine_support.h"
 #include "platform/diag.h"
 #include "platform/ui/commands.h"

@@ -4,8 +4,8 @@
 #include <map>
 #include <string>
 
-#include "EcsRequest.h"
-#include "WebStoreSettings.h"
+#include "import/EcsRequest.h"
+#include "import/WebStoreSettings.h"
 
 namespace kestruneui::test {
 

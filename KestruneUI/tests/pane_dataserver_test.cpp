@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "BottomPane.h"
+#include "import/BottomPane.h"
 #include "IKestrunePipeServer.h"
 #include "IKestruneTheme.h"
 #include "KestrunePseudoUrl.h"
@@ -39,7 +39,7 @@ class PaneServerTest : public ImportEngineTest {
 protected:
   void SetUp() override {
     ImportEngineTest::SetUp();
-    theme_ = CreateObject<IKestruneTheme>(u"KestruneSP", u"IKestruneTheme");
+    theme_ = quor::CreateObject<IKestruneTheme>(u"KestruneSP", u"IKestruneTheme");
     ASSERT_TRUE(theme_);
     ASSERT_EQ(theme_->LoadThemes(), S_OK);
     ASSERT_EQ(theme_->SelectTheme(u"Brisal3.ktp", 0), S_OK);
@@ -47,7 +47,7 @@ protected:
     std::filesystem::create_directories(root_.Path() / "runtime");  // the server's socket goes there
     std::filesystem::permissions(root_.Path() / "runtime", std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::replace);
-    dataServer = CreateObject<IKestrunePipeServer>(u"KestruneDS", u"IKestrunePipeServer");
+    dataServer = quor::CreateObject<IKestrunePipeServer>(u"KestruneDS", u"IKestrunePipeServer");
     ASSERT_TRUE(dataServer);
     dataServer->Start();
     ASSERT_TRUE(RunUntil([] { return dstest::Client().Connected(); }));
@@ -96,8 +96,8 @@ protected:
     renders_.clear();
   }
 
-  RootPtr<IKestruneTheme> theme_;
-  RootPtr<IKestrunePipeServer> dataServer;
+  quor::RootPtr<IKestruneTheme> theme_;
+  quor::RootPtr<IKestrunePipeServer> dataServer;
   IKestruneCtlPool* pool = nullptr;
   std::unique_ptr<CCtlBottomPane> pane;
   std::atomic<bool> stop_{false};

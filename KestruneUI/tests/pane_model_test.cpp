@@ -5,8 +5,8 @@
 #include <QImage>
 #include <QPainter>
 
-#include "BottomPaneModel.h"
-#include "RootPtr.h"
+#include "import/BottomPaneModel.h"
+#include "QuorPtr.h"
 
 namespace kestruneui {
 namespace {
@@ -108,10 +108,10 @@ protected:
     task->inLibrary = spec.inLibrary;
     task->onSecondSite = spec.onSecondSite;
     if (spec.results > 0) {
-      task->results = CreateObject<IKestruneRecordSet>(u"KestruneDL", u"IKestruneRecordSet");
+      task->results = quor::CreateObject<IKestruneRecordSet>(u"KestruneDL", u"IKestruneRecordSet");
       task->results->SetType(1);
       for (int i = 0; i < spec.results; ++i) {
-        auto record = CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
+        auto record = quor::CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
         record->SetType(1);
         task->results->AppendRecord(record.get(), 1);
       }

@@ -1,7 +1,7 @@
 // Imports into a PostgreSQL library opened without a login: the pane's
 // import of a result is refused with the pane's message, the result stays
 // in its task for another try, and the library holds what it held before.
-#include "BottomPane.h"
+#include "import/BottomPane.h"
 #include "import_library_support.h"
 
 namespace kestruneui::test {

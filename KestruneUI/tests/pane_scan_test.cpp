@@ -3,7 +3,7 @@
 // searching each code against a local HTTP server.
 #include <QTest>
 
-#include "BottomPane.h"
+#include "import/BottomPane.h"
 #include "IGlintar.h"
 #include "import_engine_support.h"
 #include "platform/ui/sound.h"
@@ -33,8 +33,8 @@ protected:
     *Option(InfoIntOption::ImportSearchCatalog) = 4;
     engine_->LoadDataSourcesFrom(root_.Path() / "none");
     webcam.AddRef();
-    auto camera = std::make_unique<CBarcodeCamera>(InfoIntOption::WebcamImport, RootPtr<IWebCam>(&webcam),
-                                                   CreateObject<IGlintar>(u"QuorGL", u"IGlintar"));
+    auto camera = std::make_unique<CBarcodeCamera>(InfoIntOption::WebcamImport, quor::RootPtr<IWebCam>(&webcam),
+                                                   quor::CreateObject<IGlintar>(u"QuorGL", u"IGlintar"));
     pane = std::make_unique<CCtlBottomPane>(nullptr, &pool, std::move(engine_), std::move(camera));
     pane->resize(900, 132);
     pane->show();

@@ -6,8 +6,8 @@
 #include <QTest>
 #include <fstream>
 
-#include "BottomPane.h"
-#include "Edits.h"
+#include "import/BottomPane.h"
+#include "controls/Edits.h"
 #include "import_engine_support.h"
 #include "platform/ui/modal.h"
 

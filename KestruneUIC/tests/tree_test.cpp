@@ -265,6 +265,51 @@ TEST_F(TreeTest, LoansCountInEveryRangeTheirDatesFallInto) {
   EXPECT_EQ(Info(c.tree.get(), TREEKIND_STATUS, NODE_DATE_ROOT).hasChildren, 1);
 }
 
+// Now is Wednesday 15 May 2024, 10:30: a due date of yesterday has passed,
+// one of today has not.
+TEST_F(TreeTest, OverdueLoansMarkTheirContactAndDateNodes) {
+  IntOption(InfoIntOption::OrganizeMode) = 1;
+  c.worker.SetRows(QUERY_STATUSTARGET_COUNTS,
+                   {{L(KFIELD_CONTACT_ID, 1), T(KFIELD_CONTACT_NAME, u"Late"), I(KFIELD_RATING, 2),
+                     D(KFIELD_STATUSENDDATE, Day(2024, 5, 14))},
+                    {L(KFIELD_CONTACT_ID, 2), T(KFIELD_CONTACT_NAME, u"Due today"), I(KFIELD_RATING, 1),
+                     D(KFIELD_STATUSENDDATE, Day(2024, 5, 15))},
+                    {L(KFIELD_CONTACT_ID, 3), T(KFIELD_CONTACT_NAME, u"No due date"), I(KFIELD_RATING, 1)},
+                    {L(KFIELD_CONTACT_ID, 4), T(KFIELD_CONTACT_NAME, u"Without loans"), I(KFIELD_RATING, 0)}},
+                   RECORD_TYPE_CONTACT);
+  // Lent last week, due yesterday (this week): both ranges hold a late loan;
+  // lent last week and due today: not late; lent long ago without a due date.
+  c.worker.SetRows(QUERY_STATUSDATE_COUNTS,
+                   {{D(KFIELD_STATUSBEGINDATE, Day(2024, 5, 6)), D(KFIELD_STATUSENDDATE, Day(2024, 5, 14)),
+                     I(KFIELD_RATING, 1)},
+                    {D(KFIELD_STATUSBEGINDATE, Day(2024, 5, 7)), D(KFIELD_STATUSENDDATE, Day(2024, 5, 15)),
+                     I(KFIELD_RATING, 1)},
+                    {D(KFIELD_STATUSBEGINDATE, Day(2020, 1, 1)), I(KFIELD_RATING, 1)}});
+  ASSERT_EQ(c.tree->Load(0, 0, nullptr), S_OK);
+  const auto overdue = [&](int node) {
+    const int* values = nullptr;
+    int count = 0;
+    if (FAILED(c.tree->GetNodeArray(TREEKIND_STATUS, node, NODEARRAY_OVERDUE, &values, &count)) || count != 1)
+      return -1;
+    return values[0];
+  };
+  std::u16string name;
+  Info(c.tree.get(), TREEKIND_STATUS, NODE_TARGET_BASE, &name);
+  EXPECT_EQ(name, u"Late");  // the name stays the contact's: the list filters by it
+  EXPECT_EQ(overdue(NODE_TARGET_BASE), 1);
+  EXPECT_EQ(overdue(NODE_TARGET_BASE + 1), 0);
+  EXPECT_EQ(overdue(NODE_TARGET_BASE + 2), 0);
+  EXPECT_EQ(overdue(NODE_TARGET_BASE + 3), 0);
+  EXPECT_EQ(overdue(NODE_DATE_FIRST + 5), 1);  // this week
+  EXPECT_EQ(overdue(NODE_DATE_FIRST + 6), 1);  // last week
+  EXPECT_EQ(overdue(NODE_DATE_LAST), 0);
+  EXPECT_EQ(overdue(NODE_STATUS_NONE), 0);
+  EXPECT_EQ(overdue(NODE_DATE_FIRST + 1), -1);  // no such node
+  const int* values = nullptr;
+  int count = 0;
+  EXPECT_EQ(c.tree->GetNodeArray(TREEKIND_CATEGORY, 0, NODEARRAY_OVERDUE, &values, &count), E_FAIL);
+}
+
 TEST_F(TreeTest, RefreshCountsUpdatesCategoriesAndFixedNodes) {
   c.worker.SetRows(QUERY_CATEGORIES,
                    {{I(KFIELD_CAT_ID, 0), I(KFIELD_CAT_PARENTID, -1), T(KFIELD_CAT_NAME, u"Root"),

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "QuorCom.h"
+#include "QuorOwnCallback.h"
 
 namespace {
 
@@ -83,6 +84,21 @@ TEST(Callbacks, FunctionMayChangeTheRegistryWhileItRuns) {
   EXPECT_EQ(QuorCallCallback(u"Once", 6, 0, 0), S_OK);
   EXPECT_EQ(r.calls, 2);
   QuorRemoveCallback(u"Once", 6);
+}
+
+// Two owners under one name and id (two live dialogs): the later
+// registration is the receiver, and the earlier owner going leaves it alone.
+TEST(Callbacks, AnOwnerRemovesOnlyTheReceiverItRegistered) {
+  Recorder first, second;
+  QuorRegisterCallback(u"Shared", 3, &first, &Recorder::Proc);
+  QuorRegisterCallback(u"Shared", 3, &second, &Recorder::Proc);
+  EXPECT_EQ(QuorRemoveOwnCallback(u"Shared", 3, &first), S_OK);
+  EXPECT_EQ(QuorCallCallback(u"Shared", 3, 1, 2), S_OK);
+  EXPECT_TRUE(first.calls.empty());
+  EXPECT_EQ(second.calls.size(), 1u);
+  EXPECT_EQ(QuorRemoveOwnCallback(u"Shared", 3, &second), S_OK);
+  EXPECT_EQ(QuorCallCallback(u"Shared", 3, 0, 0), E_FAIL);
+  EXPECT_EQ(QuorRemoveOwnCallback(u"NeverRegistered", 3, &first), S_OK);
 }
 
 TEST(Callbacks, CallsFromOtherThreadsWhileRegistering) {

@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "FolderSwap.h"
 #include "PackageInstaller.h"
 #include "TarReader.h"
 #include "package_writer.h"
+#include "platform/testing/unprivileged.h"
 #include "temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -238,6 +240,77 @@ TEST_F(InstallTest, AFolderTheUserCannotWriteIsLeftAlone) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(Digest(), before);
+}
+
+// Plays the program folder's owner (uid 65534) while root installs: every
+// folder that user can rename below `parent` becomes a link to `outside`.
+// Answers how many were swapped.
+int SwapFoldersForLinks(const fs::path& parent, const fs::path& outside) {
+  return kestrune::testing::RunUnprivileged([&] {
+    std::vector<fs::path> folders;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(parent, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec)) {
+      if (it->path().extension() == ".moved") {
+        it.disable_recursion_pending();
+      } else if (!it->is_symlink(ec) && it->is_directory(ec)) {
+        folders.push_back(it->path());
+      }
+    }
+    int swapped = 0;
+    // Deepest first, so a moved folder does not take its subfolders along.
+    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
+      fs::rename(*folder, folder->string() + ".moved", ec);
+      if (!ec) fs::create_directory_symlink(outside, *folder, ec);
+      if (!ec) ++swapped;
+    }
+    return std::min(swapped, 100);
+  });
+}
+
+// Root updates a folder that uid 65534 owns (in the second case the folder
+// beside it too), and between every two steps on the file system that user
+// turns each folder it can reach into a link to a folder open to all: root
+// writes nothing there, whether the update then succeeds or is refused.
+class InstallAsRootTest : public InstallTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(InstallAsRootTest, TheFolderOwnerCannotRedirectTheWrites) {
+  if (geteuid() != 0) GTEST_SKIP() << "plays the folder's owner from root";
+  const fs::path parent = m_program.parent_path();
+  ChownTree(GetParam() ? parent : m_program, kestrune::testing::kUnprivilegedId);
+  TempFolder outside;
+  fs::permissions(outside.Path(), fs::perms::all);
+  int swapped = 0;
+  quorzad::SetFolderStepHookForTesting([&] { swapped += SwapFoldersForLinks(parent, outside.Path()); });
+  Install(Gzip(Ustar(kGoodPackage)));
+  quorzad::SetFolderStepHookForTesting(nullptr);
+  EXPECT_GT(swapped, 0) << "the other user changed nothing";
+  EXPECT_TRUE(fs::is_empty(outside.Path())) << m_error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, InstallAsRootTest, ::testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "FolderAndParent" : "Folder");
+});
+
+// After an update run as root, what it made belongs to the folder's owner,
+// with the modes the folders had.
+TEST_F(InstallTest, AsRootTheUpdatedFolderKeepsItsOwnerAndModes) {
+  if (geteuid() != 0) GTEST_SKIP() << "hands the folder to another user from root";
+  fs::permissions(m_program / "DataSource", static_cast<fs::perms>(0750));
+  fs::permissions(m_program, static_cast<fs::perms>(0775));
+  ChownTree(m_program, kestrune::testing::kUnprivilegedId);
+  ASSERT_TRUE(Install(Gzip(Ustar(kGoodPackage)))) << m_error;
+  struct stat info {};
+  ASSERT_EQ(lstat(m_program.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, kestrune::testing::kUnprivilegedId);
+  EXPECT_EQ(info.st_mode & 07777, 0775u);
+  for (const auto& entry : fs::recursive_directory_iterator(m_program)) {
+    ASSERT_EQ(lstat(entry.path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, kestrune::testing::kUnprivilegedId) << entry.path();
+    EXPECT_EQ(info.st_gid, kestrune::testing::kUnprivilegedId) << entry.path();
+  }
+  EXPECT_EQ(fs::status(m_program / "DataSource").permissions(), static_cast<fs::perms>(0750));
+  EXPECT_EQ(fs::status(m_program / "Data" / "Themes").permissions(), static_cast<fs::perms>(0755));
 }
 
 TEST(SafeMemberPath, KeepsMembersInsideTheFolder) {

@@ -21,11 +21,6 @@ int RecordBox(void* context, HWND, const char16_t* text, const char16_t* caption
   return IDOK;
 }
 
-void ChownTree(const fs::path& folder, uid_t user) {
-  [[maybe_unused]] int result = lchown(folder.c_str(), user, user);
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) result = lchown(entry.path().c_str(), user, user);
-}
-
 }  // namespace
 
 UpdaterTest::UpdaterTest() {

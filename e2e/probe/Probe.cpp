@@ -1,9 +1,10 @@
 // A test-only observer preloaded into the program by the end-to-end runner
 // (LD_PRELOAD). It performs no action in the program: it answers questions
 // over a Unix socket about what is on the screen (windows, widgets by object
-// name, class or text, item view rows, menu entries, web page text and
-// element rectangles, texts a widget paints itself), so the runner knows where
-// to click. The input itself comes from the X server (xdotool).
+// name, class or text, item view rows, text view links, menu entries, web
+// page text and element rectangles, texts a widget paints itself), so the
+// runner knows where to click. The input itself comes from the X server
+// (xdotool).
 //
 // Protocol: one JSON object per line in each direction.
 #include <QAbstractButton>
@@ -28,6 +29,8 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
@@ -84,7 +87,8 @@ QString WidgetText(const QWidget* w) {
   if (auto* l = qobject_cast<const QLabel*>(w)) return Plain(l->text());
   if (auto* c = qobject_cast<const QComboBox*>(w)) return c->currentText();
   if (auto* t = qobject_cast<const QPlainTextEdit*>(w)) return t->toPlainText();
-  if (auto* t = qobject_cast<const QTextEdit*>(w)) return t->toPlainText();
+  // Pictures in a text view (check boxes of a page) have no text.
+  if (auto* t = qobject_cast<const QTextEdit*>(w)) return t->toPlainText().remove(QChar::ObjectReplacementCharacter);
   if (auto* g = qobject_cast<const QGroupBox*>(w)) return Plain(g->title());
   if (auto* s = qobject_cast<const QAbstractSpinBox*>(w)) return s->text();
   if (auto* s = qobject_cast<const QStatusBar*>(w)) return s->currentMessage();
@@ -140,16 +144,18 @@ QJsonObject Describe(QWidget* w) {
   return o;
 }
 
-// Visible top-level widgets, the active one and modal ones first, popups (menus) before all.
+// Visible top-level widgets, the active one and modal ones first (the one on
+// top of several modal dialogs first of them), popups (menus) before all.
 QList<QWidget*> Windows() {
   QList<QWidget*> windows;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->isVisible()) windows << w;
   auto rank = [](QWidget* w) {
     if (w == QApplication::activePopupWidget()) return 0;
-    if (w->isModal()) return 1;
-    if (w == QApplication::activeWindow()) return 2;
-    return 3;
+    if (w == QApplication::activeModalWidget()) return 1;
+    if (w->isModal()) return 2;
+    if (w == QApplication::activeWindow()) return 3;
+    return 4;
   };
   std::stable_sort(windows.begin(), windows.end(), [&](QWidget* a, QWidget* b) { return rank(a) < rank(b); });
   return windows;
@@ -258,6 +264,43 @@ QJsonObject ItemReply(QWidget* view) {
   return QJsonObject{{"items", rects}};
 }
 
+// The links of a text view (a QTextBrowser page): text, href and the screen
+// rectangle of their first line.
+QJsonObject LinkReply(QWidget* view) {
+  auto* edit = qobject_cast<QTextEdit*>(view);
+  if (!edit) return Error(QStringLiteral("not a text view"));
+  QJsonArray links;
+  auto add = [&](const QString& href, const QString& text, int from, int to) {
+    QTextCursor cursor(edit->document());
+    cursor.setPosition(from);
+    const QRect start = edit->cursorRect(cursor);
+    cursor.setPosition(to);
+    const QRect end = edit->cursorRect(cursor);
+    const int right = end.top() == start.top() ? end.left() : start.left() + start.height();
+    const QPoint p = edit->viewport()->mapToGlobal(start.topLeft());
+    links.append(QJsonObject{{"href", href}, {"text", text}, {"x", p.x()}, {"y", p.y()},
+                             {"w", std::max(right - start.left(), 1)}, {"h", start.height()}});
+  };
+  for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next()) {
+    QString href, text;
+    int from = 0, to = 0;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment f = it.fragment();
+      const QString fragmentHref = f.charFormat().isAnchor() ? f.charFormat().anchorHref() : QString();
+      if (fragmentHref != href && !href.isEmpty()) add(href, text, from, to);
+      if (fragmentHref != href) {
+        href = fragmentHref;
+        text.clear();
+        from = f.position();
+      }
+      text += f.text().remove(QChar::ObjectReplacementCharacter);
+      to = f.position() + f.length();
+    }
+    if (!href.isEmpty()) add(href, text, from, to);
+  }
+  return QJsonObject{{"links", links}};
+}
+
 class Probe : public QObject {
  public:
   Probe(const QString& path, QObject* parent) : QObject(parent) {
@@ -307,6 +350,7 @@ class Probe : public QObject {
     QWidget* target = found.value(request.value("index").toInt(0));
     if (!target) return Send(s, Error(QStringLiteral("fewer widgets than the index")));
     if (cmd == "items") return Send(s, ItemReply(target));
+    if (cmd == "links") return Send(s, LinkReply(target));
     if (cmd == "painted") {
       // An item view paints its rows on its viewport.
       if (auto* area = qobject_cast<QAbstractScrollArea*>(target)) target = area->viewport();

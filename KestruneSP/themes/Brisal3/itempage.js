@@ -171,10 +171,17 @@ var KestruneItemPage = (function () {
     return /^[1-8]$/.test(code) ? String(Number(code) - 1) : "-1";
   }
 
-  function ratingText(value) {
+  // A rating of 0 to 50 as five stars in halves: whole stars filled, a half
+  // star filled on its left half (drawn by the style sheet), the rest empty.
+  function ratingStars(value) {
     var rating = Math.max(0, Math.min(50, Number(value) || 0));
-    var stars = Math.round(rating / 10);
-    return "\u2605".repeat(stars) + "\u2606".repeat(5 - stars) + (rating % 10 ? " " + (rating / 10).toFixed(1) : "");
+    var whole = Math.floor(rating / 10);
+    var half = rating % 10 >= 5 ? 1 : 0;
+    var stars = element("span", "stars", "\u2605".repeat(whole));
+    if (half) stars.appendChild(element("span", "half", "\u2606"));
+    stars.appendChild(document.createTextNode("\u2606".repeat(5 - whole - half)));
+    if (rating % 10) stars.appendChild(document.createTextNode(" " + (rating / 10).toFixed(1)));
+    return stars;
   }
 
   // The text a control starts with: a date or number as shown, a status as
@@ -194,7 +201,7 @@ var KestruneItemPage = (function () {
       case "title": holder.appendChild(element("h1", "", value)); break;
       case "status": holder.appendChild(element("span", "badge", statusParts(value).text)); break;
       case "rating":
-        holder.appendChild(element("span", "stars", field.differs ? value : ratingText(value)));
+        holder.appendChild(field.differs ? element("span", "stars", value) : ratingStars(value));
         break;
       case "lines":
         lines(value).forEach(function (line) { holder.appendChild(element("div", "", line)); });

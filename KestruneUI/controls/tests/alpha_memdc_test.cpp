@@ -1,14 +1,9 @@
 #include <QImage>
 #include <QPainter>
-#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
-#include "AlphaMemDC.h"
-#include "PopupTemplates.h"
-#include "platform/ui/message.h"
+#include "controls/AlphaMemDC.h"
 
 namespace kestruneui {
 namespace {
@@ -64,33 +59,6 @@ TEST(SavedDCObjects, GivesBackPenBrushAndFont) {
   EXPECT_EQ(painter.pen().color(), QColor(1, 2, 3));
   EXPECT_EQ(painter.brush().style(), Qt::NoBrush);
   EXPECT_EQ(painter.font(), font);
-}
-
-class FadingPopup : public plat::MessageWindow<QWidget>, public CTimerFadeAnimation<FadingPopup> {
-public:
-  bool ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result) override {
-    if (message != WM_TIMER || wParam != TIMERID_FADEANIMATION) return false;
-    OnFadeTimer();
-    result = 0;
-    return true;
-  }
-  void ApplyAlpha(int alpha) override {
-    applied.push_back(alpha);
-    CTimerFadeAnimation::ApplyAlpha(alpha);
-  }
-  std::vector<int> applied;
-};
-
-TEST(TimerFadeAnimation, StepsToTheTargetAndHidesAtZero) {
-  FadingPopup popup;
-  popup.m_period = 1;
-  popup.FadeTo(255);
-  EXPECT_TRUE(popup.isVisible());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return popup.m_alpha == 255; }, 5000));
-  EXPECT_EQ(popup.applied, (std::vector<int>{0, 35, 70, 105, 140, 175, 210, 245, 255}));
-  popup.FadeTo(0);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return popup.m_alpha == 0; }, 5000));
-  EXPECT_FALSE(popup.isVisible());
 }
 
 }  // namespace

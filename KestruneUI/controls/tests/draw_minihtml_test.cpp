@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "DrawMiniHtml.h"
+#include "controls/DrawMiniHtml.h"
 #include "platform/ui/dc.h"
 
 namespace kestruneui {

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "Edits.h"
+#include "controls/Edits.h"
 #include "platform/diag.h"
 #include "platform/ui/beep.h"
 

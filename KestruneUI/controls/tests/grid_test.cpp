@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "GridCtrl.h"
-#include "OptionalDateEdit.h"
+#include "controls/GridCtrl.h"
+#include "controls/OptionalDateEdit.h"
 #include "platform/atlthrow.h"
 #include "platform/diag.h"
 #include "platform/ui/beep.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "IconListBox.h"
+#include "controls/IconListBox.h"
 
 namespace kestruneui {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "MenuButton.h"
+#include "controls/MenuButton.h"
 #include "QuorCom.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/modal.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "MiniHtml.h"
+#include "controls/MiniHtml.h"
 #include "platform/ui/dc.h"
 
 namespace kestruneui {

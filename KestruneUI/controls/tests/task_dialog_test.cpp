@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "QuorCom.h"
-#include "TaskDialog.h"
+#include "controls/TaskDialog.h"
 #include "platform/diag.h"
 #include "platform/ui/modal.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "TextFileRead.h"
+#include "controls/TextFileRead.h"
 
 namespace kestruneui {
 namespace {

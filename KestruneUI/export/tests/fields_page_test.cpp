@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ExportWizard.h"
+#include "export/ExportWizard.h"
 #include "IKestruneInfo.h"
 #include "KestruneFields.h"
 #include "QuorCom.h"

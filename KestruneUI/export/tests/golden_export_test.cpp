@@ -22,16 +22,16 @@
 #include <map>
 #include <memory>
 
-#include "DlgPool.h"
-#include "ExportRun.h"
-#include "ExportWizard.h"
+#include "component/ProgramTables.h"
+#include "export/ExportRun.h"
+#include "export/ExportWizard.h"
 #include "IKestruneDataLayer.h"
 #include "IKestruneInfo.h"
 #include "IKestruneItemListController.h"
 #include "IKestruneSQL.h"
 #include "IKestruneTheme.h"
 #include "IKestruneTreeController.h"
-#include "IconListBox.h"
+#include "controls/IconListBox.h"
 #include "KestruneFields.h"
 #include "QuorCom.h"
 #include "QuorPtr.h"
@@ -207,7 +207,7 @@ protected:
     QuorRegisterReference(u"IKestruneItemListController", m_items.get());
     m_items->AttachLibrary();
     m_pool = quor::RootPtr<IKestruneDlgPool>(
-        static_cast<IKestruneDlgPool*>(QuorNewObject<CKestruneDlgPool, IKestruneDlgPool>()));
+        static_cast<IKestruneDlgPool*>(QuorNewObject<CProgramDlgPool, IKestruneDlgPool>()));
   }
   void TearDown() override {
     plat::SetModalHooks({});

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "ExportOptionsFill.h"
+#include "export/ExportOptionsFill.h"
 #include "KestruneFields.h"
 #include "wizard_support.h"
 

@@ -32,9 +32,9 @@
 #include "IKestruneInfo.h"
 #include "IKestruneSQL.h"
 #include "IKestruneTheme.h"
-#include "MenuButton.h"
-#include "PaneDialog.h"
-#include "PrintDialog.h"
+#include "controls/MenuButton.h"
+#include "panes/PaneDialog.h"
+#include "export/PrintDialog.h"
 #include "QuorPtr.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/modal.h"
@@ -190,6 +190,7 @@ TEST_F(PrintWorld, FortyItemsPrintOnPagesWithinTheMargins) {
   QPdfDocument printed;
   ASSERT_EQ(printed.load(pdfPath), QPdfDocument::Error::None);
   ASSERT_GE(printed.pageCount(), 2);
+  EXPECT_TRUE(printed.getAllText(0).text().contains(ItemTitle(1))) << "a PDF file keeps the page's text";
 
   // Pages are drawn at 72 pixels an inch: 0.4 inch is 28.8 pixels; the ink
   // may touch the pixel the margin ends in.
@@ -370,6 +371,11 @@ TEST_F(PrintWorld, PrintPreviewAndPageSetupUseTheDialogsOwnPrinter) {
   auto dialog = Open();
   ASSERT_TRUE(WaitForPage(*dialog));
   dialog->Printer().setResolution(100);
+  // A printer chosen to write a PDF file still shows its pages in the
+  // preview, and writes no file for it.
+  const QString pdfPath = output.filePath(QStringLiteral("chosen.pdf"));
+  dialog->Printer().setOutputFormat(QPrinter::PdfFormat);
+  dialog->Printer().setOutputFileName(pdfPath);
   int previewPages = 0;
   QPrinter* previewPrinter = nullptr;
   QPrinter* setupPrinter = nullptr;
@@ -391,6 +397,7 @@ TEST_F(PrintWorld, PrintPreviewAndPageSetupUseTheDialogsOwnPrinter) {
   QTest::mouseClick(DialogButton(*dialog, 1074), Qt::LeftButton);
   QTest::mouseClick(DialogButton(*dialog, 1086), Qt::LeftButton);
   EXPECT_GE(previewPages, 2);
+  EXPECT_FALSE(QFile::exists(pdfPath));
   EXPECT_EQ(previewPrinter, &dialog->Printer());
   EXPECT_EQ(setupPrinter, &dialog->Printer());
   EXPECT_EQ(margins, QMarginsF(0.4, 0.4, 0.4, 0.4));

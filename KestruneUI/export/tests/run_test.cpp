@@ -17,10 +17,10 @@
 #include <latch>
 #include <stdexcept>
 
-#include "ExportRun.h"
+#include "export/ExportRun.h"
 #include "IKestruneTreeController.h"
-#include "IconListBox.h"
-#include "PaneDialog.h"
+#include "controls/IconListBox.h"
+#include "panes/PaneDialog.h"
 #include "wizard_support.h"
 
 namespace kestruneui::exportui::testing {

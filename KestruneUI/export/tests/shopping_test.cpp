@@ -31,14 +31,15 @@
 #include "IKestruneSQL.h"
 #include "IKestruneTheme.h"
 #include "KestruneRecordType.h"
-#include "LendingStore.h"
+#include "panes/LendingStore.h"
 #include "Money.h"
-#include "PaneDialog.h"
-#include "ShoppingWizard.h"
+#include "panes/PaneDialog.h"
+#include "export/ShoppingWizard.h"
 #include "import_support.h"
 #include "moniker_http_server.h"
 #include "platform/bstr.h"
 #include "platform/diag.h"
+#include "platform/testing/postgres.h"
 #include "platform/text.h"
 #include "testdata/shell/selection_item_list.h"
 
@@ -102,7 +103,7 @@ struct Item {
 class ShoppingTest : public ::testing::TestWithParam<const char*> {
 protected:
   void SetUp() override {
-    if (qEnvironmentVariableIsEmpty("PGHOST")) GTEST_SKIP() << "no PostgreSQL server (run through scripts/with-postgres.sh)";
+    KESTRUNE_SKIP_WITHOUT_POSTGRES();
     m_oldLocale = QLocale();
     QLocale::setDefault(QLocale(QString::fromLatin1(GetParam())));
     qputenv("HOME", m_root.path().toUtf8());
@@ -116,8 +117,8 @@ protected:
     static int counter = 0;
     m_database = "kbuy_" + std::to_string(getpid()) + "_" + std::to_string(counter++);
     Exec("postgres", "CREATE DATABASE " + m_database + ";");
-    m_layer = CreateObject<IKestruneDataLayer>(u"KestruneDLPG", u"IKestruneDataLayer");
-    m_builder = CreateObject<IKestruneSQL>(u"KestruneDLPG", u"IKestruneSQL");
+    m_layer = quor::CreateObject<IKestruneDataLayer>(u"KestruneDLPG", u"IKestruneDataLayer");
+    m_builder = quor::CreateObject<IKestruneSQL>(u"KestruneDLPG", u"IKestruneSQL");
     ASSERT_TRUE(m_layer && m_builder);
     const std::u16string connection = u"dbname=" + plat::Utf8ToUtf16(m_database) + u"\tadmin\tadmin";
     int result = -1;
@@ -127,7 +128,7 @@ protected:
     ASSERT_EQ(result, OPEN_OK);
     ASSERT_EQ(m_layer->AcquireDataWorker(&m_worker), S_OK);
 
-    m_theme = CreateObject<IKestruneTheme>(u"KestruneSP", u"IKestruneTheme");
+    m_theme = quor::CreateObject<IKestruneTheme>(u"KestruneSP", u"IKestruneTheme");
     ASSERT_TRUE(m_theme);
     ASSERT_EQ(m_theme->LoadThemes(), S_OK);
     ASSERT_EQ(m_theme->SelectTheme(KESTRUNE_DEFAULT_THEME, 0), S_OK);
@@ -156,7 +157,7 @@ protected:
 
   // Inserts the items and selects them, in this order.
   void SelectItems(const std::vector<Item>& items) {
-    auto helper = CreateObject<IKestruneRecordHelper>(u"KestruneDL", u"IKestruneRecordHelper");
+    auto helper = quor::CreateObject<IKestruneRecordHelper>(u"KestruneDL", u"IKestruneRecordHelper");
     const QByteArray picture = PngPicture();
     for (const Item& item : items) {
       auto record = panes::NewRecord(RECORD_TYPE_ITEM);
@@ -184,7 +185,7 @@ protected:
 
   // One wizard at a time, as the modal sheet is: the receiver is registered
   // by name, so the old wizard goes first.
-  void MakeWizard(WebStoreSettings settings, RootPtr<IMonikerMan> queue = {}) {
+  void MakeWizard(WebStoreSettings settings, quor::RootPtr<IMonikerMan> queue = {}) {
     m_wizard.reset();
     m_wizard = std::make_unique<CWizardBuy>(nullptr, std::move(settings), test::FixedClock(&m_now), std::move(queue));
     m_wizard->show();
@@ -208,9 +209,9 @@ protected:
   QLocale m_oldLocale;
   IKestruneInfo* m_info = nullptr;
   std::string m_database;
-  RootPtr<IKestruneDataLayer> m_layer;
-  RootPtr<IKestruneSQL> m_builder;
-  RootPtr<IKestruneTheme> m_theme;
+  quor::RootPtr<IKestruneDataLayer> m_layer;
+  quor::RootPtr<IKestruneSQL> m_builder;
+  quor::RootPtr<IKestruneTheme> m_theme;
   IKestruneDataWorker* m_worker = nullptr;
   kestrune::testing::SelectionItemList m_list;
   moniker_test::TestHttpServer m_server;
@@ -253,10 +254,10 @@ TEST_P(ShoppingTest, ListsItemsWithOffersTotalsTheirPricesAndSendsTheirCart) {
                {u"No price", nullptr, u"NoPrice1", 2, false},
                {u"Gamma", u"abc", ids[2].c_str(), 2, false},
                {u"Elsewhere", u"2.00", u"Line\nBreak", 4, false}});
-  auto queue = CreateObject<IMonikerMan>(u"QuorRTU", u"IMonikerMan");
+  auto queue = quor::CreateObject<IMonikerMan>(u"QuorRTU", u"IMonikerMan");
   ASSERT_TRUE(queue);
   queue->AddRef();  // the wizard's reference
-  MakeWizard(test::FixtureSettings(), RootPtr<IMonikerMan>(queue.get()));
+  MakeWizard(test::FixtureSettings(), quor::RootPtr<IMonikerMan>(queue.get()));
 
   EXPECT_EQ(Listed(), QStringList({QStringLiteral("Alpha (12.50)"), QStringLiteral("Beta (7.25)"),
                                    QStringLiteral("Gamma (abc)")}));

@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ExportWizard.h"
-#include "IconListBox.h"
-#include "PaneDialog.h"
+#include "export/ExportWizard.h"
+#include "controls/IconListBox.h"
+#include "panes/PaneDialog.h"
 #include "platform/ui/modal.h"
 #include "wizard_support.h"
 

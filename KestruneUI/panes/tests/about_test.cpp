@@ -6,8 +6,8 @@
 
 #include <fstream>
 
-#include "DlgAbout.h"
-#include "RunDialog.h"
+#include "panes/DlgAbout.h"
+#include "panes/RunDialog.h"
 #include "pane_support.h"
 #include "platform/module.h"
 #include "platform/ui/modal.h"

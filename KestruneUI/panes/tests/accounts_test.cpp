@@ -9,13 +9,14 @@
 
 #include <functional>
 
-#include "DlgAccounts.h"
-#include "DlgConn.h"
-#include "DlgLibInit.h"
+#include "panes/DlgAccounts.h"
+#include "panes/DlgConn.h"
+#include "panes/DlgLibInit.h"
 #include "KestrunePassword.h"
 #include "QuorPtr.h"
-#include "RunDialog.h"
+#include "panes/RunDialog.h"
 #include "pane_support.h"
+#include "platform/testing/postgres.h"
 #include "platform/text.h"
 #include "platform/ui/modal.h"
 
@@ -56,8 +57,7 @@ class AccountsTest : public PaneTest {
 protected:
   void SetUp() override {
     PaneTest::SetUp();
-    if (qEnvironmentVariableIsEmpty("PGHOST"))
-      GTEST_SKIP() << "no PostgreSQL server (run through scripts/with-postgres.sh)";
+    KESTRUNE_SKIP_WITHOUT_POSTGRES();
     static int counter = 0;
     database_ = "kp_" + std::to_string(getpid()) + "_" + std::to_string(counter++);
     Sql("postgres").Exec("CREATE DATABASE " + database_ + ";");
@@ -188,9 +188,10 @@ TEST_F(AccountsTest, AccountsEndToEnd) {
          EXPECT_EQ(LogIn(anna, u"a!p w"), OPEN_OK);
          EXPECT_TRUE(beeps_.empty()) << "punctuation and blanks are refused nowhere in a password";
        }},
-      {"223 as anna: old password 8, new 0, only AdminUsers changed",
+      {"223 as anna: old password 8, new 0, only AdminUsers changed, the login kept current",
        [&] {
          Become(anna, u"a!p w");
+         SetText(InfoBufferOption::LastConnectionString, server_ + u"\tanna\ta!p w");
          const auto admin = Sql(database_).Values("admin");
          boxes_.clear();
          const int result = Run(IDD_CHANGEPASSWORD, [&](QDialog* d) {
@@ -211,6 +212,11 @@ TEST_F(AccountsTest, AccountsEndToEnd) {
          EXPECT_EQ(LogIn(anna, u"a!p w"), OPEN_LOGIN_FAILED);
          EXPECT_EQ(LogIn(anna, u"bpw1"), OPEN_OK);
          EXPECT_EQ(Sql(database_).Values("admin"), admin);
+         // Still logged in: the login of this run and the one kept with the
+         // connection take the new password.
+         EXPECT_EQ(Text(InfoBufferOption::LoginCredentials), u"anna\tbpw1");
+         EXPECT_EQ(Text(InfoBufferOption::LastConnectionString), server_ + u"\tanna\tbpw1");
+         EXPECT_EQ(Open(Text(InfoBufferOption::LastConnectionString)), OPEN_OK);
        }},
       {"223 as admin changes only \"admin\"",
        [&] {

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <map>
 
-#include "DlgBackup.h"
+#include "panes/DlgBackup.h"
 #include "IKestruneDataLayer.h"
 #include "QuorPtr.h"
 #include "pane_support.h"

@@ -4,9 +4,9 @@
 #include <QtTest/QTest>
 
 #include "KestruneRecordType.h"
-#include "LendingStore.h"
-#include "PaneDialog.h"
-#include "VSGroupComboPaint.h"
+#include "panes/LendingStore.h"
+#include "panes/PaneDialog.h"
+#include "panes/VSGroupComboPaint.h"
 #include "fakes.h"
 #include "pane_support.h"
 

@@ -8,8 +8,8 @@
 #include <QRadioButton>
 #include <QtTest/QTest>
 
-#include "DlgConn.h"
-#include "Edits.h"
+#include "panes/DlgConn.h"
+#include "controls/Edits.h"
 #include "pane_support.h"
 
 namespace kestruneui::panes::test {

@@ -5,9 +5,9 @@
 #include <QPushButton>
 #include <QtTest/QTest>
 
-#include "DlgContactMan.h"
+#include "panes/DlgContactMan.h"
 #include "IKestruneDlgPool.h"
-#include "RunDialog.h"
+#include "panes/RunDialog.h"
 #include "lending_support.h"
 #include "platform/bstr.h"
 #include "platform/text.h"

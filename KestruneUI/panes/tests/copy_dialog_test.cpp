@@ -8,7 +8,7 @@
 #include <QSpinBox>
 #include <QtTest/QTest>
 
-#include "DlgAddChangeCopy.h"
+#include "panes/DlgAddChangeCopy.h"
 #include "lending_support.h"
 
 namespace kestruneui::panes::test {

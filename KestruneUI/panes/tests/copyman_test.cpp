@@ -15,14 +15,14 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "CtlCopyMan.h"
-#include "DlgContactMan.h"
+#include "panes/CtlCopyMan.h"
+#include "panes/DlgContactMan.h"
 #include "IKestruneDlgPool.h"
-#include "RunDialog.h"
+#include "panes/RunDialog.h"
 #include "IKestruneCtlPool.h"
 #include "IKestruneItemListController.h"
-#include "LendingStore.h"
-#include "OptionalDateEdit.h"
+#include "panes/LendingStore.h"
+#include "controls/OptionalDateEdit.h"
 #include "fakes.h"
 #include "lending_support.h"
 #include "platform/bstr.h"

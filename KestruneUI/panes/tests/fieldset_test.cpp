@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <random>
 
-#include "DlgDetailField.h"
+#include "panes/DlgDetailField.h"
 #include "KestruneRecordType.h"
-#include "LendingStore.h"
+#include "panes/LendingStore.h"
 #include "items_support.h"
 
 namespace kestruneui::panes::test {

@@ -11,11 +11,11 @@
 
 #include <optional>
 
-#include "DlgFlag.h"
-#include "LendingStore.h"
-#include "MiniHtml.h"
-#include "OptionalDateEdit.h"
-#include "PickOrTypeCombo.h"
+#include "panes/DlgFlag.h"
+#include "panes/LendingStore.h"
+#include "controls/MiniHtml.h"
+#include "controls/OptionalDateEdit.h"
+#include "panes/PickOrTypeCombo.h"
 #include "items_support.h"
 
 namespace kestruneui::panes::test {

@@ -16,11 +16,11 @@
 #include <functional>
 #include <memory>
 
-#include "CtlItemExtra.h"
-#include "DlgFlag.h"
-#include "ItemWrites.h"
-#include "MiniHtml.h"
-#include "PaneDialog.h"
+#include "panes/CtlItemExtra.h"
+#include "panes/DlgFlag.h"
+#include "panes/ItemWrites.h"
+#include "controls/MiniHtml.h"
+#include "panes/PaneDialog.h"
 #include "items_support.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/modal.h"

@@ -5,8 +5,9 @@
 #include "IKestruneRecordHelper.h"
 #include "KestruneQueryIds.h"
 #include "KestruneRecordType.h"
-#include "LendingStore.h"
+#include "panes/LendingStore.h"
 #include "lending_support.h"
+#include "platform/testing/postgres.h"
 #include "platform/text.h"
 
 namespace kestruneui::panes::test {
@@ -20,7 +21,7 @@ void ItemsTest::SetUp() {
   std::u16string connection;
   const char16_t* module = u"KestruneDL";
   if (GetParam() == Store::PostgreSQL) {
-    if (qEnvironmentVariableIsEmpty("PGHOST")) GTEST_SKIP() << "no PostgreSQL server (run through scripts/with-postgres.sh)";
+    KESTRUNE_SKIP_WITHOUT_POSTGRES();
     static int counter = 0;
     database_ = "ki_" + std::to_string(getpid()) + "_" + std::to_string(counter++);
     ExecOnDatabase("postgres", "CREATE DATABASE " + database_ + ";");

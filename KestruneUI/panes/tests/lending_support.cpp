@@ -7,6 +7,7 @@
 #include "IKestruneRecord.h"
 #include "KestruneFields.h"
 #include "KestruneRecordType.h"
+#include "platform/testing/postgres.h"
 #include "platform/text.h"
 
 namespace kestruneui::panes::test {
@@ -31,7 +32,7 @@ bool WaitUntil(const std::function<bool()>& condition) { return QTest::qWaitFor(
 
 void LendingTest::SetUp() {
   PaneTest::SetUp();
-  if (qEnvironmentVariableIsEmpty("PGHOST")) GTEST_SKIP() << "no PostgreSQL server (run through scripts/with-postgres.sh)";
+  KESTRUNE_SKIP_WITHOUT_POSTGRES();
   static int counter = 0;
   database_ = "kl_" + std::to_string(getpid()) + "_" + std::to_string(counter++);
   ExecOnDatabase("postgres", "CREATE DATABASE " + database_ + ";");

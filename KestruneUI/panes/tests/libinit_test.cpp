@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <QtTest/QTest>
 
-#include "DlgLibInit.h"
-#include "RunDialog.h"
+#include "panes/DlgLibInit.h"
+#include "panes/RunDialog.h"
 #include "pane_support.h"
 #include "platform/ui/modal.h"
 

@@ -14,7 +14,7 @@
 #include <QTextDocumentFragment>
 #include <QtTest/QTest>
 
-#include "DlgOptions.h"
+#include "panes/DlgOptions.h"
 #include "IKestruneCtlPool.h"
 #include "ItemListController.h"
 #include "KestruneSP/tests/theme_fixture.h"

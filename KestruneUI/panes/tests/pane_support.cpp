@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-#include "PaneDialog.h"
+#include "panes/PaneDialog.h"
 #include "platform/diag.h"
 
 namespace kestruneui::panes::test {

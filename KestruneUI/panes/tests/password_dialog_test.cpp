@@ -2,8 +2,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "DlgAccounts.h"
-#include "PaneDialog.h"
+#include "panes/DlgAccounts.h"
+#include "panes/PaneDialog.h"
 #include "pane_support.h"
 
 namespace kestruneui::panes::test {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "ComponentState.h"
-#include "CtlList.h"
+#include "shell/ComponentState.h"
+#include "shell/CtlList.h"
 #include "IFramePainter.h"
 #include "IKestruneDataLayer.h"
 #include "IKestruneDataWorker.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "BarcodeCamera.h"
-#include "ClientCamera.h"
+#include "shell/BarcodeCamera.h"
+#include "shell/ClientCamera.h"
 #include "platform/resource.h"
 #include "platform/text.h"
 #include "platform/ui/commands.h"

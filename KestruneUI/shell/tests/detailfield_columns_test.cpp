@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "DlgDetailField.h"
+#include "panes/DlgDetailField.h"
 #include "IKestruneInfo.h"
-#include "ListColumns.h"
+#include "shell/ListColumns.h"
 #include "QuorCom.h"
 
 namespace kestruneui {

@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "DlgPool.h"
+#include "component/ProgramTables.h"
 #include "QuorPtr.h"
 #include "platform/diag.h"
 #include "platform/ui/modal.h"
@@ -88,7 +88,7 @@ TEST(DialogPool, RowsByIdAndParam) {
 
 TEST(DialogPool, ProgramTableKnowsEveryDialogOfThePool) {
   auto pool = quor::RootPtr<IKestruneDlgPool>(static_cast<IKestruneDlgPool*>(
-      QuorNewObject<CKestruneDlgPool, IKestruneDlgPool>()));
+      QuorNewObject<CProgramDlgPool, IKestruneDlgPool>()));
   for (INT_PTR status : {-1, 0, 7}) {
     int result = -99;
     EXPECT_EQ(pool->DoModal(nullptr, IDD_FLAG, status, &result), S_OK);
@@ -109,7 +109,7 @@ TEST(DialogPool, ProgramTableKnowsEveryDialogOfThePool) {
 
 TEST(DialogPool, LandedLibraryDialogsRunThroughTheModalSeam) {
   auto pool = quor::RootPtr<IKestruneDlgPool>(static_cast<IKestruneDlgPool*>(
-      QuorNewObject<CKestruneDlgPool, IKestruneDlgPool>()));
+      QuorNewObject<CProgramDlgPool, IKestruneDlgPool>()));
   std::vector<UINT> shown;
   plat::ModalHooks hooks;
   hooks.runDialog = [&](QDialog* dialog) {

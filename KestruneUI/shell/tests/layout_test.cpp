@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "ClientLayout.h"
+#include "shell/ClientLayout.h"
 #include "IKestruneTreeController.h"
 
 namespace kestruneui {

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "IKestruneRecord.h"
-#include "ListMenus.h"
-#include "ListRowText.h"
-#include "ListShelf.h"
+#include "shell/ListMenus.h"
+#include "shell/ListRowText.h"
+#include "shell/ListShelf.h"
 #include "QuorPtr.h"
 #include "platform/oledate.h"
 #include "platform/ui/commands.h"

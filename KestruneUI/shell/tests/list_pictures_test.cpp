@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ListPictures.h"
+#include "shell/ListPictures.h"
 #include "platform/ui/imagelist.h"
 
 namespace kestruneui {

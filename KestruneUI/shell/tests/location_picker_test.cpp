@@ -14,9 +14,9 @@
 
 #include <functional>
 
-#include "LocationBand.h"
-#include "ToolbarKit.h"
-#include "TreeIconSet.h"
+#include "shell/LocationBand.h"
+#include "shell/ToolbarKit.h"
+#include "shell/TreeIconSet.h"
 #include "store_scenarios.h"
 #include "support.h"
 #include "tree_support.h"

@@ -11,7 +11,7 @@
 
 #include "IKestruneCtlPool.h"
 #include "IKestruneFrameNav.h"
-#include "LocationBand.h"
+#include "shell/LocationBand.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"

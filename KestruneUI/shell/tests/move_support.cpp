@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "DlgPool.h"
+#include "component/ProgramTables.h"
 #include "KestruneAttachments.h"
 #include "KestruneQueryIds.h"
 #include "StoreCalls.h"
@@ -55,7 +55,7 @@ std::pair<int, std::vector<BYTE>> Stored(IKestruneDataWorker* writer, std::int64
 }  // namespace
 
 RealDialogs::RealDialogs()
-    : m_pool(static_cast<IKestruneDlgPool*>(QuorNewObject<kestruneui::CKestruneDlgPool, IKestruneDlgPool>())) {
+    : m_pool(static_cast<IKestruneDlgPool*>(QuorNewObject<kestruneui::CProgramDlgPool, IKestruneDlgPool>())) {
   QuorRemoveReference(u"IKestruneDlgPool");
   QuorRegisterReference(u"IKestruneDlgPool", m_pool.get());
 }

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "DlgPool.h"
-#include "NewCollectionDialog.h"
+#include "component/ProgramTables.h"
+#include "shell/NewCollectionDialog.h"
 #include "QuorCom.h"
 #include "QuorPtr.h"
 #include "platform/diag.h"
@@ -96,7 +96,7 @@ TEST(NewCollectionDialog, TextsAndWarningByPartCount) {
 TEST(NewCollectionDialog, ThePoolAnswersTheClickedCommandLink) {
   ASSERT_EQ(QuorLoadResource(u"KestruneRes"), S_OK);
   auto pool = quor::RootPtr<IKestruneDlgPool>(static_cast<IKestruneDlgPool*>(
-      QuorNewObject<CKestruneDlgPool, IKestruneDlgPool>()));
+      QuorNewObject<CProgramDlgPool, IKestruneDlgPool>()));
   QStringList links;
   ScriptedDialogs script([&](QDialog* d) {
     for (QCommandLinkButton* link : d->findChildren<QCommandLinkButton*>()) links << link->text();

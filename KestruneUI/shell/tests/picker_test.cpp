@@ -13,8 +13,8 @@
 #include <functional>
 #include <optional>
 
-#include "Pickers.h"
-#include "TreeIconSet.h"
+#include "shell/Pickers.h"
+#include "shell/TreeIconSet.h"
 #include "platform/text.h"
 #include "support.h"
 #include "tree_support.h"

@@ -9,9 +9,10 @@
 #include <tuple>
 #include <vector>
 
-#include "ControlTable.h"
-#include "CtlPool.h"
-#include "PoolControl.h"
+#include "shell/ControlTable.h"
+#include "component/ProgramTables.h"
+#include "shell/CtlPool.h"
+#include "shell/PoolControl.h"
 #include "QuorPtr.h"
 
 namespace kestruneui {

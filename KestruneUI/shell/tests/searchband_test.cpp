@@ -13,12 +13,12 @@
 
 #include <vector>
 
-#include "AlphaButton.h"
-#include "ControlTable.h"
-#include "CtlPool.h"
-#include "PoolControl.h"
+#include "shell/AlphaButton.h"
+#include "shell/ControlTable.h"
+#include "shell/CtlPool.h"
+#include "shell/PoolControl.h"
 #include "QuorPtr.h"
-#include "SearchBand.h"
+#include "shell/SearchBand.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/modal.h"
 

@@ -16,11 +16,11 @@
 
 #include <thread>
 
-#include "CtlDrag.h"
-#include "CtlTag.h"
+#include "shell/CtlDrag.h"
+#include "shell/CtlTag.h"
 #include "ItemListController.h"
 #include "KestruneQueryIds.h"
-#include "Pickers.h"
+#include "shell/Pickers.h"
 #include "StoreCalls.h"
 #include "TagController.h"
 #include "controllers.h"

@@ -3,9 +3,9 @@
 // quick-tagging list), the links read back, and the Ctrl selection rule.
 #include <gtest/gtest.h>
 
-#include "ComponentState.h"
+#include "shell/ComponentState.h"
 #include "QuorCom.h"
-#include "TagPage.h"
+#include "shell/TagPage.h"
 
 namespace kestruneui {
 namespace {

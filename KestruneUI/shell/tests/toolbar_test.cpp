@@ -19,8 +19,8 @@
 
 #include <vector>
 
-#include "CtlToolbar.h"
-#include "CtlToolbarSub.h"
+#include "shell/CtlToolbar.h"
+#include "shell/CtlToolbarSub.h"
 #include "IKestruneTreeController.h"
 #include "QuorPtr.h"
 #include "platform/ui/commands.h"
@@ -221,6 +221,17 @@ TEST_F(Toolbars, RebarGrowsByTheMenuRowFromAltAndShrinksWhenTheKeyboardLeaves) {
   // Alt held with another key is a shortcut, not the menu.
   QTest::keyPress(rebar, Qt::Key_Alt);
   QTest::keyClick(rebar, Qt::Key_Left, Qt::AltModifier);
+  QTest::keyRelease(rebar, Qt::Key_Alt);
+  EXPECT_FALSE(menuBar->isVisible());
+  // Ctrl+Alt (quick tagging) is not the menu, whichever key goes up first.
+  QTest::keyPress(rebar, Qt::Key_Control);
+  QTest::keyPress(rebar, Qt::Key_Alt, Qt::ControlModifier);
+  QTest::keyRelease(rebar, Qt::Key_Control, Qt::AltModifier);
+  QTest::keyRelease(rebar, Qt::Key_Alt);
+  EXPECT_FALSE(menuBar->isVisible());
+  // Nor is Alt held through a click.
+  QTest::keyPress(rebar, Qt::Key_Alt);
+  QTest::mouseClick(rebar, Qt::LeftButton, Qt::AltModifier, QPoint(450, LastTop() - 2));
   QTest::keyRelease(rebar, Qt::Key_Alt);
   EXPECT_FALSE(menuBar->isVisible());
 }

@@ -10,12 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include "ComponentState.h"
-#include "ControlTable.h"
-#include "CtlDrag.h"
-#include "CtlPool.h"
-#include "CtlTag.h"
-#include "PoolControl.h"
+#include "shell/ComponentState.h"
+#include "shell/ControlTable.h"
+#include "shell/CtlDrag.h"
+#include "shell/CtlPool.h"
+#include "shell/CtlTag.h"
+#include "shell/PoolControl.h"
 #include "TreeController.h"
 #include "controllers.h"
 #include "platform/text.h"

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "CtlTree.h"
+#include "shell/CtlTree.h"
 #include "IKestruneCtlPool.h"
 #include "IKestruneDataLayer.h"
 #include "IKestruneDataWorker.h"

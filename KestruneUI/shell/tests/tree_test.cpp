@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "ComponentState.h"
-#include "CtlDrag.h"
+#include "shell/ComponentState.h"
+#include "shell/CtlDrag.h"
 #include "StoreCalls.h"
 #include "platform/text.h"
 #include "platform/ui/commands.h"

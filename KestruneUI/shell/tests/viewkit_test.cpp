@@ -9,14 +9,14 @@
 #include <functional>
 #include <string>
 
-#include "CategoryForest.h"
-#include "ComponentState.h"
-#include "ControlTable.h"
-#include "CtlDrag.h"
-#include "CtlPool.h"
-#include "PoolControl.h"
+#include "shell/CategoryForest.h"
+#include "shell/ComponentState.h"
+#include "shell/ControlTable.h"
+#include "shell/CtlDrag.h"
+#include "shell/CtlPool.h"
+#include "shell/PoolControl.h"
 #include "QuorPtr.h"
-#include "TreeIconSet.h"
+#include "shell/TreeIconSet.h"
 
 namespace kestruneui {
 namespace {

@@ -17,7 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "HtmlMessages.h"
+#include "shell/html/HtmlMessages.h"
 #include "IKestruneDataLayer.h"
 #include "IKestruneDataWorker.h"
 #include "IKestruneExternalDispatch.h"
@@ -30,7 +30,7 @@
 #include "IKestruneTheme.h"
 #include "QuorPtr.h"
 #include "RequestWorker.h"
-#include "SystemPage.h"
+#include "shell/html/SystemPage.h"
 #include "platform/text.h"
 
 namespace {

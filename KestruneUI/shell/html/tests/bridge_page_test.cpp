@@ -5,10 +5,10 @@
 #include <QTest>
 #include <QWebEngineView>
 
-#include "CtlHtml.h"
-#include "HtmlMessages.h"
+#include "shell/html/CtlHtml.h"
+#include "shell/html/HtmlMessages.h"
 #include "IKestruneExternalDispatch.h"
-#include "SystemPage.h"
+#include "shell/html/SystemPage.h"
 #include "html_world.h"
 
 namespace htmltest {

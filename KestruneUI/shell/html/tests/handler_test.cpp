@@ -2,10 +2,10 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
-#include "HtmlMessages.h"
+#include "shell/html/HtmlMessages.h"
 #include "IKestruneProtocol.h"
 #include "QuorPtr.h"
-#include "SystemPage.h"
+#include "shell/html/SystemPage.h"
 #include "html_world.h"
 
 namespace htmltest {

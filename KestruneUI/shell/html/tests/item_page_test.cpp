@@ -7,8 +7,8 @@
 #include <QTest>
 #include <QWebEngineView>
 
-#include "CtlHtml.h"
-#include "HtmlMessages.h"
+#include "shell/html/CtlHtml.h"
+#include "shell/html/HtmlMessages.h"
 #include "KestruneFields.h"
 #include "html_world.h"
 

@@ -6,9 +6,9 @@
 #include <QSignalSpy>
 #include <QWebEngineView>
 
-#include "CtlHtml.h"
-#include "HtmlMessages.h"
-#include "SystemPage.h"
+#include "shell/html/CtlHtml.h"
+#include "shell/html/HtmlMessages.h"
+#include "shell/html/SystemPage.h"
 #include "html_world.h"
 
 namespace htmltest {

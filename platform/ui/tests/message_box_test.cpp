@@ -4,11 +4,11 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 
-#include "QtMessageBox.h"
 #include "platform/diag.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/modal.h"
 
-namespace kestrune {
+namespace plat {
 namespace {
 
 TEST(QtMessageBoxTest, BoxesShowTheirTextButtonsAndIconAndAnswerTheChosenButton) {
@@ -27,7 +27,7 @@ TEST(QtMessageBoxTest, BoxesShowTheirTextButtonsAndIconAndAnswerTheChosenButton)
        QMessageBox::Yes, IDYES},
       {MB_RETRYCANCEL, QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::NoIcon, QMessageBox::Retry, IDRETRY},
   };
-  InstallQtMessageBox();
+  QuorSetMessageBoxHook(&ShowQtMessageBox, nullptr);
   for (const auto& c : cases) {
     QMessageBox* shown = nullptr;
     QMessageBox::StandardButtons buttons;
@@ -55,4 +55,4 @@ TEST(QtMessageBoxTest, BoxesShowTheirTextButtonsAndIconAndAnswerTheChosenButton)
 }
 
 }  // namespace
-}  // namespace kestrune
+}  // namespace plat

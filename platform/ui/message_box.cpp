@@ -1,11 +1,11 @@
-#include "QtMessageBox.h"
+#include "platform/ui/message_box.h"
 
 #include <QMessageBox>
 
 #include "platform/diag.h"
 #include "platform/ui/modal.h"
 
-namespace kestrune {
+namespace plat {
 namespace {
 
 QMessageBox::Icon IconOf(UINT type) {
@@ -43,7 +43,9 @@ int AnswerOf(int button) {
   }
 }
 
-int ShowBox(void*, HWND owner, const char16_t* text, const char16_t* caption, UINT type) {
+}  // namespace
+
+int ShowQtMessageBox(void*, HWND owner, const char16_t* text, const char16_t* caption, UINT type) {
   const ButtonSet set = ButtonsOf(type);
   QMessageBox box(IconOf(type), QString::fromStdU16String(caption ? caption : u""),
                   QString::fromStdU16String(text ? text : u""), set.buttons, owner);
@@ -51,8 +53,4 @@ int ShowBox(void*, HWND owner, const char16_t* text, const char16_t* caption, UI
   return AnswerOf(plat::RunModalDialog(&box));
 }
 
-}  // namespace
-
-void InstallQtMessageBox() { QuorSetMessageBoxHook(ShowBox, nullptr); }
-
-}  // namespace kestrune
+}  // namespace plat

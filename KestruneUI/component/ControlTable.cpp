@@ -1,18 +1,18 @@
-#include "ControlTable.h"
+#include "ProgramTables.h"
 
-#include "AlphaButton.h"
-#include "BottomPane.h"
-#include "CtlCopyMan.h"
-#include "CtlHtml.h"
-#include "CtlItemExtra.h"
-#include "CtlList.h"
-#include "CtlTag.h"
-#include "CtlToolbar.h"
-#include "CtlToolbarSub.h"
-#include "CtlTree.h"
-#include "LocationBand.h"
-#include "PoolControl.h"
-#include "SearchBand.h"
+#include "shell/AlphaButton.h"
+#include "import/BottomPane.h"
+#include "panes/CtlCopyMan.h"
+#include "shell/html/CtlHtml.h"
+#include "panes/CtlItemExtra.h"
+#include "shell/CtlList.h"
+#include "shell/CtlTag.h"
+#include "shell/CtlToolbar.h"
+#include "shell/CtlToolbarSub.h"
+#include "shell/CtlTree.h"
+#include "shell/LocationBand.h"
+#include "shell/PoolControl.h"
+#include "shell/SearchBand.h"
 
 namespace kestruneui {
 namespace {
@@ -45,11 +45,5 @@ const ControlClass kControlClasses[] = {
 }  // namespace
 
 std::span<const ControlClass> ControlClasses() { return kControlClasses; }
-
-const ControlClass* FindControlClass(std::span<const ControlClass> table, CtlKind kind) {
-  for (const ControlClass& row : table)
-    if (row.kind == kind) return &row;
-  return nullptr;
-}
 
 }  // namespace kestruneui

@@ -1,10 +1,10 @@
-#include "DialogTable.h"
+#include "ProgramTables.h"
 
-#include "NewCollectionDialog.h"
-#include "Pickers.h"
-#include "RunDialog.h"
-#include "ExportDialogs.h"
-#include "PrintDialog.h"
+#include "shell/NewCollectionDialog.h"
+#include "shell/Pickers.h"
+#include "panes/RunDialog.h"
+#include "export/ExportDialogs.h"
+#include "export/PrintDialog.h"
 
 namespace kestruneui {
 namespace {
@@ -71,12 +71,6 @@ const DialogRow kDialogs[] = {
 };
 
 }  // namespace
-
-const DialogRow* FindDialogRow(std::span<const DialogRow> table, UINT id, INT_PTR param) {
-  for (const DialogRow& row : table)
-    if (row.id == id && (!row.serves || row.serves(param))) return &row;
-  return nullptr;
-}
 
 std::span<const DialogRow> DialogTable() { return kDialogs; }
 

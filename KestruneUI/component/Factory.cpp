@@ -1,15 +1,14 @@
 // The component's factory: the client window, the control pool and the
 // dialog pool by interface name.
-#include "CtlPool.h"
-#include "DlgPool.h"
-#include "KestruneClient.h"
+#include "ProgramTables.h"
+#include "shell/KestruneClient.h"
 
 namespace kestruneui {
 
 const QuorFactoryEntry kFactory[] = {
     {u"IKestruneClient", &QuorNewObject<CKestruneClient, IKestruneClient>},
-    {u"IKestruneCtlPool", &QuorNewObject<CKestruneCtlPool, IKestruneCtlPool>},
-    {u"IKestruneDlgPool", &QuorNewObject<CKestruneDlgPool, IKestruneDlgPool>},
+    {u"IKestruneCtlPool", &QuorNewObject<CProgramCtlPool, IKestruneCtlPool>},
+    {u"IKestruneDlgPool", &QuorNewObject<CProgramDlgPool, IKestruneDlgPool>},
 };
 
 }  // namespace kestruneui
