@@ -758,7 +758,8 @@ class Session:
             if r.returncode != 0:
                 return False, f"pdftotext failed: {r.stderr.strip()[:400]}"
             return plain(text) in plain(r.stdout), plain(r.stdout)[:800]
-        self.until(f"PDF file {name} holding {text!r}", look)
+        # Printing lays the page out and writes it: slow on a loaded machine.
+        self.until(f"PDF file {name} holding {text!r}", look, 60)
 
     def do_file(self, name, text):
         path = os.path.join(self.files, name)

@@ -198,7 +198,12 @@ bool CCtlToolbar::eventFilter(QObject* watched, QEvent* event) {
     }
     // Alt pressed and released alone, in this window, opens the menu row;
     // Alt pressed while another modifier is held (Ctrl+Alt) does not.
-    const auto* target = qobject_cast<QWidget*>(watched);
+    // `watched` is found among the widgets rather than cast: the filter also
+    // sees objects of the web engine whose types carry no run-time type
+    // information, so no member of `watched` may be called.
+    const QWidgetList widgets = QApplication::allWidgets();
+    const auto found = std::find(widgets.begin(), widgets.end(), watched);
+    const QWidget* target = found == widgets.end() ? nullptr : *found;
     if (!key->isAutoRepeat() && target && target->window() == window()) {
       if (type == QEvent::KeyPress) {
         m_altPending = key->key() == Qt::Key_Alt && (key->modifiers() & ~Qt::AltModifier) == Qt::NoModifier;
@@ -216,7 +221,12 @@ bool CCtlToolbar::eventFilter(QObject* watched, QEvent* event) {
     else ShowMenuRow(false);
   } else if (type == QEvent::MouseButtonPress && !m_menuHidden && !QApplication::activePopupWidget()) {
     // A click below the open menu row ends it, once the click is over.
-    const auto* target = qobject_cast<QWidget*>(watched);
+    // `watched` is found among the widgets rather than cast: the filter also
+    // sees objects of the web engine whose types carry no run-time type
+    // information, so no member of `watched` may be called.
+    const QWidgetList widgets = QApplication::allWidgets();
+    const auto found = std::find(widgets.begin(), widgets.end(), watched);
+    const QWidget* target = found == widgets.end() ? nullptr : *found;
     if (target && target->window() == window() && target != m_menuBar && !m_menuBar->isAncestorOf(target))
       m_hideAfterClick = true;
   } else if (type == QEvent::MouseButtonRelease && m_hideAfterClick) {

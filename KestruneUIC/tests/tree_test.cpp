@@ -303,7 +303,7 @@ TEST_F(TreeTest, OverdueLoansMarkTheirContactAndDateNodes) {
   EXPECT_EQ(overdue(NODE_DATE_FIRST + 5), 1);  // this week
   EXPECT_EQ(overdue(NODE_DATE_FIRST + 6), 1);  // last week
   EXPECT_EQ(overdue(NODE_DATE_LAST), 0);
-  EXPECT_EQ(overdue(NODE_STATUS_NONE), 0);
+  EXPECT_EQ(overdue(NODE_TARGET_ROOT), 0);
   EXPECT_EQ(overdue(NODE_DATE_FIRST + 1), -1);  // no such node
   const int* values = nullptr;
   int count = 0;
