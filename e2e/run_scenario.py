@@ -257,7 +257,13 @@ class Session:
         return None, f"{len(widgets)} widget(s) match {selector!r}"
 
     def widget(self, selector):
-        return self.until(f"a widget {selector}", lambda: (lambda w, seen: (w is not None, w or seen))(*self.find(selector)))
+        """A widget to act on: a user waits until it takes input (a pane greys its fields while it loads)."""
+        def look():
+            w, seen = self.find(selector)
+            if w is None:
+                return False, seen
+            return w.get("enabled", True), w
+        return self.until(f"an enabled widget {selector}", look)
 
     def part_rect(self, view, cmd, what, matches, name):
         """The rectangle of a part of a view that the probe lists under cmd (rows of an item view, links of a text view)."""
