@@ -37,16 +37,10 @@ endmacro()
 # Longest a single test case may run before CTest stops it as hung.
 set(KESTRUNE_TEST_TIMEOUT 120)
 
-# Options of the test programs' own code. Under the sanitizers it is built
-# with -O1, as the sanitizers advise: a third less compile time than -O2 for
-# the large test bodies, while the libraries under test keep their level.
-# -fPIC for all, as Qt asks of some: the shared precompiled header below is
-# only used by code built with the same code model.
-if(KESTRUNE_SANITIZE)
-  set(KESTRUNE_TEST_COMPILE_OPTIONS -O1 -fPIC)
-else()
-  set(KESTRUNE_TEST_COMPILE_OPTIONS -fPIC)
-endif()
+# Options of the test programs' own code: -fPIC for all, as Qt asks of some:
+# the shared precompiled header below is only used by code built with the
+# same code model.
+set(KESTRUNE_TEST_COMPILE_OPTIONS -fPIC)
 
 # The precompiled header every test program shares: GoogleTest and the
 # standard library, parsed once per build instead of once per test file.
