@@ -42,24 +42,42 @@ set(KESTRUNE_TEST_TIMEOUT 120)
 # same code model.
 set(KESTRUNE_TEST_COMPILE_OPTIONS -fPIC)
 
-# The precompiled header every test program shares: GoogleTest and the
-# standard library, parsed once per build instead of once per test file.
-# Built in a small program of its own (kestrune_test_pch) and reused by each
-# test. Qt's headers stay out: which ones may be used depends on the modules
-# a test links.
+# The precompiled headers the test programs share, parsed once per build
+# instead of once per test file: GoogleTest and the standard library for
+# all (kestrune_test_pch), and the same with Qt's core, GUI and widget
+# classes for the programs that use Qt (kestrune_test_qt_pch, which asks them
+# to link Qt6::Widgets: a header is only taken by code defining the same Qt
+# module macros). Each is built in a small program of its own and reused by
+# the tests (kestrune_precompile_test_headers).
 set(KESTRUNE_TEST_PCH_HEADERS
   <gtest/gtest.h> <algorithm> <atomic> <chrono> <cstdint> <cstring> <filesystem> <fstream> <functional>
   <map> <memory> <optional> <set> <string> <thread> <vector>)
-if(KESTRUNE_TESTS)
-  file(WRITE ${CMAKE_BINARY_DIR}/kestrune_test_pch.cpp "int main() { return 0; }\n")
-  add_executable(kestrune_test_pch EXCLUDE_FROM_ALL ${CMAKE_BINARY_DIR}/kestrune_test_pch.cpp)
-  target_link_libraries(kestrune_test_pch PRIVATE GTest::gtest)
-  target_compile_options(kestrune_test_pch PRIVATE ${KESTRUNE_TEST_COMPILE_OPTIONS})
-  # C++ headers only, should a test have C sources.
+# The Qt classes most tests use.
+set(KESTRUNE_TEST_QT_PCH_HEADERS
+  <QByteArray> <QCoreApplication> <QDir> <QFile> <QFileInfo> <QList> <QLocale> <QObject> <QPointer>
+  <QString> <QStringList> <QTemporaryDir> <QTimer> <QUrl> <QVariant>
+  <QAction> <QColor> <QFont> <QFontMetrics> <QGuiApplication> <QImage> <QKeyEvent> <QMouseEvent>
+  <QPainter> <QScreen>
+  <QApplication> <QBoxLayout> <QCheckBox> <QComboBox> <QDialog> <QLabel> <QLineEdit> <QListWidget>
+  <QMenu> <QPushButton> <QRadioButton> <QWidget>)
+function(kestrune_test_pch_program name)
+  file(WRITE ${CMAKE_BINARY_DIR}/${name}.cpp "int main() { return 0; }\n")
+  add_executable(${name} EXCLUDE_FROM_ALL ${CMAKE_BINARY_DIR}/${name}.cpp)
+  target_link_libraries(${name} PRIVATE GTest::gtest ${ARGN})
+  target_compile_options(${name} PRIVATE ${KESTRUNE_TEST_COMPILE_OPTIONS})
   set(headers ${KESTRUNE_TEST_PCH_HEADERS})
+  if(ARGN)
+    list(APPEND headers ${KESTRUNE_TEST_QT_PCH_HEADERS})
+  endif()
+  # C++ headers only, should a test have C sources.
   list(TRANSFORM headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
   list(TRANSFORM headers APPEND ">")
-  target_precompile_headers(kestrune_test_pch PRIVATE ${headers})
+  target_precompile_headers(${name} PRIVATE ${headers})
+endfunction()
+if(KESTRUNE_TESTS)
+  kestrune_test_pch_program(kestrune_test_pch)
+  find_package(Qt6 REQUIRED COMPONENTS Widgets)
+  kestrune_test_pch_program(kestrune_test_qt_pch Qt6::Widgets)
 endif()
 
 # Test files per batch of a test program's unity build.
@@ -81,7 +99,8 @@ function(kestrune_test name)
   # Test files compiled in batches: each batch parses the Qt and GoogleTest
   # headers and generates their inline code once instead of once per file.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KESTRUNE_TEST_UNITY_BATCH})
-  target_precompile_headers(${name} REUSE_FROM kestrune_test_pch)
+  # Its precompiled header is chosen once every library exists.
+  set_property(GLOBAL APPEND PROPERTY KESTRUNE_TEST_PROGRAMS ${name})
   # A header that does not match a test's options is read as text instead:
   # slower, never wrong, so it stays a warning.
   target_compile_options(${name} PRIVATE ${KESTRUNE_TEST_COMPILE_OPTIONS} -Wno-error=invalid-pch)
@@ -131,3 +150,47 @@ set(KESTRUNE_NETWORK_TEST_ENV
 # AddressSanitizer would stop at, and keeps objects until the process ends.
 set(KESTRUNE_WEBENGINE_TEST_ENV
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:fast_unwind_on_malloc=0:new_delete_type_mismatch=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/testdata/lsan-webengine.supp")
+
+# Whether TARGET links a Qt module, itself or through the project's libraries.
+function(kestrune_links_qt target result)
+  set(pending ${target})
+  set(seen)
+  while(pending)
+    list(POP_FRONT pending item)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+    if(item MATCHES "^Qt6::")
+      set(${result} ON PARENT_SCOPE)
+      return()
+    endif()
+    if(NOT TARGET "${item}" OR item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    get_target_property(imported ${item} IMPORTED)
+    if(imported)
+      continue()
+    endif()
+    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(links ${item} ${property})
+      if(links)
+        list(APPEND pending ${links})
+      endif()
+    endforeach()
+  endwhile()
+  set(${result} OFF PARENT_SCOPE)
+endfunction()
+
+# Gives each test program the shared precompiled header that fits it, once
+# every library exists: which one depends on whether it links Qt.
+function(kestrune_precompile_test_headers)
+  get_property(tests GLOBAL PROPERTY KESTRUNE_TEST_PROGRAMS)
+  foreach(test ${tests})
+    kestrune_links_qt(${test} uses_qt)
+    if(uses_qt)
+      target_link_libraries(${test} PRIVATE Qt6::Widgets)
+      target_precompile_headers(${test} REUSE_FROM kestrune_test_qt_pch)
+    else()
+      target_precompile_headers(${test} REUSE_FROM kestrune_test_pch)
+    endif()
+  endforeach()
+endfunction()
