@@ -685,6 +685,17 @@ class Session:
             texts = [t for t in texts if row["y"] <= t["y"] + t["h"] / 2 < row["y"] + row["h"]]
         return texts, r.get("error")
 
+    def do_expect_picture(self, text):
+        """A picture the program made off screen (an item's shelf picture) was drawn with the text."""
+        want = plain(text)
+
+        def look():
+            r = self.probe.ask(cmd="pictures")
+            if "error" in r:
+                return False, r["error"]
+            return any(want in plain(t) for t in r["texts"]), r["texts"][-20:]
+        self.until(f"a picture drawn with {want!r}", look)
+
     def do_expect_painted(self, selector, text):
         want = plain(text)
         self.until(f"{selector} painting {want!r}", lambda: (lambda texts, err: (
