@@ -501,6 +501,18 @@ class Session:
             for _ in menus:
                 self.xdotool("key", "Escape")
 
+    def do_expect_menu_row(self, state):
+        """The menu bar's row is 'shown' or 'hidden' (it shows from Alt and goes after a choice)."""
+        def look():
+            r = self.probe.ask(cmd="menu")
+            if "error" in r:
+                return False, r["error"]
+            if r["popup"]:
+                return False, "an open menu"
+            shown = any(e.get("visible", True) for e in r["entries"])
+            return shown == (state == "shown"), "shown" if shown else "hidden"
+        self.until(f"the menu row {state}", look)
+
     def do_expect_menu_checked(self, path):
         def test(entry, entries):
             marked = [plain(e["text"]) for e in entries if e["checked"]]
