@@ -60,7 +60,9 @@ class Probe:
     def ask(self, **request):
         if self.sock is None:
             raise StepFailed("the program is not running")
-        self.sock.settimeout(20)
+        # The program answers between events: while it makes its window behind
+        # the splash it may not, for long on a loaded machine; a user waits too.
+        self.sock.settimeout(60)
         try:
             self.sock.sendall(json.dumps(request).encode() + b"\n")
             while b"\n" not in self.buffer:
