@@ -22,6 +22,7 @@
 #include "IKestruneInfo.h"
 #include "IKestruneItemListController.h"
 #include "IKestruneTagController.h"
+#include "QuorPtr.h"
 #include "QuorPublished.h"
 
 namespace kestruneui {

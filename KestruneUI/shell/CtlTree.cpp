@@ -26,6 +26,7 @@
 #include "IKestruneInfo.h"
 #include "IKestruneItemListController.h"
 #include "IKestruneTreeController.h"
+#include "QuorPtr.h"
 #include "QuorPublished.h"
 #include "TreeIconSet.h"
 #include "platform/format.h"
