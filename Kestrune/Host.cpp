@@ -13,6 +13,7 @@
 #include "IKestruneInfo.h"
 #include "MessageLoop.h"
 #include "QtMessages.h"
+#include "QuorPublished.h"
 #include "SingleInstance.h"
 #include "SplashWnd.h"
 #include "TermSignals.h"
@@ -74,10 +75,10 @@ void HandOffToFrame(IKestruneFrame* frame, const std::u16string& text) {
 
 // The splash when the options ask for it; null otherwise.
 CSplashWnd* ShowSplash() {
-  IKestruneInfo* info = nullptr;
+  IKestruneInfo* info = quor::Find<IKestruneInfo>();
   int* enabled = nullptr;
   int* edition = nullptr;
-  if (FAILED(QuorFind(u"IKestruneInfo", &info)) || !info || FAILED(info->GetIntPtr(InfoIntOption::EnableSplashScreen, &enabled)) ||
+  if (!info || FAILED(info->GetIntPtr(InfoIntOption::EnableSplashScreen, &enabled)) ||
       FAILED(info->GetIntPtr(InfoIntOption::Edition, &edition)) || *enabled == 0) {
     return nullptr;
   }

@@ -5,6 +5,7 @@
 #include "IKestruneInfo.h"
 #include "IKestruneTagController.h"
 #include "IKestruneTreeController.h"
+#include "QuorPublished.h"
 
 namespace kcfg {
 namespace {
@@ -22,27 +23,27 @@ private:
 };
 
 int SelectedTreeNode() {
-  IKestruneTreeController* tree = nullptr;
+  IKestruneTreeController* tree = quor::Find<IKestruneTreeController>();
   int* selection = nullptr;
-  if (FAILED(QuorFind(u"IKestruneTreeController", &tree)) || !tree) return 0;
+  if (!tree) return 0;
   return SUCCEEDED(tree->GetSelection(1, &selection)) && selection ? *selection : 0;
 }
 
 int FirstSelectedTag() {
-  IKestruneTagController* tags = nullptr;
+  IKestruneTagController* tags = quor::Find<IKestruneTagController>();
   const int* indexes = nullptr;
   int count = 0;
-  if (FAILED(QuorFind(u"IKestruneTagController", &tags)) || !tags) return 0;
+  if (!tags) return 0;
   return SUCCEEDED(tags->GetSelectedTagIndexes(1, &indexes, &count)) && count > 0 && indexes ? indexes[0] : 0;
 }
 
 }  // namespace
 
 CKestruneFrameNav::CKestruneFrameNav() {
-  QuorFind(u"IKestruneCtlPool", &m_pool);
-  IKestruneInfo* info = nullptr;
+  m_pool = quor::Find<IKestruneCtlPool>();
+  IKestruneInfo* info = quor::Find<IKestruneInfo>();
   int* cell = nullptr;
-  if (SUCCEEDED(QuorFind(u"IKestruneInfo", &info)) && info && SUCCEEDED(info->GetIntPtr(InfoIntOption::OrganizeMode, &cell))) {
+  if (info && SUCCEEDED(info->GetIntPtr(InfoIntOption::OrganizeMode, &cell))) {
     m_organizeMode = cell;
   }
 }

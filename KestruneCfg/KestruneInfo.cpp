@@ -3,16 +3,14 @@
 #include <climits>
 #include <new>
 
+#include "QuorPublished.h"
 #include "platform/folders.h"
 
 namespace kcfg {
-namespace {
-constexpr const char16_t* kReferenceName = u"IKestruneInfo";
-}
 
 CKestruneInfo::CKestruneInfo() : m_folders(MakeUserFolders()), m_file(UserDataProtection(m_folders.keys)) {
   // An earlier store keeps the name; this one is then reachable only by its owner.
-  QuorRegisterReference(kReferenceName, static_cast<IKestruneInfo*>(this));
+  quor::Publish<IKestruneInfo>(this);
   SetDefaults();
   m_file.Load(m_values);
 }
@@ -21,10 +19,7 @@ CKestruneInfo::~CKestruneInfo() {
   m_file.Save(m_values);
   RemoveTempFolder(m_folders, m_values.Buffer(InfoBufferOption::TempFolder).text.c_str());
   // Nobody may reach the store once it is gone.
-  void* published = nullptr;
-  if (SUCCEEDED(QuorGetReference(kReferenceName, &published)) && published == static_cast<IKestruneInfo*>(this)) {
-    QuorRemoveReference(kReferenceName);
-  }
+  if (quor::Find<IKestruneInfo>() == this) quor::Unpublish<IKestruneInfo>();
 }
 
 void CKestruneInfo::SetDefaults() {

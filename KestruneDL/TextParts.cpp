@@ -34,10 +34,10 @@ std::u16string ShortDate(IStringUtil* util, DATE date) {
   return std::u16string(text.view().substr(0, 259));
 }
 
-RootPtr<IStringUtil> CreateStringUtil() {
+quor::RootPtr<IStringUtil> CreateStringUtil() {
   IStringUtil* util = nullptr;
   QuorCreate(u"QuorRTU", u"IStringUtil", &util);
-  return RootPtr<IStringUtil>(util);
+  return quor::RootPtr<IStringUtil>(util);
 }
 
 }  // namespace kestrunedl

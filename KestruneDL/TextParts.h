@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "IStringUtil.h"
-#include "RootPtr.h"
+#include "QuorPtr.h"
 #include "platform/format.h"
 
 namespace kestrunedl {
@@ -31,6 +31,6 @@ std::u16string ShortDate(IStringUtil* util, DATE date);
 
 // Creates a string utility object ("IStringUtil" from "QuorRTU"); null when
 // it cannot be had.
-RootPtr<IStringUtil> CreateStringUtil();
+quor::RootPtr<IStringUtil> CreateStringUtil();
 
 }  // namespace kestrunedl

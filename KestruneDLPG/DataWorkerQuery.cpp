@@ -6,6 +6,7 @@
 #include "IKestruneSQL.h"
 #include "KestruneAttachments.h"
 #include "KestruneQueryIds.h"
+#include "QuorPublished.h"
 #include "RecordObjects.h"
 #include "platform/diag.h"
 #include "platform/taskmem.h"
@@ -111,8 +112,8 @@ void ReadValue(const PGresult* result, int row, int column, const QueryColumn& m
 // The WHERE text of QUERY_COPIES: one alternative per item id, then copies
 // ordered by item title and copy number. Empty without the builder.
 std::string CKestruneDataWorker::CopiesWhere(int parameterCount) {
-  IKestruneSQL* builder = nullptr;
-  if (FAILED(QuorFind(u"IKestruneSQL", &builder)) || !builder) return {};
+  IKestruneSQL* builder = quor::Find<IKestruneSQL>();
+  if (!builder) return {};
   char* where = nullptr;
   std::string text;
   if (SUCCEEDED(builder->BuildWhere(SQLFILTER_ITEMIDS, SQLTAIL_COPIESORDER, &parameterCount, 1, nullptr, 0, nullptr,

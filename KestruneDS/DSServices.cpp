@@ -2,18 +2,19 @@
 
 #include "IResUtil.h"
 #include "IStringUtil.h"
+#include "QuorPublished.h"
 
 namespace kestruneds {
 
 DsServiceScope::DsServiceScope()
     : m_stringUtil(CreateObject<IStringUtil>(u"QuorRTU", u"IStringUtil")),
       m_resUtil(CreateObject<IResUtil>(u"QuorRTU", u"IResUtil")) {
-  QuorFind(u"IKestruneDataLayer", &m_services.dataLayer);
-  QuorFind(u"IKestruneSQL", &m_services.sql);
-  QuorFind(u"IKestruneInfo", &m_services.info);
-  QuorFind(u"IKestruneTheme", &m_services.theme);
-  QuorFind(u"IKestruneItemListController", &m_services.itemList);
-  QuorFind(u"IKestruneFrame", &m_services.frame);
+  m_services.dataLayer = quor::Find<IKestruneDataLayer>();
+  m_services.sql = quor::Find<IKestruneSQL>();
+  m_services.info = quor::Find<IKestruneInfo>();
+  m_services.theme = quor::Find<IKestruneTheme>();
+  m_services.itemList = quor::Find<IKestruneItemListController>();
+  m_services.frame = quor::Find<IKestruneFrame>();
   QuorGetResource(&m_services.resources);
   m_services.stringUtil = m_stringUtil.get();
   m_services.resUtil = m_resUtil.get();

@@ -7,6 +7,7 @@
 
 #include "FrameTexts.h"
 #include "FrameWindow.h"
+#include "QuorPublished.h"
 #include "platform/diag.h"
 #include "platform/resource.h"
 
@@ -31,9 +32,9 @@ bool Make(quor::RootPtr<Interface>& slot, const char16_t* module, const char16_t
 }
 
 template <class Interface>
-bool Find(Interface*& slot, const char16_t* name) {
-  slot = quor::FindReference<Interface>(name);
-  if (!slot) plat::DebugPrint(u"KestruneFrm: nothing is published as %s", name);
+bool FindPublished(Interface*& slot) {
+  slot = quor::Find<Interface>();
+  if (!slot) plat::DebugPrint(u"KestruneFrm: nothing is published as %s", quor::PublishedName<Interface>::value);
   return slot != nullptr;
 }
 
@@ -71,7 +72,7 @@ CKestruneFrame::CKestruneFrame() {
   Make(m_parts.info, u"KestruneCfg", u"IKestruneInfo");
   if (m_parts.info) {
     // The store published itself while it was made; this second publication is refused.
-    QuorRegisterReference(u"IKestruneInfo", m_parts.info.get());
+    quor::Publish<IKestruneInfo>(m_parts.info.get());
     m_parts.info->GetIntPtr(InfoIntOption::Edition, &m_parts.cells.edition);
   }
   *m_parts.cells.edition = kLibraryEdition;
@@ -108,7 +109,7 @@ CKestruneFrame::~CKestruneFrame() {
 
 HRESULT CKestruneFrame::Initialize() {
   QuorGetResource(&m_parts.resources);
-  QuorRegisterReference(u"IKestruneFrame", static_cast<IKestruneFrame*>(this));
+  quor::Publish<IKestruneFrame>(this);
   m_parts.frameFont = QApplication::font("QStatusBar");
   if (!m_parts.info || !CreateComponents()) {
     MessageBoxW(nullptr, u"A component of Kestrune is missing. Please reinstall Kestrune.", u"Kestrune",
@@ -128,31 +129,31 @@ HRESULT CKestruneFrame::Initialize() {
 bool CKestruneFrame::CreateComponents() {
   FrameParts& p = m_parts;
   if (!Make(p.painter, u"QuorRTG", u"IFramePainter")) return false;
-  QuorRegisterReference(u"IFramePainter", p.painter.get());
+  quor::Publish<IFramePainter>(p.painter.get());
   if (!Make(p.sysInfo, u"QuorRTG", u"ISysInfo")) return false;
-  QuorRegisterReference(u"ISysInfo", p.sysInfo.get());
+  quor::Publish<ISysInfo>(p.sysInfo.get());
   Make(p.enhancer, u"QuorRTG", u"IWindowEnhancer", false);
   if (!Make(p.theme, u"KestruneSP", u"IKestruneTheme")) return false;
-  QuorRegisterReference(u"IKestruneTheme", p.theme.get());
-  if (!Make(p.client, u"KestruneUI", u"IKestruneClient") || !Find(p.pool, u"IKestruneCtlPool")) return false;
+  quor::Publish<IKestruneTheme>(p.theme.get());
+  if (!Make(p.client, u"KestruneUI", u"IKestruneClient") || !FindPublished(p.pool)) return false;
   if (!Make(p.dialogs, u"KestruneUI", u"IKestruneDlgPool")) return false;
-  QuorRegisterReference(u"IKestruneDlgPool", p.dialogs.get());
+  quor::Publish<IKestruneDlgPool>(p.dialogs.get());
   if (!Make(p.layer, u"KestruneDLPG", u"IKestruneDataLayer") || !Make(p.sql, u"KestruneDLPG", u"IKestruneSQL")) return false;
-  QuorRegisterReference(u"IKestruneDataLayer", p.layer.get());
-  QuorRegisterReference(u"IKestruneSQL", p.sql.get());
+  quor::Publish<IKestruneDataLayer>(p.layer.get());
+  quor::Publish<IKestruneSQL>(p.sql.get());
   if (!Make(p.history, u"KestruneDL", u"IKestruneDataLayerHistory")) return false;
-  QuorRegisterReference(u"IKestruneDataLayerHistory", p.history.get());
+  quor::Publish<IKestruneDataLayerHistory>(p.history.get());
   if (!Make(p.fields, u"KestruneDL", u"IKestruneDataLayerInfo")) return false;
   if (!Make(p.server, u"KestruneDS", u"IKestrunePipeServer")) return false;
-  QuorRegisterReference(u"IKestrunePipeServer", p.server.get());
+  quor::Publish<IKestrunePipeServer>(p.server.get());
   Make(p.scriptBridge, u"KestruneSP", u"IKestruneExternalDispatch", false);
-  if (p.scriptBridge) QuorRegisterReference(u"IKestruneExternalDispatch", p.scriptBridge.get());
+  if (p.scriptBridge) quor::Publish<IKestruneExternalDispatch>(p.scriptBridge.get());
   if (!Make(p.styles, u"QuorVSE", u"IVisualStyleMan") || !Make(p.strings, u"QuorRTU", u"IStringUtil")) return false;
   Make(p.zlib, u"QuorRTU", u"IZlib", false);
   if (!Make(p.navigation, u"KestruneCfg", u"IKestruneFrameNav")) return false;
-  QuorRegisterReference(u"IKestruneFrameNav", p.navigation.get());
-  return Find(p.tagController, u"IKestruneTagController") && Find(p.treeController, u"IKestruneTreeController") &&
-         Find(p.listController, u"IKestruneItemListController");
+  quor::Publish<IKestruneFrameNav>(p.navigation.get());
+  return FindPublished(p.tagController) && FindPublished(p.treeController) &&
+         FindPublished(p.listController);
 }
 
 void CKestruneFrame::TakeCells() {

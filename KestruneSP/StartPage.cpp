@@ -15,6 +15,7 @@
 #include "IKestruneSQL.h"
 #include "JsString.h"
 #include "KestruneQueryIds.h"
+#include "QuorPublished.h"
 #include "platform/bstr.h"
 #include "platform/folders.h"
 #include "platform/oledate.h"
@@ -282,9 +283,9 @@ std::string RankedList(std::vector<std::pair<std::string, int>> pairs) {
 
 std::string FillStartPage(std::string_view page) {
   Library library;
-  QuorFind(u"IKestruneDataLayer", &library.layer);
-  QuorFind(u"IKestruneSQL", &library.sql);
-  QuorFind(u"IKestruneInfo", &library.info);
+  library.layer = quor::Find<IKestruneDataLayer>();
+  library.sql = quor::Find<IKestruneSQL>();
+  library.info = quor::Find<IKestruneInfo>();
   Variables values = LibraryVariables(library);
   values["_ApplicationPath_"] = plat::ProgramFolder().string();
   values["_ReadOnly_"] = IsReadOnly(library.info) ? "true" : "false";

@@ -9,6 +9,7 @@
 
 #include "IKestruneInfo.h"
 #include "KestrunePseudoUrl.h"
+#include "QuorPublished.h"
 #include "TemplateText.h"
 #include "platform/bstr.h"
 #include "platform/diag.h"
@@ -102,8 +103,7 @@ void CTemplateHtml::ReplaceSettings(std::u16string& text) {
   ReplaceValue(text, u"[SpecialInfo:DateFormat]", QLocale().dateFormat(QLocale::ShortFormat).toStdU16String());
   ReplaceValue(text, u"[SpecialInfo:MultiValueFormat]", MultiValueText(0));
   if (!m_detailMode) {
-    IKestruneInfo* info = nullptr;
-    if (SUCCEEDED(QuorFind(u"IKestruneInfo", &info)) && info) info->GetIntPtr(InfoIntOption::DetailMode, &m_detailMode);
+    if (IKestruneInfo* info = quor::Find<IKestruneInfo>()) info->GetIntPtr(InfoIntOption::DetailMode, &m_detailMode);
   }
   constexpr std::u16string_view kDetailModes[] = {u"", u"edit", u"gallery", u"galleryedit"};
   if (m_detailMode && *m_detailMode >= 0 && *m_detailMode < 4)

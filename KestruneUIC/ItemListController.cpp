@@ -2,13 +2,14 @@
 
 #include <cstring>
 
+#include "QuorPublished.h"
 #include "TextTools.h"
 #include "platform/taskmem.h"
 
 namespace kestruneuic {
 
 namespace {
-IKestruneInfo* PublishedInfo() { return FindReference<IKestruneInfo>(u"IKestruneInfo"); }
+IKestruneInfo* PublishedInfo() { return quor::Find<IKestruneInfo>(); }
 
 template <class T>
 T* TaskCopy(const std::vector<T>& values) {
@@ -20,7 +21,7 @@ T* TaskCopy(const std::vector<T>& values) {
 }  // namespace
 
 CKestruneItemListController::CKestruneItemListController()
-    : CKestruneItemListController(PublishedInfo(), FindReference<IKestruneTheme>(u"IKestruneTheme")) {}
+    : CKestruneItemListController(PublishedInfo(), quor::Find<IKestruneTheme>()) {}
 
 CKestruneItemListController::CKestruneItemListController(IKestruneInfo* info, IKestruneTheme* theme)
     : m_info(info), m_worker(info, theme) {
@@ -34,10 +35,10 @@ CKestruneItemListController::~CKestruneItemListController() {
 }
 
 HRESULT CKestruneItemListController::AttachLibrary() {
-  AttachReferences({FindReference<IKestruneDataLayer>(u"IKestruneDataLayer"),
-                    FindReference<IKestruneSQL>(u"IKestruneSQL"),
-                    FindReference<IKestruneTreeController>(u"IKestruneTreeController"),
-                    FindReference<IKestruneTagController>(u"IKestruneTagController")});
+  AttachReferences({quor::Find<IKestruneDataLayer>(),
+                    quor::Find<IKestruneSQL>(),
+                    quor::Find<IKestruneTreeController>(),
+                    quor::Find<IKestruneTagController>()});
   return S_OK;
 }
 

@@ -25,7 +25,7 @@ void CKestruneItemListControllerWT::ProcessRecords() {
   m_groupNames.clear();
   m_groupCounts.clear();
   m_rowById.clear();
-  RootPtr<IKestruneRecordHelper> helper = CreateObject<IKestruneRecordHelper>(u"KestruneDL", u"IKestruneRecordHelper");
+  quor::RootPtr<IKestruneRecordHelper> helper = quor::CreateObject<IKestruneRecordHelper>(u"KestruneDL", u"IKestruneRecordHelper");
   const int count = m_set ? std::max(LoadedCount(), 0) : 0;
   for (int row = 0; row < count; ++row) {
     if (IsStopRequested()) {  // a stopped pass leaves nothing half-indexed behind

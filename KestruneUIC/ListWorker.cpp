@@ -26,10 +26,10 @@ ListOptions::ListOptions(IKestruneInfo* info)
 
 CKestruneItemListControllerWT::CKestruneItemListControllerWT(IKestruneInfo* info, IKestruneTheme* theme)
     : m_options(info),
-      m_strings(CreateObject<IStringUtil>(u"QuorRTU", u"IStringUtil")),
-      m_collation(CreateObject<IStringCollation>(u"QuorRTU", u"IStringCollation")),
-      m_parser(CreateObject<IKestruneParser>(u"KestruneDL", u"IKestruneParser")),
-      m_fields(CreateObject<IKestruneDataLayerInfo>(u"KestruneDL", u"IKestruneDataLayerInfo")) {
+      m_strings(quor::CreateObject<IStringUtil>(u"QuorRTU", u"IStringUtil")),
+      m_collation(quor::CreateObject<IStringCollation>(u"QuorRTU", u"IStringCollation")),
+      m_parser(quor::CreateObject<IKestruneParser>(u"KestruneDL", u"IKestruneParser")),
+      m_fields(quor::CreateObject<IKestruneDataLayerInfo>(u"KestruneDL", u"IKestruneDataLayerInfo")) {
   m_icons.SetSources(nullptr, theme);
 }
 

@@ -22,7 +22,7 @@
 #include "IStringCollation.h"
 #include "IStringUtil.h"
 #include "IconWorker.h"
-#include "RootPtr.h"
+#include "QuorPtr.h"
 #include "StdThread.h"
 
 namespace kestruneuic {
@@ -126,10 +126,10 @@ private:
   IKestruneDataWorker* m_worker = nullptr;
   IKestruneRecordSet* m_set = nullptr;
   bool m_emptyList = false;
-  RootPtr<IStringUtil> m_strings;
-  RootPtr<IStringCollation> m_collation;
-  RootPtr<IKestruneParser> m_parser;
-  RootPtr<IKestruneDataLayerInfo> m_fields;
+  quor::RootPtr<IStringUtil> m_strings;
+  quor::RootPtr<IStringCollation> m_collation;
+  quor::RootPtr<IKestruneParser> m_parser;
+  quor::RootPtr<IKestruneDataLayerInfo> m_fields;
 
   std::vector<std::int64_t> m_ids;
   std::u16string m_searchText;

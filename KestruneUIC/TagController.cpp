@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "KestruneQueryIds.h"
-#include "RootPtr.h"
+#include "QuorPtr.h"
+#include "QuorPublished.h"
 #include "StoreCalls.h"
 #include "TextTools.h"
 #include "platform/text.h"
@@ -23,7 +24,7 @@ std::vector<std::u16string> TagLines(std::u16string_view text) {
   return lines;
 }
 
-IKestruneInfo* PublishedInfo() { return FindReference<IKestruneInfo>(u"IKestruneInfo"); }
+IKestruneInfo* PublishedInfo() { return quor::Find<IKestruneInfo>(); }
 }  // namespace
 
 void TagList::Assign(const std::map<std::u16string, int>& tags) {
@@ -47,8 +48,8 @@ CKestruneTagController::CKestruneTagController(IKestruneInfo* info) {
 }
 
 HRESULT CKestruneTagController::AttachLibrary() {
-  AttachReferences(FindReference<IKestruneDataLayer>(u"IKestruneDataLayer"), FindReference<IKestruneSQL>(u"IKestruneSQL"),
-                   FindReference<IKestruneItemListController>(u"IKestruneItemListController"));
+  AttachReferences(quor::Find<IKestruneDataLayer>(), quor::Find<IKestruneSQL>(),
+                   quor::Find<IKestruneItemListController>());
   return S_OK;
 }
 
@@ -214,11 +215,11 @@ HRESULT CKestruneTagController::EditSelectedItems(const std::function<void(IKest
   if (selected.empty()) return S_OK;
   WorkerLease worker(m_layer);
   if (!worker) return S_OK;
-  std::vector<RootPtr<IKestruneRecord>> edited;
+  std::vector<quor::RootPtr<IKestruneRecord>> edited;
   for (std::int64_t id : selected) {
     SetLease set(worker.get(), QUERY_ITEM_ATTACHMENTS, nullptr, Int64Parameter(id));
     if (set.Count() != 1) continue;
-    RootPtr<IKestruneRecord> copy = CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
+    quor::RootPtr<IKestruneRecord> copy = quor::CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
     if (!copy) continue;
     copy->CopyFrom(set.At(0), 1);
     change(copy.get());

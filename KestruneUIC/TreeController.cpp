@@ -1,6 +1,7 @@
 #include "TreeController.h"
 
 #include "KestruneQueryIds.h"
+#include "QuorPublished.h"
 #include "StoreCalls.h"
 #include "TextTools.h"
 #include "platform/text.h"
@@ -28,15 +29,15 @@ std::vector<std::u16string> StringList(UINT id) {
 }  // namespace
 
 CKestruneTreeController::CKestruneTreeController()
-    : CKestruneTreeController(FindReference<IKestruneInfo>(u"IKestruneInfo"), LocalNow) {}
+    : CKestruneTreeController(quor::Find<IKestruneInfo>(), LocalNow) {}
 
 CKestruneTreeController::CKestruneTreeController(IKestruneInfo* info, LocalClock clock)
     : m_info(info),
       m_organizeMode(OptionCell(info, InfoIntOption::OrganizeMode)),
       m_readOnly(OptionCell(info, InfoIntOption::ReadOnly)),
       m_clock(std::move(clock)),
-      m_strings(CreateObject<IStringUtil>(u"QuorRTU", u"IStringUtil")),
-      m_time(CreateObject<ITimeUtil>(u"QuorRTU", u"ITimeUtil")) {
+      m_strings(quor::CreateObject<IStringUtil>(u"QuorRTU", u"IStringUtil")),
+      m_time(quor::CreateObject<ITimeUtil>(u"QuorRTU", u"ITimeUtil")) {
   AdoptResourceModule();
   m_statusNames = StringList(507);
   m_rootNames = StringList(802);
@@ -65,7 +66,7 @@ NodeSet* CKestruneTreeController::Set(TREEKIND kind) {
 }
 
 HRESULT CKestruneTreeController::AttachLibrary() {
-  m_layer = FindReference<IKestruneDataLayer>(u"IKestruneDataLayer");
+  m_layer = quor::Find<IKestruneDataLayer>();
   return S_OK;
 }
 

@@ -15,7 +15,7 @@
 #include "IKestruneTreeController.h"
 #include "IStringUtil.h"
 #include "ITimeUtil.h"
-#include "RootPtr.h"
+#include "QuorPtr.h"
 #include "TreeNodes.h"
 
 namespace kestruneuic {
@@ -80,8 +80,8 @@ private:
   int* m_readOnly = nullptr;
   LocalClock m_clock;
   IKestruneDataLayer* m_layer = nullptr;
-  RootPtr<IStringUtil> m_strings;
-  RootPtr<ITimeUtil> m_time;
+  quor::RootPtr<IStringUtil> m_strings;
+  quor::RootPtr<ITimeUtil> m_time;
   std::vector<std::u16string> m_statusNames;
   std::vector<std::u16string> m_rootNames;
   std::vector<std::u16string> m_dateTexts;

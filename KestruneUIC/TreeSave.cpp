@@ -2,15 +2,15 @@
 #include <algorithm>
 
 #include "KestruneRecordType.h"
-#include "RootPtr.h"
+#include "QuorPtr.h"
 #include "StoreCalls.h"
 #include "TreeController.h"
 
 namespace kestruneuic {
 
 namespace {
-RootPtr<IKestruneRecord> CategoryRecord(const TreeNode& node) {
-  RootPtr<IKestruneRecord> record = CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
+quor::RootPtr<IKestruneRecord> CategoryRecord(const TreeNode& node) {
+  quor::RootPtr<IKestruneRecord> record = quor::CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
   if (!record) return record;
   record->SetType(RECORD_TYPE_CATEGORY);
   record->SetInt(KFIELD_CAT_ICON, node.info.icon);
@@ -32,7 +32,7 @@ void UseDefaultColumnsIfUnusable(TreeNode& node) {
 }
 
 // Writes the records with one call; an empty list is no write.
-bool WriteAll(std::vector<RootPtr<IKestruneRecord>>& records,
+bool WriteAll(std::vector<quor::RootPtr<IKestruneRecord>>& records,
               HRESULT (IKestruneDataWorker::*write)(IKestruneRecord**, int), IKestruneDataWorker* worker) {
   if (records.empty()) return true;
   std::vector<IKestruneRecord*> raw;
@@ -61,7 +61,7 @@ bool CKestruneTreeController::SaveSelectedCategory(IKestruneDataWorker* worker) 
   TreeNode* node = m_categories.Find(m_selection);
   if (!node) return true;
   UseDefaultColumnsIfUnusable(*node);
-  std::vector<RootPtr<IKestruneRecord>> records;
+  std::vector<quor::RootPtr<IKestruneRecord>> records;
   records.push_back(CategoryRecord(*node));
   return WriteAll(records, &IKestruneDataWorker::ModifyRecords, worker);
 }
@@ -73,7 +73,7 @@ bool CKestruneTreeController::SaveCategoryTable(IKestruneDataWorker* worker, con
                                                 const int* ids, const int* parents, const int* icons, int count) {
   if (count <= 0) return true;
   if (!names || !ids || !parents || !icons) return false;
-  std::vector<RootPtr<IKestruneRecord>> changed, added;
+  std::vector<quor::RootPtr<IKestruneRecord>> changed, added;
   std::set<int> kept;
   for (int i = 0; i < count; ++i) {
     kept.insert(ids[i]);

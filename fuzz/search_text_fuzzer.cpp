@@ -1,6 +1,7 @@
 // The search-text parser: any text the user types into the search box.
 #include "IKestruneParser.h"
 #include "IKestruneSQL.h"
+#include "QuorPublished.h"
 #include "fuzz_support.h"
 #include "platform/taskmem.h"
 #include "platform/variant.h"
@@ -12,7 +13,7 @@ IKestruneParser* parser = nullptr;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   parser = fuzz::Create<IKestruneParser>(u"KestruneDL", u"IKestruneParser");
   // The parser builds its WHERE text through the published filter builder.
-  QuorRegisterReference(u"IKestruneSQL", fuzz::Create<IKestruneSQL>(u"KestruneDL", u"IKestruneSQL"));
+  quor::Publish<IKestruneSQL>(fuzz::Create<IKestruneSQL>(u"KestruneDL", u"IKestruneSQL"));
   return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "IKestruneFrameNav.h"
 #include "IKestruneTagController.h"
 #include "IKestruneTreeController.h"
+#include "QuorPublished.h"
 #include "store_fixture.h"
 
 namespace cfgtest {
@@ -107,9 +108,9 @@ protected:
     App();
     pool = std::make_unique<FakePool>();
     tree = std::make_unique<FakeTree>(*pool);
-    QuorRegisterReference(u"IKestruneCtlPool", static_cast<IKestruneCtlPool*>(pool.get()));
-    QuorRegisterReference(u"IKestruneTreeController", static_cast<IKestruneTreeController*>(tree.get()));
-    QuorRegisterReference(u"IKestruneTagController", static_cast<IKestruneTagController*>(&tags));
+    quor::Publish<IKestruneCtlPool>(pool.get());
+    quor::Publish<IKestruneTreeController>(tree.get());
+    quor::Publish<IKestruneTagController>(&tags);
     store = NewStore();
     organizeMode = &Cell(store.get(), InfoIntOption::OrganizeMode);
     nav = NewHistory();

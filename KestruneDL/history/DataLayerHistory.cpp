@@ -6,6 +6,7 @@
 #include "IKestruneDataLayer.h"
 #include "IKestruneRecordSet.h"
 #include "KestruneQueryIds.h"
+#include "QuorPublished.h"
 #include "Record.h"
 #include "TextParts.h"
 #include "platform/resource.h"
@@ -23,7 +24,7 @@ enum : std::size_t { kSeveralInserted, kSeveralModified, kRemoved, kOneInserted,
 class WorkerLease {
 public:
   WorkerLease() {
-    if (SUCCEEDED(QuorFind(u"IKestruneDataLayer", &m_layer)) && m_layer &&
+    if ((m_layer = quor::Find<IKestruneDataLayer>()) &&
         FAILED(m_layer->AcquireDataWorker(&m_worker)))
       m_worker = nullptr;
   }
@@ -39,8 +40,8 @@ private:
   IKestruneDataWorker* m_worker = nullptr;
 };
 
-RootPtr<IKestruneRecord> NewRecord(int type) {
-  RootPtr<IKestruneRecord> record(
+quor::RootPtr<IKestruneRecord> NewRecord(int type) {
+  quor::RootPtr<IKestruneRecord> record(
       static_cast<IKestruneRecord*>(QuorNewObject<CKestruneRecord, IKestruneRecord>()));
   record->SetType(type);
   return record;
@@ -96,7 +97,7 @@ bool TakesStoredImages(HistoryKind kind, bool undoEntry) {
 }  // namespace
 
 CKestruneDataLayerHistory::CKestruneDataLayerHistory() {
-  const RootPtr<IStringUtil> util = CreateStringUtil();
+  const quor::RootPtr<IStringUtil> util = CreateStringUtil();
   HMODULE resource = nullptr;
   QuorGetResource(&resource);
   m_formats = LoadParts(util.get(), resource, {1206, 1207});

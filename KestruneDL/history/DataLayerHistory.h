@@ -8,7 +8,7 @@
 
 #include "IKestruneDataLayerHistory.h"
 #include "IKestruneDataWorker.h"
-#include "RootPtr.h"
+#include "QuorPtr.h"
 
 namespace kestrunedl {
 
@@ -27,7 +27,7 @@ private:
   // One image of a record: its id only, or the item as it was stored. An
   // image that could not be read is never written to the store.
   struct Image {
-    RootPtr<IKestruneRecord> record;
+    quor::RootPtr<IKestruneRecord> record;
     bool readable = false;
   };
   struct Entry {

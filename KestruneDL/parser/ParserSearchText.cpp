@@ -6,6 +6,7 @@
 #include "IKestruneSQL.h"
 #include "KestruneQueryIds.h"
 #include "Parser.h"
+#include "QuorPublished.h"
 #include "SqlBuilderCore.h"
 #include "platform/taskmem.h"
 #include "platform/text.h"
@@ -148,8 +149,8 @@ HRESULT CKestruneParser::ParseSearchText(const char16_t* text, int* queryId, cha
   }
   if (alternatives.empty()) return E_FAIL;
 
-  IKestruneSQL* builder = nullptr;
-  if (FAILED(QuorFind(u"IKestruneSQL", &builder)) || !builder) return E_FAIL;
+  IKestruneSQL* builder = quor::Find<IKestruneSQL>();
+  if (!builder) return E_FAIL;
   std::vector<const char*> texts;
   for (const auto& a : alternatives) texts.push_back(a.c_str());
   char* built = nullptr;

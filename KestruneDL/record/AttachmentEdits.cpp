@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "KestruneAttachments.h"
-#include "RootPtr.h"
+#include "OwnObjects.h"
 #include "TextParts.h"
 #include "platform/taskmem.h"
 
@@ -20,7 +20,7 @@ using Digest = std::array<BYTE, kestrune::kAttachmentChecksumSize>;
 constexpr std::uintmax_t kMaxAttachmentFileSize = 0x7FFFFFFF;
 
 bool ComputeDigest(const void* bytes, int size, Digest* digest) {
-  const RootPtr<IStringUtil> util = CreateStringUtil();
+  const quor::RootPtr<IStringUtil> util = CreateStringUtil();
   if (!util) return false;
   BYTE* result = nullptr;
   int length = 0;
@@ -130,7 +130,7 @@ bool RemoveAttachmentById(IKestruneRecord* item, int attachmentId) {
   const bool hasAttachments = lists.count > 0;
   if (hasAttachments && (!lists.idsUsable || !lists.typesUsable)) return false;
 
-  RootPtr<IKestruneRecord> scratch = CreateOwn<IKestruneRecord>(u"IKestruneRecord");
+  quor::RootPtr<IKestruneRecord> scratch = CreateOwn<IKestruneRecord>(u"IKestruneRecord");
   if (!scratch) return false;
   scratch->SetType(RECORD_TYPE_ITEM);
   scratch->CopyFrom(item, 0);

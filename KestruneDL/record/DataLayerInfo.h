@@ -7,7 +7,7 @@
 
 #include "IKestruneDataLayerInfo.h"
 #include "IStringUtil.h"
-#include "RootPtr.h"
+#include "QuorPtr.h"
 
 namespace kestrunedl {
 
@@ -25,7 +25,7 @@ public:
   HRESULT GetIndexOfFieldId(FieldId id, int* sortIndex) override;
 
 private:
-  RootPtr<IStringUtil> m_stringUtil;
+  quor::RootPtr<IStringUtil> m_stringUtil;
   std::map<FieldId, std::u16string> m_names;
 };
 

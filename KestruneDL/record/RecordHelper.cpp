@@ -5,6 +5,7 @@
 #include "AttachmentEdits.h"
 #include "IKestruneDataLayerInfo.h"
 #include "ModuleResource.h"
+#include "OwnObjects.h"
 #include "StatusText.h"
 #include "TextParts.h"
 #include "platform/oledate.h"
@@ -79,11 +80,11 @@ HRESULT CKestruneRecordHelper::AppendChangeNote(int kind, IKestruneRecord* item)
   std::u16string value;
   FieldId field = 0;
   if (!ChangeNoteParts(kind, item, &value, &field)) return S_OK;
-  const RootPtr<IKestruneDataLayerInfo> catalogue = CreateOwn<IKestruneDataLayerInfo>(u"IKestruneDataLayerInfo");
+  const quor::RootPtr<IKestruneDataLayerInfo> catalogue = CreateOwn<IKestruneDataLayerInfo>(u"IKestruneDataLayerInfo");
   const char16_t* name = nullptr;
   if (!catalogue || FAILED(catalogue->GetFieldName(field, 0, &name))) return S_OK;
 
-  const RootPtr<IStringUtil> util = CreateStringUtil();
+  const quor::RootPtr<IStringUtil> util = CreateStringUtil();
   const std::u16string line =
       FormatOrEmpty(LoadModuleString(kChangeNoteString), ShortDate(util.get(), m_today()), name, value);
   if (line.empty()) return S_OK;

@@ -61,7 +61,7 @@ std::u16string UpperCase(const std::u16string& text) {
 
 std::u16string StatusText(int status, const char16_t* customStatus, const char16_t* statusTarget, DATE beginDate,
                           DATE endDate, bool detailed) {
-  const RootPtr<IStringUtil> util = CreateStringUtil();
+  const quor::RootPtr<IStringUtil> util = CreateStringUtil();
   const std::vector<std::u16string> formats = Parts(util.get(), kStatusFormatsString);
   const std::u16string begin = ShortDate(util.get(), beginDate);
   const std::u16string end = ShortDate(util.get(), endDate);

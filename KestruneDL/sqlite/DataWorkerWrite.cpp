@@ -6,6 +6,7 @@
 #include "DataWorker.h"
 #include "IKestruneDataLayerHistory.h"
 #include "KestruneAttachments.h"
+#include "QuorPublished.h"
 #include "Record.h"
 #include "SQLiteSchema.h"
 #include "platform/diag.h"
@@ -364,8 +365,7 @@ HRESULT CKestruneDataWorker::RemoveRecords(int recordType, const std::int64_t* i
 }
 
 void CKestruneDataWorker::FeedHistory(IKestruneRecord** records, int count, std::int32_t kind) {
-  IKestruneDataLayerHistory* history = nullptr;
-  if (SUCCEEDED(QuorFind(u"IKestruneDataLayerHistory", &history)) && history) {
+  if (IKestruneDataLayerHistory* history = quor::Find<IKestruneDataLayerHistory>()) {
     history->RecordOperation(records, count, kind);
   }
 }

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "../RootPtr.h"
+#include "QuorPtr.h"
 #include "IKestruneRecord.h"
 #include "IKestruneRecordSet.h"
 #include "platform/diag.h"
 
 namespace dltest {
 
-using kestrunedl::RootPtr;
+using quor::RootPtr;
 
 template <class T>
 RootPtr<T> Create(const char16_t* interfaceName) {

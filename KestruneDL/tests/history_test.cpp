@@ -3,6 +3,7 @@
 
 #include "IKestruneDataLayerHistory.h"
 #include "KestruneAttachments.h"
+#include "QuorPublished.h"
 #include "memory_store.h"
 
 using namespace dltest;
@@ -15,11 +16,11 @@ class UndoHistory : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_EQ(QuorLoadResource(u"KestruneDLTestRes"), S_OK);
-    ASSERT_EQ(QuorRegisterReference(u"IKestruneDataLayer", static_cast<IKestruneDataLayer*>(&layer)), S_OK);
+    ASSERT_EQ(quor::Publish<IKestruneDataLayer>(&layer), S_OK);
     history = Create<IKestruneDataLayerHistory>(u"IKestruneDataLayerHistory");
   }
   void TearDown() override {
-    QuorRemoveReference(u"IKestruneDataLayer");
+    quor::Unpublish<IKestruneDataLayer>();
     EXPECT_EQ(layer.workersOut, 0);
     EXPECT_EQ(layer.worker.setsOut, 0);
   }
@@ -194,7 +195,7 @@ TEST_F(UndoHistory, StopsAtTheFirstFailedWorkerCall) {
 }
 
 TEST_F(UndoHistory, WithoutAPublishedLayerNothingIsRecorded) {
-  QuorRemoveReference(u"IKestruneDataLayer");
+  quor::Unpublish<IKestruneDataLayer>();
   auto record = NewRecord(RECORD_TYPE_ITEM);
   IKestruneRecord* records[] = {record.get()};
   EXPECT_EQ(history->RecordOperation(records, 1, HISTORY_INSERT), S_OK);

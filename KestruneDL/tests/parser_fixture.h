@@ -7,6 +7,7 @@
 
 #include "IKestruneParser.h"
 #include "IKestruneSQL.h"
+#include "QuorPublished.h"
 #include "dl_fixture.h"
 #include "platform/testing/temp_folder.h"
 
@@ -20,9 +21,9 @@ inline RootPtr<IKestruneParser> NewParser() { return dltest::Create<IKestrunePar
 class PublishedBuilder {
 public:
   PublishedBuilder() : builder_(dltest::Create<IKestruneSQL>(u"IKestruneSQL")) {
-    QuorRegisterReference(u"IKestruneSQL", builder_.get());
+    quor::Publish<IKestruneSQL>(builder_.get());
   }
-  ~PublishedBuilder() { QuorRemoveReference(u"IKestruneSQL"); }
+  ~PublishedBuilder() { quor::Unpublish<IKestruneSQL>(); }
 
 private:
   RootPtr<IKestruneSQL> builder_;

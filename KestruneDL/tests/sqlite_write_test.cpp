@@ -2,6 +2,7 @@
 // transactions, the undo-history feed, raw SQL and attached connections.
 #include "IKestruneDataLayerHistory.h"
 #include "KestruneAttachments.h"
+#include "QuorPublished.h"
 #include "sqlite_support.h"
 
 namespace sqlitetest {
@@ -43,7 +44,7 @@ protected:
     file_ = MakeLibrary("write.kestrune", "golden.sql");
   }
   void TearDown() override {
-    QuorRemoveReference(u"IKestruneDataLayerHistory");
+    quor::Unpublish<IKestruneDataLayerHistory>();
     for (IKestruneRecord* record : made_) record->Release();
     SQLiteStoreTest::TearDown();
   }
@@ -236,7 +237,7 @@ TEST_F(SQLiteWriteTest, FailedWritesAreRolledBackAndReported) {
   Db(file_).Exec("CREATE TRIGGER refuse BEFORE INSERT ON KESTRUNE_RECORDS WHEN NEW.TITLE = 'bad' "
                  "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
   RecordingHistory history;
-  QuorRegisterReference(u"IKestruneDataLayerHistory", &history);
+  quor::Publish<IKestruneDataLayerHistory>(&history);
   IKestruneRecord* good = NewItem(u"good");
   SetAttachments(good, {{1}});
   IKestruneRecord* bad = NewItem(u"bad");
@@ -288,7 +289,7 @@ TEST_F(SQLiteWriteTest, ManagedTransactionIsOpenedAndClosedOnce) {
 
 TEST_F(SQLiteWriteTest, HistoryIsFedUnlessSuppressed) {
   RecordingHistory history;
-  QuorRegisterReference(u"IKestruneDataLayerHistory", &history);
+  quor::Publish<IKestruneDataLayerHistory>(&history);
   IKestruneRecord* item = NewItem(u"fed");
   ASSERT_EQ(Worker()->InsertRecords(&item, 1), S_OK);
   ASSERT_EQ(Worker()->ModifyRecords(&item, 1), S_OK);
@@ -316,8 +317,8 @@ TEST_F(SQLiteWriteTest, HistoryIsFedUnlessSuppressed) {
 TEST_F(SQLiteWriteTest, UndoHistoryReplaysThroughTheStore) {
   IKestruneDataLayerHistory* history = nullptr;
   ASSERT_EQ(QuorCreate(u"KestruneDL", u"IKestruneDataLayerHistory", &history), S_OK);
-  QuorRegisterReference(u"IKestruneDataLayer", layer_);
-  QuorRegisterReference(u"IKestruneDataLayerHistory", history);
+  quor::Publish<IKestruneDataLayer>(layer_);
+  quor::Publish<IKestruneDataLayerHistory>(history);
 
   IKestruneRecord* fresh = NewItem(u"Fresh");
   ASSERT_EQ(Worker()->InsertRecords(&fresh, 1), S_OK);
@@ -337,8 +338,8 @@ TEST_F(SQLiteWriteTest, UndoHistoryReplaysThroughTheStore) {
   }
   EXPECT_EQ(Scalar("SELECT count(*) FROM KESTRUNE_ATTACHMENTS WHERE RECORDID = 1;"), "3");
 
-  QuorRemoveReference(u"IKestruneDataLayer");
-  QuorRemoveReference(u"IKestruneDataLayerHistory");
+  quor::Unpublish<IKestruneDataLayer>();
+  quor::Unpublish<IKestruneDataLayerHistory>();
   history->Release();
 }
 

@@ -5,6 +5,7 @@
 
 #include "IKestruneSQL.h"
 #include "KestruneAttachments.h"
+#include "QuorPublished.h"
 #include "pg_support.h"
 #include "platform/text.h"
 
@@ -293,9 +294,9 @@ TEST_F(PgWriteTest, LendingModel) {
   // Copies with their current loans, ordered by title and copy number.
   IKestruneSQL* builder = nullptr;
   ASSERT_EQ(QuorCreate(u"KestruneDLPG", u"IKestruneSQL", &builder), S_OK);
-  ASSERT_EQ(QuorRegisterReference(u"IKestruneSQL", builder), S_OK);
+  ASSERT_EQ(quor::Publish<IKestruneSQL>(builder), S_OK);
   ASSERT_EQ(worker->AcquireRecordSet(&set, QUERY_COPIES, nullptr, Int64Parameters({item, item + 50})), S_OK);
-  QuorRemoveReference(u"IKestruneSQL");
+  quor::Unpublish<IKestruneSQL>();
   builder->Release();
   ASSERT_EQ(CountOf(set), 3);
   std::vector<std::u16string> rows;

@@ -21,6 +21,7 @@
 #include "IKestruneSQL.h"
 #include "IKestruneTheme.h"
 #include "KestrunePseudoUrl.h"
+#include "QuorPublished.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/text.h"
 #include "socket_client.h"
@@ -61,9 +62,9 @@ struct World {
     const std::u16string connection = u"N|" + (home / "library.kdb").u16string();
     int result = 0;
     layer->Open(connection.c_str(), &result);
-    QuorRegisterReference(u"IKestruneTheme", theme);
-    QuorRegisterReference(u"IKestruneSQL", sql);
-    QuorRegisterReference(u"IKestruneDataLayer", layer);
+    quor::Publish<IKestruneTheme>(theme);
+    quor::Publish<IKestruneSQL>(sql);
+    quor::Publish<IKestruneDataLayer>(layer);
     ids = FillLibrary();
     server = Create<IKestrunePipeServer>(u"KestruneDS", u"IKestrunePipeServer");
     server->Start();

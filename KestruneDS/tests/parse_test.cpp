@@ -6,6 +6,7 @@
 #include "IKestruneSQL.h"
 #include "KestrunePseudoUrl.h"
 #include "KestruneQueryIds.h"
+#include "QuorPublished.h"
 #include "ds_environment.h"
 #include "platform/taskmem.h"
 
@@ -17,7 +18,7 @@ const std::string kHost = "/" DATA_SERVER_HOST;
 // The WHERE text the filter builder writes for `count` item ids.
 std::string Where(int count, int tail) {
   IKestruneSQL* sql = nullptr;
-  QuorFind(u"IKestruneSQL", &sql);
+  sql = quor::Find<IKestruneSQL>();
   char* where = nullptr;
   sql->BuildWhere(SQLFILTER_ITEMIDS, tail, &count, 1, nullptr, 0, nullptr, 0, &where);
   std::string text = where;

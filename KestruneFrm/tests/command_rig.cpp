@@ -4,6 +4,7 @@
 
 #include "IKestruneDataWorker.h"
 #include "IKestruneRecord.h"
+#include "QuorPublished.h"
 #include "platform/text.h"
 #include "platform/ui/modal.h"
 
@@ -193,8 +194,8 @@ void CommandRig::SetUpTestSuite() {
   layer = quor::CreateObject<IKestruneDataLayer>(u"KestruneDL", u"IKestruneDataLayer").release();
   history = quor::CreateObject<IKestruneDataLayerHistory>(u"KestruneDL", u"IKestruneDataLayerHistory").release();
   fields = quor::CreateObject<IKestruneDataLayerInfo>(u"KestruneDL", u"IKestruneDataLayerInfo").release();
-  QuorRegisterReference(u"IKestruneDataLayer", layer);
-  QuorRegisterReference(u"IKestruneDataLayerHistory", history);
+  quor::Publish<IKestruneDataLayer>(layer);
+  quor::Publish<IKestruneDataLayerHistory>(history);
 }
 
 void CommandRig::SetUp() {

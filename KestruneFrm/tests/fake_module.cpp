@@ -15,6 +15,7 @@
 #include "IKestrunePipeServer.h"
 #include "IKestruneTheme.h"
 #include "ISysInfo.h"
+#include "QuorPublished.h"
 #include "platform/diag.h"
 #include "platform/text.h"
 
@@ -169,10 +170,10 @@ IRoot* MakeObject(const std::u16string& module, const std::u16string& name) {
     pool.m_name = u"IKestruneCtlPool";
     tags.m_name = u"IKestruneTagController";
     tree.m_name = u"IKestruneTreeController";
-    QuorRegisterReference(u"IKestruneCtlPool", &pool);
-    QuorRegisterReference(u"IKestruneTagController", &tags);
-    QuorRegisterReference(u"IKestruneTreeController", &tree);
-    QuorRegisterReference(u"IKestruneItemListController", Make<FakeList>(u"IKestruneItemListController"));
+    quor::Publish<IKestruneCtlPool>(&pool);
+    quor::Publish<IKestruneTagController>(&tags);
+    quor::Publish<IKestruneTreeController>(&tree);
+    quor::Publish<IKestruneItemListController>(Make<FakeList>(u"IKestruneItemListController"));
     return Make<FakeClient>(name);
   }
   static const std::map<std::u16string, std::u16string> kPlain = {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "IKestruneFrame.h"
+#include "QuorPublished.h"
 #include "frame_test_support.h"
 #include "platform/ui/modal.h"
 
@@ -32,7 +33,7 @@ TEST(FrameComponentTest, StartsInitialisesAndClosesOnACancelledConnection) {
   EXPECT_EQ(frame->AddRef(), 2u);
   EXPECT_EQ(frame->Release(), 1u);
 
-  IKestruneInfo* info = quor::FindReference<IKestruneInfo>(u"IKestruneInfo");
+  IKestruneInfo* info = quor::Find<IKestruneInfo>();
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(IntCell(info, InfoIntOption::Edition), 2);
   SetBufferText(info, InfoBufferOption::ThemeFile, u"NotInstalled.ktp");
@@ -47,7 +48,7 @@ TEST(FrameComponentTest, StartsInitialisesAndClosesOnACancelledConnection) {
         u"IKestruneFrameNav"}) {
     EXPECT_NE(quor::FindReference<IRoot>(name), nullptr) << QString::fromStdU16String(name).toStdString();
   }
-  EXPECT_EQ(quor::FindReference<IKestruneFrame>(u"IKestruneFrame"), frame);
+  EXPECT_EQ(quor::Find<IKestruneFrame>(), frame);
 
   void* hooks[3] = {nullptr, nullptr, &refused};
   EXPECT_EQ(frame->GetLoopHook(1, &hooks[0]), S_OK);

@@ -2,6 +2,7 @@
 // scripts/with-postgres.sh; skipped without one): items with a copy lent now.
 #include "IKestruneSQL.h"
 #include "ItemCopies.h"
+#include "QuorPublished.h"
 #include "pg_support.h"
 
 namespace kestrunefrm::test {
@@ -38,12 +39,12 @@ TEST_F(LoanCountTest, ItemsWithACopyLentNowAreCountedOnce) {
   // The copies' query reads the item ids through the published filter builder.
   IKestruneSQL* builder = nullptr;
   ASSERT_EQ(QuorCreate(u"KestruneDLPG", u"IKestruneSQL", &builder), S_OK);
-  ASSERT_EQ(QuorRegisterReference(u"IKestruneSQL", builder), S_OK);
+  ASSERT_EQ(quor::Publish<IKestruneSQL>(builder), S_OK);
   const std::int64_t all[] = {twice, returned, idle};
   EXPECT_EQ(CountItemsOnLoan(worker, all), 1);
   EXPECT_EQ(CountItemsOnLoan(worker, std::span(all).subspan(1)), 0);
   EXPECT_EQ(CountItemsOnLoan(nullptr, all), 0);
-  QuorRemoveReference(u"IKestruneSQL");
+  quor::Unpublish<IKestruneSQL>();
   builder->Release();
 }
 

@@ -13,6 +13,7 @@
 #include "IKestruneCtlPool.h"
 #include "IKestruneFrame.h"
 #include "KestrunePseudoUrl.h"
+#include "QuorPublished.h"
 #include "platform/ui/message.h"
 
 namespace kestrunesp {
@@ -38,7 +39,7 @@ void SendToFrameLater(UINT message, WPARAM wParam, std::optional<std::u16string>
   QMetaObject::invokeMethod(
       QCoreApplication::instance(),
       [message, wParam, text = std::move(text)] {
-        auto* frame = quor::FindReference<IKestruneFrame>(u"IKestruneFrame");
+        auto* frame = quor::Find<IKestruneFrame>();
         HWND window = nullptr;
         if (!frame || FAILED(frame->GetWindowHandle(&window)) || !window) return;
         plat::BstrHolder bstr(text ? plat::AllocBstr(*text) : nullptr);
@@ -185,7 +186,7 @@ void Self::OpenItemLinkMenu() { SendToFrameLater(WM_FRAME_ITEMLINKMENU, 0); }
 
 VARIANT_BOOL Self::ImportResult_Select(LONG index, VARIANT_BOOL state) {
   VARIANT_BOOL value = state;
-  auto* pool = quor::FindReference<IKestruneCtlPool>(u"IKestruneCtlPool");
+  auto* pool = quor::Find<IKestruneCtlPool>();
   HWND pane = nullptr;
   if (pool && SUCCEEDED(pool->GetControlWindow(CTLKIND_BOTTOMPANE, IDC_BOTTOMPANE, &pane)))
     pool->SendControlMessage(CTLKIND_BOTTOMPANE, IDC_BOTTOMPANE, UWM_PANE_IMPORTRESULT, static_cast<WPARAM>(index),

@@ -61,8 +61,8 @@ void SplitCustomFields(std::u16string_view text, TextList* names, TextList* valu
 }
 
 CExportFieldWriter::CExportFieldWriter()
-    : m_strings(CreateObject<IStringUtil>(u"QuorRTU", u"IStringUtil")),
-      m_helper(CreateObject<IKestruneRecordHelper>(u"KestruneDL", u"IKestruneRecordHelper")) {}
+    : m_strings(quor::CreateObject<IStringUtil>(u"QuorRTU", u"IStringUtil")),
+      m_helper(quor::CreateObject<IKestruneRecordHelper>(u"KestruneDL", u"IKestruneRecordHelper")) {}
 
 void CExportFieldWriter::Write(IKestruneRecord* record, const std::vector<FieldId>& fields, CExporterBase& writer,
                                bool pictures, std::int64_t* priceSum) {

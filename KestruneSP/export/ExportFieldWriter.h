@@ -31,8 +31,8 @@ private:
   void WriteDate(IKestruneRecord* record, FieldId id, CExporterBase& writer);
   void WriteReviews(IKestruneRecord* record, CExporterBase& writer);
 
-  RootPtr<IStringUtil> m_strings;
-  RootPtr<IKestruneRecordHelper> m_helper;
+  quor::RootPtr<IStringUtil> m_strings;
+  quor::RootPtr<IKestruneRecordHelper> m_helper;
   std::map<std::int32_t, std::u16string> m_categories;
 };
 

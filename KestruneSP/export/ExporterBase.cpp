@@ -7,7 +7,7 @@
 namespace kestrunesp {
 
 CExporterBase::CExporterBase()
-    : m_fields(CreateObject<IKestruneDataLayerInfo>(u"KestruneDL", u"IKestruneDataLayerInfo")) {}
+    : m_fields(quor::CreateObject<IKestruneDataLayerInfo>(u"KestruneDL", u"IKestruneDataLayerInfo")) {}
 
 const char16_t* CExporterBase::FieldName(FieldId id) {
   const char16_t* name = nullptr;

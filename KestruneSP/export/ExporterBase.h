@@ -8,7 +8,7 @@
 #include "ExportText.h"
 #include "IKestruneDataLayerInfo.h"
 #include "IKestruneRecord.h"
-#include "RootPtr.h"
+#include "QuorPtr.h"
 
 namespace kestrunesp {
 
@@ -60,7 +60,7 @@ protected:
   std::u16string m_wide;
 
 private:
-  RootPtr<IKestruneDataLayerInfo> m_fields;
+  quor::RootPtr<IKestruneDataLayerInfo> m_fields;
 };
 
 // Base of the writers that lay the records out as a table of named columns.

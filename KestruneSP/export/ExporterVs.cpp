@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <vector>
 
+#include "QuorPublished.h"
 #include "platform/taskmem.h"
 #include "platform/variant.h"
 
@@ -33,7 +34,7 @@ int Scale(int value, int zoom) { return static_cast<int>(static_cast<long long>(
 
 }  // namespace
 
-CExporterVs::CExporterVs() { QuorFind(u"IKestruneTheme", &m_theme); }
+CExporterVs::CExporterVs() : m_theme(quor::Find<IKestruneTheme>()) {}
 
 bool CExporterVs::LoadCellSizes() {
   int package = -1;

@@ -12,6 +12,7 @@
 #include "IKestruneRecordSet.h"
 #include "IKestruneSQL.h"
 #include "KestruneQueryIds.h"
+#include "QuorPublished.h"
 #include "platform/format.h"
 #include "platform/resource.h"
 #include "platform/taskmem.h"
@@ -73,11 +74,10 @@ SAFEARRAY* IdParameters(const std::int64_t* ids, int count, VARTYPE type) {
 }  // namespace
 
 CKestruneExport::CKestruneExport()
-    : m_collation(CreateObject<IStringCollation>(u"QuorRTU", u"IStringCollation")),
-      m_fieldCatalogue(CreateObject<IKestruneDataLayerInfo>(u"KestruneDL", u"IKestruneDataLayerInfo")) {
-  QuorFind(u"IKestruneDataLayer", &m_dataLayer);
-  IKestruneInfo* options = nullptr;
-  if (SUCCEEDED(QuorFind(u"IKestruneInfo", &options)) && options)
+    : m_collation(quor::CreateObject<IStringCollation>(u"QuorRTU", u"IStringCollation")),
+      m_fieldCatalogue(quor::CreateObject<IKestruneDataLayerInfo>(u"KestruneDL", u"IKestruneDataLayerInfo")) {
+  m_dataLayer = quor::Find<IKestruneDataLayer>();
+  if (IKestruneInfo* options = quor::Find<IKestruneInfo>())
     options->GetIntPtr(InfoIntOption::CollationOption, &m_collationOption);
 }
 
@@ -158,15 +158,15 @@ void CKestruneExport::LoadCategoryNames() {
 
 bool CKestruneExport::BuildQuery(EXPORTSOURCE source, const std::int64_t* ids, int count, char** where,
                                  SAFEARRAY** parameters) {
-  IKestruneSQL* sql = nullptr;
-  if (FAILED(QuorFind(u"IKestruneSQL", &sql)) || !sql) return false;
+  IKestruneSQL* sql = quor::Find<IKestruneSQL>();
+  if (!sql) return false;
   std::int64_t* selection = nullptr;
   int kind = 0;
   if (source == EXPORTSOURCE_SELECTION) {
     // The export runs on its own thread: it takes a copy of the selection.
-    IKestruneItemListController* list = nullptr;
+    IKestruneItemListController* list = quor::Find<IKestruneItemListController>();
     count = 0;
-    if (SUCCEEDED(QuorFind(u"IKestruneItemListController", &list)) && list) list->CopySelection(1, &selection, &count);
+    if (list) list->CopySelection(1, &selection, &count);
     ids = selection;
     kind = SQLFILTER_ITEMIDS;
   } else if (source == EXPORTSOURCE_CATEGORIES) {
@@ -326,7 +326,7 @@ void CKestruneExport::WriteRecord(IKestruneRecord* record) {
 void CKestruneExport::WriteTotalRow() {
   const bool table = m_format == EXPORTFORMAT_CSV || (m_format == EXPORTFORMAT_HTML && !m_htmlGrid);
   if (!table || m_priceSum <= 0) return;
-  RootPtr<IKestruneRecord> total = CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
+  quor::RootPtr<IKestruneRecord> total = quor::CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
   if (!total) return;
   total->SetType(RECORD_TYPE_ITEM);
   total->SetString(KFIELD_LISTPRICE, kestrune::FormatMoney(m_priceSum).c_str());

@@ -48,8 +48,8 @@ private:
 
   IKestruneDataLayer* m_dataLayer = nullptr;  // not owned
   int* m_collationOption = nullptr;
-  RootPtr<IStringCollation> m_collation;
-  RootPtr<IKestruneDataLayerInfo> m_fieldCatalogue;
+  quor::RootPtr<IStringCollation> m_collation;
+  quor::RootPtr<IKestruneDataLayerInfo> m_fieldCatalogue;
   CExportFieldWriter m_fieldWriter;
 
   CExporterRtf m_rtf;

@@ -17,6 +17,7 @@
 #include "IKestruneExport.h"
 #include "IKestruneSQL.h"
 #include "KestruneRecordType.h"
+#include "QuorPublished.h"
 #include "platform/diag.h"
 #include "platform/text.h"
 
@@ -60,8 +61,8 @@ struct Setup {
     sql = Create<IKestruneSQL>(u"KestruneDL", u"IKestruneSQL");
     int result = 0;
     layer->Open((u"N|" + plat::Utf8ToUtf16(dir.filePath("bench.kdb").toStdString())).c_str(), &result);
-    QuorRegisterReference(u"IKestruneDataLayer", layer);
-    QuorRegisterReference(u"IKestruneSQL", sql);
+    quor::Publish<IKestruneDataLayer>(layer);
+    quor::Publish<IKestruneSQL>(sql);
     IKestruneDataWorker* worker = nullptr;
     layer->AcquireDataWorker(&worker);
     for (int i = 0; i < kItems; ++i) records.push_back(NewItem(i));

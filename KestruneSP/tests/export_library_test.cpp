@@ -15,6 +15,7 @@
 #include "IKestruneSQL.h"
 #include "IStringCollation.h"
 #include "IKestruneTheme.h"
+#include "QuorPublished.h"
 #include "export_fixture.h"
 #include "platform/variant.h"
 
@@ -65,9 +66,9 @@ protected:
     const std::u16string connection = u"N|" + sptest::U16(m_dir.filePath("library.kdb"));
     ASSERT_EQ(m_layer->Open(connection.c_str(), &result), S_OK);
     ASSERT_EQ(result, OPEN_OK);
-    QuorRegisterReference(u"IKestruneDataLayer", m_layer.get());
-    QuorRegisterReference(u"IKestruneSQL", m_sql.get());
-    QuorRegisterReference(u"IKestruneTheme", m_theme.get());
+    quor::Publish<IKestruneDataLayer>(m_layer.get());
+    quor::Publish<IKestruneSQL>(m_sql.get());
+    quor::Publish<IKestruneTheme>(m_theme.get());
     ASSERT_EQ(m_theme->LoadThemes(), S_OK);
     ASSERT_EQ(m_theme->SelectTheme(KESTRUNE_DEFAULT_THEME, 0), S_OK);
     IKestruneInfo* info = nullptr;

@@ -17,6 +17,7 @@
 #include <set>
 
 #include "ExportWizard.h"
+#include "QuorPublished.h"
 #include "import/FieldSetOrder.h"
 #include "IKestruneInfo.h"
 #include "IKestruneItemListController.h"
@@ -151,7 +152,7 @@ void CPageExportShelf::ShowSizes() {
   int height = 0;
   int package = -1;
   int scheme = -1;
-  auto* theme = quor::FindReference<IKestruneTheme>(u"IKestruneTheme");
+  auto* theme = quor::Find<IKestruneTheme>();
   SAFEARRAY* texts = nullptr;
   SAFEARRAY* numbers = nullptr;
   SAFEARRAY* groups = nullptr;
@@ -269,13 +270,13 @@ void CPageExportScope::OnCreate() {
   layout->addWidget(m_link, 0, Qt::AlignLeft);
   layout->addWidget(m_selected);
   layout->addStretch(1);
-  if (auto* tree = quor::FindReference<IKestruneTreeController>(u"IKestruneTreeController")) {
+  if (auto* tree = quor::Find<IKestruneTreeController>()) {
     const char16_t* name = nullptr;
     TREENODEINFO* info = nullptr;
     if (SUCCEEDED(tree->GetNode(TREEKIND_CATEGORY, m_state.categoryId, &name, &info)) && name)
       m_link->setText(QString::fromUtf16(name));
   }
-  if (auto* list = quor::FindReference<IKestruneItemListController>(u"IKestruneItemListController")) {
+  if (auto* list = quor::Find<IKestruneItemListController>()) {
     const std::int64_t* ids = nullptr;
     int count = 0;
     if (SUCCEEDED(list->GetSelection(1, &ids, &count)) && ids) m_state.selection.assign(ids, ids + count);

@@ -10,6 +10,7 @@
 #include "IKestruneDataLayer.h"
 #include "IKestruneExport.h"
 #include "IKestruneTreeController.h"
+#include "QuorPublished.h"
 #include "panes/PaneDialog.h"
 #include "QuorPtr.h"
 #include "platform/ui/open_file.h"
@@ -26,7 +27,7 @@ constexpr UINT IDS_EXPORTBROKEN = 3072;
 // The title of the pages: the open library's, from its connection text.
 QString OpenLibraryTitle() {
   const char16_t* connection = nullptr;
-  auto* layer = quor::FindReference<IKestruneDataLayer>(u"IKestruneDataLayer");
+  auto* layer = quor::Find<IKestruneDataLayer>();
   if (!layer || FAILED(layer->GetConnectionString(&connection)) || !connection) return {};
   return LibraryTitle(QString::fromUtf16(connection));
 }
@@ -116,7 +117,7 @@ void CPageExportProgress::StartPass() {
   if (m_state.source == 1) {
     ids = m_state.selection;
   } else {
-    ids = CollectCategoryIds(quor::FindReference<IKestruneTreeController>(u"IKestruneTreeController"),
+    ids = CollectCategoryIds(quor::Find<IKestruneTreeController>(),
                              m_state.categoryId);
   }
   m_thread.Prepare(m_exporter, m_state.source == 1 ? EXPORTSOURCE_SELECTION : EXPORTSOURCE_CATEGORIES,

@@ -29,6 +29,7 @@
 
 #include <memory>
 
+#include "QuorPublished.h"
 #include "import/FieldSetOrder.h"
 #include "IKestruneDataLayer.h"
 #include "IKestruneExport.h"
@@ -406,7 +407,7 @@ CDlgPrint::~CDlgPrint() {
 
 QString CDlgPrint::LibraryPrintTitle() const {
   const char16_t* connection = nullptr;
-  auto* layer = quor::FindReference<IKestruneDataLayer>(u"IKestruneDataLayer");
+  auto* layer = quor::Find<IKestruneDataLayer>();
   if (!layer || FAILED(layer->GetConnectionString(&connection)) || !connection) return {};
   return PrintTitle(LibraryTitle(QString::fromUtf16(connection)));
 }

@@ -8,6 +8,7 @@
 #include "QuorOwnCallback.h"
 #include "IKestruneItemListController.h"
 #include "QuorPtr.h"
+#include "QuorPublished.h"
 #include "platform/ui/modal.h"
 
 namespace kestruneui::exportui {
@@ -63,7 +64,7 @@ int CDlgPrintAS::Run() {
 std::vector<std::int64_t> CDlgPrintAS::ItemsToExport() const {
   if (m_source != 1) return m_categories ? CollectCategoryIds(m_categories(1), m_category) : std::vector<std::int64_t>{};
   std::vector<std::int64_t> ids;
-  if (auto* list = quor::FindReference<IKestruneItemListController>(u"IKestruneItemListController")) {
+  if (auto* list = quor::Find<IKestruneItemListController>()) {
     const std::int64_t* selected = nullptr;
     int count = 0;
     if (SUCCEEDED(list->GetSelection(1, &selected, &count)) && selected) ids.assign(selected, selected + count);

@@ -15,6 +15,7 @@
 
 #include "IKestruneSQL.h"
 #include "IKestruneTheme.h"
+#include "QuorPublished.h"
 #include "panes/ItemWrites.h"
 #include "KestruneQueryIds.h"
 #include "panes/LendingStore.h"
@@ -38,7 +39,7 @@ constexpr int kPageBuy = 1;
 // picture (its fifth and sixth shelf values, halved), the longer side twice
 // the system icon width. Empty when the scheme cannot be read.
 QSize ThumbnailSize() {
-  auto* theme = quor::FindReference<IKestruneTheme>(u"IKestruneTheme");
+  auto* theme = quor::Find<IKestruneTheme>();
   int package = -1;
   int scheme = -1;
   SAFEARRAY* texts = nullptr;
@@ -62,7 +63,7 @@ QSize ThumbnailSize() {
 
 // The item's picture as the theme draws it, at the thumbnail width.
 QPixmap RenderThumbnail(IKestruneRecord* record, QSize size) {
-  auto* theme = quor::FindReference<IKestruneTheme>(u"IKestruneTheme");
+  auto* theme = quor::Find<IKestruneTheme>();
   BYTE* bytes = nullptr;
   int count = 0;
   if (!theme || FAILED(theme->RenderItemPicture(record, ITEMPICTURE_BMP, nullptr, 0, size.width(), size.height(),
@@ -119,7 +120,7 @@ void CPageBuy::OnCreate() {
 // attachments for the pictures; the cart goes to the site of the last one.
 void CPageBuy::LoadEntries() {
   const std::vector<std::int64_t> ids = panes::ListSelection();
-  auto* builder = quor::FindReference<IKestruneSQL>(u"IKestruneSQL");
+  auto* builder = quor::Find<IKestruneSQL>();
   panes::WorkerLease worker(panes::FindDataLayer());
   if (ids.empty() || !builder || !worker) return;
   const int count = static_cast<int>(ids.size());

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "QuorPtr.h"
+#include "QuorPublished.h"
 #include "platform/diag.h"
 
 namespace kestruneui {
@@ -13,7 +14,7 @@ void Helper_InitializeFieldIDOrder(std::set<FieldId>& fieldSet, std::vector<std:
   void* entries = nullptr;
   int idCount = 0;
   int entryCount = 0;
-  if (auto* info = quor::FindReference<IKestruneInfo>(u"IKestruneInfo")) {
+  if (auto* info = quor::Find<IKestruneInfo>()) {
     if (FAILED(info->GetBuffer(options.fieldSet, &ids, &idCount))) ids = nullptr;
     if (FAILED(info->GetBuffer(options.order, &entries, &entryCount))) entries = nullptr;
   }
@@ -32,7 +33,7 @@ void Helper_InitializeFieldIDOrder(std::set<FieldId>& fieldSet, std::vector<std:
 }
 
 void SaveFieldIDOrder(const std::vector<int>& fieldSet, const std::vector<int>& order, const FieldSetOptions& options) {
-  auto* info = quor::FindReference<IKestruneInfo>(u"IKestruneInfo");
+  auto* info = quor::Find<IKestruneInfo>();
   if (!info) return;
   info->ResizeBuffer(options.fieldSet, static_cast<unsigned>(fieldSet.size()));
   info->ResizeBuffer(options.order, static_cast<unsigned>(order.size()));

@@ -8,6 +8,7 @@
 #include "ImportSupport.h"
 #include "KestruneQueryIds.h"
 #include "QuorOwnCallback.h"
+#include "QuorPublished.h"
 #include "platform/diag.h"
 #include "platform/folders.h"
 #include "platform/format.h"
@@ -33,10 +34,10 @@ int CImportTask::ResultCount() const {
 CImportMan::CImportMan(WebStoreSettings settings, UtcClock clock, quor::RootPtr<IMonikerMan> downloadQueue)
     : m_monikerMan(downloadQueue ? std::move(downloadQueue) : quor::CreateObject<IMonikerMan>(u"QuorRTU", u"IMonikerMan")),
       m_stringUtil(quor::CreateObject<IStringUtil>(u"QuorRTU", u"IStringUtil")),
-      m_dataLayer(quor::FindReference<IKestruneDataLayer>(u"IKestruneDataLayer")),
-      m_info(quor::FindReference<IKestruneInfo>(u"IKestruneInfo")),
-      m_ctlPool(quor::FindReference<IKestruneCtlPool>(u"IKestruneCtlPool")),
-      m_sql(quor::FindReference<IKestruneSQL>(u"IKestruneSQL")),
+      m_dataLayer(quor::Find<IKestruneDataLayer>()),
+      m_info(quor::Find<IKestruneInfo>()),
+      m_ctlPool(quor::Find<IKestruneCtlPool>()),
+      m_sql(quor::Find<IKestruneSQL>()),
       m_settings(std::move(settings)),
       m_clock(std::move(clock)) {
   if (m_info) {

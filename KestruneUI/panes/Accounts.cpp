@@ -10,6 +10,7 @@
 #include "KestruneRecordType.h"
 #include "PaneDialog.h"
 #include "QuorPtr.h"
+#include "QuorPublished.h"
 #include "platform/bstr.h"
 #include "platform/variant.h"
 
@@ -34,7 +35,7 @@ SAFEARRAY* TextParameter(const char16_t* text) {
 
 }  // namespace
 
-ScopedWorker::ScopedWorker() : m_layer(quor::FindReference<IKestruneDataLayer>(u"IKestruneDataLayer")) {
+ScopedWorker::ScopedWorker() : m_layer(quor::Find<IKestruneDataLayer>()) {
   if (m_layer && FAILED(m_layer->AcquireDataWorker(&m_worker))) m_worker = nullptr;
 }
 

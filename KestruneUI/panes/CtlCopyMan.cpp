@@ -25,6 +25,7 @@
 #include "ITimeUtil.h"
 #include "KestruneRecordType.h"
 #include "LendingStore.h"
+#include "QuorPublished.h"
 #include "controls/OptionalDateEdit.h"
 #include "PaneDialog.h"
 #include "PickOrTypeCombo.h"
@@ -425,7 +426,7 @@ void CCtlCopyMan::OnCommand(int id) {
       UpdateControls();
       return;
     case IDC_COPYMAN_CONTACTS: {
-      if (auto* dialogs = quor::FindReference<IKestruneDlgPool>(u"IKestruneDlgPool")) {
+      if (auto* dialogs = quor::Find<IKestruneDlgPool>()) {
         int result = 0;
         dialogs->DoModal(this, IDD_CONTACTMAN, 0, &result);
       }

@@ -16,6 +16,7 @@
 #include "ItemWrites.h"
 #include "KestruneLinkedFiles.h"
 #include "LendingStore.h"
+#include "QuorPublished.h"
 #include "controls/MiniHtml.h"
 #include "PaneDialog.h"
 #include "platform/ui/commands.h"
@@ -32,7 +33,7 @@ constexpr int kEditing[] = {IDC_EXTRA_FLAG,  IDC_EXTRA_CLEARREVIEW, IDC_EXTRA_LI
 
 HWND FrameWindow() {
   HWND window = nullptr;
-  if (auto* frame = quor::FindReference<IKestruneFrame>(u"IKestruneFrame")) frame->GetWindowHandle(&window);
+  if (auto* frame = quor::Find<IKestruneFrame>()) frame->GetWindowHandle(&window);
   return window;
 }
 
@@ -94,7 +95,7 @@ CCtlItemExtra::CCtlItemExtra(QWidget* parent, IKestruneCtlPool* const* pool)
 }
 
 void CCtlItemExtra::paintEvent(QPaintEvent*) {
-  auto* frame = quor::FindReference<IFramePainter>(u"IFramePainter");
+  auto* frame = quor::Find<IFramePainter>();
   if (!frame) return;
   QPainter painter(this);
   const FRAMESTATE state{1, 0};

@@ -13,6 +13,7 @@
 #include "KestruneQueryIds.h"
 #include "KestruneRecordType.h"
 #include "LendingStore.h"
+#include "QuorPublished.h"
 #include "controls/MiniHtml.h"
 #include "platform/taskmem.h"
 
@@ -125,7 +126,7 @@ void CDlgAddChangeCopy::ReadPicture(IKestruneDataWorker* worker) {
     if (ReadString(item, KFIELD_TITLE, title)) m_title->setText(QString::fromStdU16String(title));
     m_number->setValue(1);
   }
-  auto* theme = quor::FindReference<IKestruneTheme>(u"IKestruneTheme");
+  auto* theme = quor::Find<IKestruneTheme>();
   BYTE* bytes = nullptr;
   int size = 0;
   if (!theme || FAILED(theme->RenderItemPicture(item, ITEMPICTURE_BMP, nullptr, 1, kPictureWidth, 0, &bytes, &size)) ||

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "QuorPublished.h"
 #include "controls/Edits.h"
 #include "IKestruneDataLayer.h"
 #include "IStringUtil.h"
@@ -81,7 +82,7 @@ int CDlgBackup::DoModal() {
   // A server library has no file to copy and no test to pass: it is backed
   // up with the server's own tools, which is said at once, with no schedule.
   int sound = 0;
-  auto* layer = quor::FindReference<IKestruneDataLayer>(u"IKestruneDataLayer");
+  auto* layer = quor::Find<IKestruneDataLayer>();
   if (layer && layer->CheckIntegrity(&sound) == E_NOTIMPL) {
     ShowInformation(this, IDS_BACKUP_SERVER);
     return 0;
@@ -141,7 +142,7 @@ std::u16string CDlgBackup::FormatBackupFileName(std::u16string_view base, int co
 
 bool CDlgBackup::DoBackup() {
   // Step 1: only a library that passes its store's test is copied.
-  auto* layer = quor::FindReference<IKestruneDataLayer>(u"IKestruneDataLayer");
+  auto* layer = quor::Find<IKestruneDataLayer>();
   const char16_t* connection = nullptr;
   std::u16string library;
   if (layer && SUCCEEDED(layer->GetConnectionString(&connection)) && connection &&

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "QuorPublished.h"
 #include "platform/diag.h"
 #include "platform/format.h"
 
@@ -29,8 +30,8 @@ void ReadArray(IKestruneInfo* options, InfoBufferOption id, std::vector<int>& ou
 CDlgDetailField::CDlgDetailField(QWidget* parent)
     : CPaneDialog(parent),
       m_options(FindOptions()),
-      m_pool(quor::FindReference<IKestruneCtlPool>(u"IKestruneCtlPool")),
-      m_tree(quor::FindReference<IKestruneTreeController>(u"IKestruneTreeController")) {
+      m_pool(quor::Find<IKestruneCtlPool>()),
+      m_tree(quor::Find<IKestruneTreeController>()) {
   if (m_options) m_options->GetIntPtr(InfoIntOption::OrganizeMode, &m_organizeMode);
   setWindowTitle(tr("Columns"));
   auto* layout = new QVBoxLayout(this);

@@ -18,6 +18,7 @@
 #include "KestruneQueryIds.h"
 #include "KestruneRecordType.h"
 #include "LendingStore.h"
+#include "QuorPublished.h"
 #include "controls/MiniHtml.h"
 #include "controls/OptionalDateEdit.h"
 #include "PickOrTypeCombo.h"
@@ -235,7 +236,7 @@ bool CDlgFlag::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CDlgFlag::NotifyList() {
-  if (auto* pool = quor::FindReference<IKestruneCtlPool>(u"IKestruneCtlPool"))
+  if (auto* pool = quor::Find<IKestruneCtlPool>())
     pool->SendControlMessage(CTLKIND_LIST, IDC_LIST, UWM_LIST_ITEMSCHANGED, m_selection.size(),
                              reinterpret_cast<LPARAM>(m_selection.data()));
 }

@@ -15,6 +15,7 @@
 #include "KestruneQueryIds.h"
 #include "LendingStore.h"
 #include "QuorPtr.h"
+#include "QuorPublished.h"
 #include "platform/items_on_loan.h"
 
 namespace kestruneui::panes {
@@ -51,7 +52,7 @@ std::set<std::int64_t> SelectedBranch(IKestruneTreeController* controller) {
 // loan.
 int LentItemsOfSelectedCategory() {
   const std::set<std::int64_t> branch =
-      SelectedBranch(quor::FindReference<IKestruneTreeController>(u"IKestruneTreeController"));
+      SelectedBranch(quor::Find<IKestruneTreeController>());
   WorkerLease worker(FindDataLayer());
   if (branch.empty() || !worker) return 0;
   std::vector<std::int64_t> items;
@@ -82,7 +83,7 @@ CDlgMoveBase::CDlgMoveBase(QWidget* parent, int role, const QString& title, cons
 
 bool CDlgMoveBase::OnInitDialog() {
   Button(IDOK)->setEnabled(false);
-  m_pool = quor::FindReference<IKestruneCtlPool>(u"IKestruneCtlPool");
+  m_pool = quor::Find<IKestruneCtlPool>();
   if (!m_pool || FAILED(m_pool->AttachControl(m_tree, CTLKIND_TREE, kDialogTreeId, m_role))) return false;
   SendMessageW(m_tree, UWM_TREE_INIT, 0, 0);
   SendMessageW(m_tree, UWM_TREE_RELOAD, 0, 0);
@@ -108,7 +109,7 @@ void CDlgMoveBase::OnCommand(int id) {
 
 CDlgMoveItem::CDlgMoveItem(QWidget* parent)
     : CDlgMoveBase(parent, 1, tr("Move items"), tr("Choose the category the selected items move into.")),
-      m_items(quor::FindReference<IKestruneItemListController>(u"IKestruneItemListController")) {}
+      m_items(quor::Find<IKestruneItemListController>()) {}
 
 void CDlgMoveItem::UpdateOk() { Button(IDOK)->setEnabled(ChosenNode() > 0); }
 
@@ -140,7 +141,7 @@ void CDlgMoveItem::Move() {
 
 CDlgMoveCategory::CDlgMoveCategory(QWidget* parent)
     : CDlgMoveBase(parent, 2, tr("Move category"), tr("Choose where the selected category moves to.")),
-      m_controller(quor::FindReference<IKestruneTreeController>(u"IKestruneTreeController")) {}
+      m_controller(quor::Find<IKestruneTreeController>()) {}
 
 void CDlgMoveCategory::UpdateOk() {
   if (ChosenNode() < 0) {

@@ -20,6 +20,7 @@
 #include "IKestruneItemListController.h"
 #include "IKestruneTheme.h"
 #include "QuorPtr.h"
+#include "QuorPublished.h"
 #include "platform/bstr.h"
 #include "platform/ui/open_file.h"
 #include "platform/variant.h"
@@ -257,7 +258,7 @@ void CPageOptionTheme::ShowPackage(int package) {
 }
 
 void CPageOptionTheme::OnApply() {
-  if (auto* items = quor::FindReference<IKestruneItemListController>(u"IKestruneItemListController"))
+  if (auto* items = quor::Find<IKestruneItemListController>())
     items->StopIconGeneration();
   const int package = findChild<QListWidget*>(QString::number(IDC_THEME_PACKAGES))->currentRow();
   const std::u16string file = Info(package)[1].toStdU16String();
@@ -280,7 +281,7 @@ void CPageOptionTheme::OnApply() {
   }
   // The list re-applies its view mode with the theme in use, which also
   // starts its icons again.
-  if (auto* pool = quor::FindReference<IKestruneCtlPool>(u"IKestruneCtlPool"))
+  if (auto* pool = quor::Find<IKestruneCtlPool>())
     pool->SendControlMessage(CTLKIND_LIST, IDC_LIST, UWM_LIST_SETVIEWMODE, 0, 0);
 }
 

@@ -7,13 +7,14 @@
 #include "LendingStore.h"
 #include "PaneDialog.h"
 #include "QuorPtr.h"
+#include "QuorPublished.h"
 #include "platform/taskmem.h"
 
 namespace kestruneui::panes {
 
 std::vector<std::int64_t> ListSelection() {
   std::vector<std::int64_t> selection;
-  auto* list = quor::FindReference<IKestruneItemListController>(u"IKestruneItemListController");
+  auto* list = quor::Find<IKestruneItemListController>();
   std::int64_t* ids = nullptr;
   int count = 0;
   if (list && SUCCEEDED(list->CopySelection(1, &ids, &count)) && ids) selection.assign(ids, ids + count);
@@ -29,7 +30,7 @@ bool LibraryIsReadOnly() {
 }
 
 bool LoadItemWhere(IKestruneDataWorker* worker, int query, std::int64_t id, IKestruneRecord* into) {
-  auto* builder = quor::FindReference<IKestruneSQL>(u"IKestruneSQL");
+  auto* builder = quor::Find<IKestruneSQL>();
   if (!worker || !builder || !into) return false;
   const int count = 1;
   char* where = nullptr;

@@ -6,6 +6,7 @@
 
 #include "ITimeUtil.h"
 #include "KestruneQueryIds.h"
+#include "QuorPublished.h"
 #include "controls/OptionalDateEdit.h"
 #include "PaneDialog.h"
 #include "platform/oledate.h"
@@ -14,7 +15,7 @@
 
 namespace kestruneui::panes {
 
-IKestruneDataLayer* FindDataLayer() { return quor::FindReference<IKestruneDataLayer>(u"IKestruneDataLayer"); }
+IKestruneDataLayer* FindDataLayer() { return quor::Find<IKestruneDataLayer>(); }
 
 WorkerLease::WorkerLease(IKestruneDataLayer* layer) : m_layer(layer) {
   if (m_layer && FAILED(m_layer->AcquireDataWorker(&m_worker))) m_worker = nullptr;

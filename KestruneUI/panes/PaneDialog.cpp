@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "QuorPublished.h"
 #include "controls/Edits.h"
 #include "ISysInfo.h"
 #include "controls/MiniHtml.h"
@@ -33,7 +34,7 @@ void ShowInformation(QWidget* owner, UINT text) {
   MessageBoxW(owner, message.c_str(), u"Kestrune Library", MB_OK | MB_ICONINFORMATION);
 }
 
-IKestruneInfo* FindOptions() { return quor::FindReference<IKestruneInfo>(u"IKestruneInfo"); }
+IKestruneInfo* FindOptions() { return quor::Find<IKestruneInfo>(); }
 
 std::u16string ReadTextOption(IKestruneInfo* options, InfoBufferOption id) {
   void* data = nullptr;

@@ -12,6 +12,7 @@
 #include "DlgOptions.h"
 #include "IKestruneTheme.h"
 #include "QuorPtr.h"
+#include "QuorPublished.h"
 #include "platform/ui/modal.h"
 
 namespace kestruneui::panes {
@@ -109,7 +110,7 @@ HRESULT RunDialog(HWND parent, UINT id, INT_PTR param, int* result) {
     case IDD_OPTIONS: {
       IKestruneInfo* options = FindOptions();
       if (!options) break;
-      CDlgOptions dialog(parent, options, quor::FindReference<IKestruneTheme>(u"IKestruneTheme"));
+      CDlgOptions dialog(parent, options, quor::Find<IKestruneTheme>());
       answer = Run(dialog);
       break;
     }

@@ -7,6 +7,7 @@
 #include <QStylePainter>
 
 #include "PaneDialog.h"
+#include "QuorPublished.h"
 #include "platform/bstr.h"
 #include "platform/taskmem.h"
 #include "platform/strcmp.h"
@@ -37,7 +38,7 @@ std::vector<QString> TakeTexts(SAFEARRAY* array) {
 
 CVSGroupComboPaint::CVSGroupComboPaint()
     : m_fx(quor::CreateObject<IFxPainter>(u"QuorRTG", u"IFxPainter")),
-      m_theme(quor::FindReference<IKestruneTheme>(u"IKestruneTheme")),
+      m_theme(quor::Find<IKestruneTheme>()),
       m_bold(QApplication::font("QStatusBar")) {
   m_bold.setWeight(QFont::Bold);
 }

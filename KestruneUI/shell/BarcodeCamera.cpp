@@ -9,6 +9,7 @@
 
 #include "ComponentState.h"
 #include "ISysInfo.h"
+#include "QuorPublished.h"
 #include "ToolbarKit.h"
 #include "platform/format.h"
 #include "platform/resource.h"
@@ -35,9 +36,9 @@ CBarcodeCamera::CBarcodeCamera(InfoIntOption cameraOption, quor::RootPtr<IWebCam
     : m_webcam(std::move(webcam)), m_cameraIndex(&m_fallbackIndex), m_decoder(std::move(decoder)),
       m_resources(ResourceInstance()) {
   if (!m_resources) QuorGetResource(&m_resources);
-  if (auto* sysInfo = quor::FindReference<ISysInfo>(u"ISysInfo")) sysInfo->GetValue(SYSINFO_TEXTHEIGHT, &m_textHeight);
+  if (auto* sysInfo = quor::Find<ISysInfo>()) sysInfo->GetValue(SYSINFO_TEXTHEIGHT, &m_textHeight);
   if (m_textHeight <= 0) m_textHeight = QFontMetrics(QFont()).height();
-  if (auto* info = quor::FindReference<IKestruneInfo>(u"IKestruneInfo")) {
+  if (auto* info = quor::Find<IKestruneInfo>()) {
     int* cell = nullptr;
     if (SUCCEEDED(info->GetIntPtr(cameraOption, &cell)) && cell) m_cameraIndex = cell;
   }

@@ -10,13 +10,6 @@ namespace kestruneui {
 void TakeResourceInstance();
 HMODULE ResourceInstance();
 
-// The object published under the name; null when none is.
-template <class Interface>
-Interface* Published(const char16_t* name) {
-  Interface* object = nullptr;
-  return SUCCEEDED(QuorFind(name, &object)) ? object : nullptr;
-}
-
 // Heights of the tree toolbar and the content toolbar, in pixels.
 struct PaneToolbarHeights {
   int tree = 0;

@@ -24,6 +24,7 @@
 #include "ListQuickEdit.h"
 #include "ListRowText.h"
 #include "ListTooltip.h"
+#include "QuorPublished.h"
 #include "TreeIconSet.h"
 #include "platform/diag.h"
 #include "platform/muldiv.h"
@@ -76,16 +77,16 @@ QItemSelection RowRanges(const QAbstractItemModel& model, const std::vector<int>
 
 CCtlList::CCtlList(QWidget* parent)
     : MessageWindow(parent),
-      m_controller(quor::FindReference<IKestruneItemListController>(u"IKestruneItemListController")),
-      m_tree(quor::FindReference<IKestruneTreeController>(u"IKestruneTreeController")),
-      m_info(quor::FindReference<IKestruneInfo>(u"IKestruneInfo")),
+      m_controller(quor::Find<IKestruneItemListController>()),
+      m_tree(quor::Find<IKestruneTreeController>()),
+      m_info(quor::Find<IKestruneInfo>()),
       m_fields(quor::CreateObject<IKestruneDataLayerInfo>(u"KestruneDL", u"IKestruneDataLayerInfo")),
       m_strings(quor::CreateObject<IStringUtil>(u"QuorRTU", u"IStringUtil")),
       m_stars(quor::CreateObject<IStarPainter>(u"QuorRTG", u"IStarPainter")),
       m_glow(quor::CreateObject<IImageListEx>(u"QuorRTG", u"IImageListEx")),
       m_fx(quor::CreateObject<IFxPainter>(u"QuorRTG", u"IFxPainter")) {
   int textHeight = 0;
-  if (auto* sysInfo = quor::FindReference<ISysInfo>(u"ISysInfo"); sysInfo && SUCCEEDED(sysInfo->GetValue(SYSINFO_TEXTHEIGHT, &textHeight)) && textHeight > 0)
+  if (auto* sysInfo = quor::Find<ISysInfo>(); sysInfo && SUCCEEDED(sysInfo->GetValue(SYSINFO_TEXTHEIGHT, &textHeight)) && textHeight > 0)
     m_textHeight = textHeight;
   else
     m_textHeight = fontMetrics().height();
@@ -206,13 +207,13 @@ QAbstractItemView* CCtlList::CurrentView() const {
 
 void CCtlList::SendToFrame(UINT message, WPARAM wParam, LPARAM lParam) {
   HWND frame = nullptr;
-  auto* frameObject = quor::FindReference<IKestruneFrame>(u"IKestruneFrame");
+  auto* frameObject = quor::Find<IKestruneFrame>();
   if (frameObject && SUCCEEDED(frameObject->GetWindowHandle(&frame)) && frame)
     SendMessageW(frame, message, wParam, lParam);
 }
 
 void CCtlList::SendToControl(CtlKind kind, UINT id, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (auto* pool = quor::FindReference<IKestruneCtlPool>(u"IKestruneCtlPool"))
+  if (auto* pool = quor::Find<IKestruneCtlPool>())
     pool->SendControlMessage(kind, id, message, wParam, lParam);
 }
 
@@ -223,7 +224,7 @@ bool CCtlList::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, 
   switch (message) {
     case UWM_LIST_INIT: {
       if (m_controller) m_controller->AttachLibrary();
-      auto* frames = quor::FindReference<IFramePainter>(u"IFramePainter");
+      auto* frames = quor::Find<IFramePainter>();
       m_paint.stars = frames && m_stars && SUCCEEDED(m_stars->SetFrame(frames, u"Star16")) ? m_stars.get() : nullptr;
       m_tooltip->SetStars(m_paint.stars);
       return true;
@@ -294,7 +295,7 @@ bool CCtlList::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, 
   }
 }
 
-IKestruneTheme* CCtlList::Theme() const { return quor::FindReference<IKestruneTheme>(u"IKestruneTheme"); }
+IKestruneTheme* CCtlList::Theme() const { return quor::Find<IKestruneTheme>(); }
 
 int CCtlList::ZoomPercent() const {
   const int zoom = Option(InfoIntOption::VSZoomPercentage);
@@ -368,7 +369,7 @@ QString CCtlList::ShelfLabel(int shelfRow) {
 }
 
 QString CCtlList::DetailText(int row) {
-  auto* pool = quor::FindReference<IKestruneCtlPool>(u"IKestruneCtlPool");
+  auto* pool = quor::Find<IKestruneCtlPool>();
   if (pool) pool->Lock();
   auto found = m_detailCache.find(row);
   if (found == m_detailCache.end())
@@ -380,7 +381,7 @@ QString CCtlList::DetailText(int row) {
 }
 
 void CCtlList::ClearDetailCache() {
-  auto* pool = quor::FindReference<IKestruneCtlPool>(u"IKestruneCtlPool");
+  auto* pool = quor::Find<IKestruneCtlPool>();
   if (pool) pool->Lock();
   m_detailCache.clear();
   if (pool) pool->Unlock();
@@ -612,7 +613,7 @@ void CCtlList::ItemsChanged(int count, const std::int64_t* ids) {
   m_model->RowsChanged(0, m_model->rowCount() - 1);
   m_acquire.start();
   if (!changed.empty()) {
-    if (auto* theme = quor::FindReference<IKestruneTheme>(u"IKestruneTheme"))
+    if (auto* theme = quor::Find<IKestruneTheme>())
       theme->ReleaseItemIcons(changed.data(), count);
   }
   ClearDetailCache();
@@ -880,7 +881,7 @@ void CCtlList::ShowHeaderMenu(QPoint global) {
   if (!menu) return;
   const UINT chosen = plat::TrackPopupMenu(menu.get(), global);
   HWND frame = nullptr;
-  auto* frameObject = quor::FindReference<IKestruneFrame>(u"IKestruneFrame");
+  auto* frameObject = quor::Find<IKestruneFrame>();
   if (chosen && frameObject && SUCCEEDED(frameObject->GetWindowHandle(&frame)) && frame)
     PostMessageW(frame, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(chosen), 0), 0);
 }

@@ -2,6 +2,7 @@
 
 #include "ControlTable.h"
 #include "PoolControl.h"
+#include "QuorPublished.h"
 
 namespace kestruneui {
 namespace {
@@ -24,7 +25,7 @@ const ControlClass* FindControlClass(std::span<const ControlClass> table, CtlKin
 }
 
 CKestruneCtlPool::CKestruneCtlPool(std::span<const ControlClass> classes) : m_classes(classes) {
-  QuorRegisterReference(u"IKestruneCtlPool", static_cast<IKestruneCtlPool*>(this));
+  quor::Publish<IKestruneCtlPool>(this);
 }
 
 CKestruneCtlPool::~CKestruneCtlPool() = default;

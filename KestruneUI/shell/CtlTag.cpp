@@ -22,6 +22,8 @@
 #include "IKestruneInfo.h"
 #include "IKestruneItemListController.h"
 #include "IKestruneTagController.h"
+#include "QuorPtr.h"
+#include "QuorPublished.h"
 
 namespace kestruneui {
 namespace {
@@ -93,10 +95,10 @@ CCtlTag::CCtlTag(QWidget* parent, IKestruneCtlPool* pool) : MessageWindow(parent
   viewport()->setAcceptDrops(true);
   connect(this, &QTextBrowser::anchorClicked, this, &CCtlTag::LinkClicked);
   m_texts = LoadTagPageTexts(ResourceInstance());
-  m_tags = Published<IKestruneTagController>(u"IKestruneTagController");
-  m_items = Published<IKestruneItemListController>(u"IKestruneItemListController");
-  m_locationBand = Published<QWidget>(u"AeroLocationBand");
-  if (auto* info = Published<IKestruneInfo>(u"IKestruneInfo")) {
+  m_tags = quor::Find<IKestruneTagController>();
+  m_items = quor::Find<IKestruneItemListController>();
+  m_locationBand = quor::FindReference<QWidget>(u"AeroLocationBand");
+  if (auto* info = quor::Find<IKestruneInfo>()) {
     info->GetIntPtr(InfoIntOption::OrganizeMode, &m_organizeMode);
     info->GetIntPtr(InfoIntOption::ReadOnly, &m_readOnly);
   }

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "IKestruneTreeController.h"
+#include "QuorPublished.h"
 #include "platform/diag.h"
 #include "platform/muldiv.h"
 #include "platform/ui/commands.h"
@@ -140,7 +141,7 @@ bool CCtlToolbar::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lPara
 }
 
 int CCtlToolbar::SelectedNode() const {
-  auto* tree = quor::FindReference<IKestruneTreeController>(u"IKestruneTreeController");
+  auto* tree = quor::Find<IKestruneTreeController>();
   int* selection = nullptr;
   if (tree && SUCCEEDED(tree->GetSelection(1, &selection)) && selection) return *selection;
   return 0;

@@ -26,6 +26,8 @@
 #include "IKestruneInfo.h"
 #include "IKestruneItemListController.h"
 #include "IKestruneTreeController.h"
+#include "QuorPtr.h"
+#include "QuorPublished.h"
 #include "TreeIconSet.h"
 #include "platform/format.h"
 #include "platform/resource.h"
@@ -230,8 +232,8 @@ private:
 };
 
 CCtlTree::CCtlTree() {
-  m_controller = Published<IKestruneTreeController>(u"IKestruneTreeController");
-  if (auto* info = Published<IKestruneInfo>(u"IKestruneInfo")) {
+  m_controller = quor::Find<IKestruneTreeController>();
+  if (auto* info = quor::Find<IKestruneInfo>()) {
     info->GetIntPtr(InfoIntOption::OrganizeMode, &m_organizeMode);
     info->GetIntPtr(InfoIntOption::LastCollectionCategory, &m_lastCategory);
     info->GetIntPtr(InfoIntOption::ReadOnly, &m_readOnly);
@@ -252,7 +254,7 @@ QWidget* CCtlTree::CreateControlWindow(HWND parent, UINT, const ControlClass& ro
   auto* view = new QTreeWidget(parent);
   view->setVisible((row.style & WS_VISIBLE) != 0);
   plat::SubclassWindow(view, this);
-  m_locationBand = Published<QWidget>(u"AeroLocationBand");
+  m_locationBand = quor::FindReference<QWidget>(u"AeroLocationBand");
   return view;
 }
 
@@ -488,7 +490,7 @@ void CCtlTree::OnCurrentChanged(QTreeWidgetItem* current, QTreeWidgetItem* previ
   } else {
     if (QWidget* client = Tree()->parentWidget()) SendMessageW(client, WM_COMMAND, kCmdContentDetail, 0);
     SendToPool(CTLKIND_LIST, IDC_LIST, UWM_LIST_CLEAR);
-    if (auto* items = Published<IKestruneItemListController>(u"IKestruneItemListController")) items->Reset();
+    if (auto* items = quor::Find<IKestruneItemListController>()) items->Reset();
     SendToPool(CTLKIND_HTML, IDC_HTML,
                id == NODE_PAGE_A ? UWM_HTML_PLAYMUSIC : id == NODE_PAGE_B ? UWM_HTML_PLAYVIDEO : UWM_HTML_SHOWSTARTPAGE);
   }
@@ -518,7 +520,7 @@ int CCtlTree::CountOf(int id) const {
 }
 
 void CCtlTree::RefreshCounts() {
-  if (auto* layer = Published<IKestruneDataLayer>(u"IKestruneDataLayer")) {
+  if (auto* layer = quor::Find<IKestruneDataLayer>()) {
     IKestruneDataWorker* worker = nullptr;
     if (SUCCEEDED(layer->AcquireDataWorker(&worker)) && worker) {
       layer->ReleaseDataWorker(&worker);
@@ -666,7 +668,7 @@ bool CCtlTree::WriteCategories(int type) {
 void CCtlTree::DeleteCategory() {
   const std::optional<int> selected = SelectedNode();
   if (!selected || !IsCategoryNode(*selected) || *selected == 0 || !MayEditCategories()) return;
-  auto* dialogs = Published<IKestruneDlgPool>(u"IKestruneDlgPool");
+  auto* dialogs = quor::Find<IKestruneDlgPool>();
   int answer = 0;
   if (!dialogs || FAILED(dialogs->DoModal(Window(), IDD_DELETECATEGORY, 0, &answer)) || answer != 1) return;
   QTreeWidgetItem* item = ItemOf(*selected);

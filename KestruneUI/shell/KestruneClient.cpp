@@ -2,6 +2,7 @@
 
 #include "ClientWindow.h"
 #include "ComponentState.h"
+#include "QuorPublished.h"
 
 namespace kestruneui {
 namespace {
@@ -14,7 +15,7 @@ constexpr bool IsInputMessage(UINT message) {
 template <class Interface>
 quor::RootPtr<Interface> CreateAndPublish(const char16_t* module, const char16_t* name) {
   quor::RootPtr<Interface> object = quor::CreateObject<Interface>(module, name);
-  if (object) QuorRegisterReference(name, static_cast<Interface*>(object.get()));
+  if (object) quor::Publish<Interface>(object.get());
   return object;
 }
 
@@ -22,10 +23,10 @@ quor::RootPtr<Interface> CreateAndPublish(const char16_t* module, const char16_t
 
 CKestruneClient::CKestruneClient() {
   ClientServices& s = m_services;
-  QuorRegisterReference(u"IKestruneClient", static_cast<IKestruneClient*>(this));
-  s.frame = quor::FindReference<IKestruneFrame>(u"IKestruneFrame");
-  s.info = quor::FindReference<IKestruneInfo>(u"IKestruneInfo");
-  s.sysInfo = quor::FindReference<ISysInfo>(u"ISysInfo");
+  quor::Publish<IKestruneClient>(this);
+  s.frame = quor::Find<IKestruneFrame>();
+  s.info = quor::Find<IKestruneInfo>();
+  s.sysInfo = quor::Find<ISysInfo>();
   s.painter = quor::CreateObject<IFramePainter>(u"QuorRTG", u"IFramePainter");
   TakeResourceInstance();
   s.resources = ResourceInstance();

@@ -12,6 +12,7 @@
 #include "KestruneQueryIds.h"
 #include "ListDelegate.h"
 #include "QuorPtr.h"
+#include "QuorPublished.h"
 #include "TreeIconSet.h"
 #include "platform/resource.h"
 #include "platform/ui/commands.h"
@@ -54,7 +55,7 @@ void ForEachStoredItem(IKestruneDataLayer* layer, const std::vector<std::int64_t
     layer->ReleaseDataWorker(&worker);
 }
 
-IKestruneDataLayer* Library() { return quor::FindReference<IKestruneDataLayer>(u"IKestruneDataLayer"); }
+IKestruneDataLayer* Library() { return quor::Find<IKestruneDataLayer>(); }
 
 }  // namespace
 
@@ -186,7 +187,7 @@ void CQuickEditBar::ApplyStyle(int index) {
 
 // Tells the list its items changed, then closes.
 void CQuickEditBar::Changed() {
-  if (auto* pool = quor::FindReference<IKestruneCtlPool>(u"IKestruneCtlPool"))
+  if (auto* pool = quor::Find<IKestruneCtlPool>())
     pool->SendControlMessage(CTLKIND_LIST, IDC_LIST, UWM_LIST_ITEMSCHANGED, m_selection.size(),
                              reinterpret_cast<LPARAM>(m_selection.data()));
   if (onDone) onDone();

@@ -10,6 +10,7 @@
 #include "IKestruneTagController.h"
 #include "IKestruneTreeController.h"
 #include "Pickers.h"
+#include "QuorPublished.h"
 #include "ToolbarKit.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message.h"
@@ -22,9 +23,6 @@ constexpr BYTE kPathStyle = BTNS_AUTOSIZE | BTNS_SHOWTEXT | BTNS_DROPDOWN;
 constexpr BYTE kLastStyle = BTNS_AUTOSIZE | BTNS_SHOWTEXT;
 constexpr UINT ID_ORGANIZE_CATEGORY = 40016;
 constexpr UINT ID_ORGANIZE_STATUS = 40018;
-
-template <class T>
-T* Find(const char16_t* name) { return quor::FindReference<T>(name); }
 
 // The popup of the menu that holds the organise-mode commands.
 const plat::MenuItem* FindOrganizePopup(const std::vector<plat::MenuItem>& items) {
@@ -43,7 +41,7 @@ LocationState ReadLocation(int mode) {
   LocationState state;
   state.organizeMode = mode;
   if (mode == 0 || mode == 1) {
-    auto* tree = Find<IKestruneTreeController>(u"IKestruneTreeController");
+    auto* tree = quor::Find<IKestruneTreeController>();
     int* selection = nullptr;
     if (!tree || FAILED(tree->GetSelection(1, &selection)) || !selection) return state;
     const int node = *selection;
@@ -61,7 +59,7 @@ LocationState ReadLocation(int mode) {
     TREENODEINFO* info = nullptr;
     state.hasChildren = SUCCEEDED(tree->GetNode(kind, node, &name, &info)) && info && info->hasChildren;
   } else if (mode == 2) {
-    auto* tags = Find<IKestruneTagController>(u"IKestruneTagController");
+    auto* tags = quor::Find<IKestruneTagController>();
     const int* indexes = nullptr;
     const char16_t* const* names = nullptr;
     const int* counts = nullptr;
@@ -140,7 +138,7 @@ void CAeroLocationBand::Update() {
   const int m = m_services.textHeight * 5 / 15;
   m_toolbar->setGeometry(1, 1, width() - 2, height() - 2);
   if (m_recordHistory)
-    if (auto* nav = Find<IKestruneFrameNav>(u"IKestruneFrameNav")) nav->RecordLocation();
+    if (auto* nav = quor::Find<IKestruneFrameNav>()) nav->RecordLocation();
   // The old buttons go once the event that led here is done: a click or a
   // drop-down in one of them may still be running.
   for (QAction* action : m_toolbar->actions()) {
@@ -166,7 +164,7 @@ void CAeroLocationBand::Update() {
 }
 
 void CAeroLocationBand::SendToPool(CtlKind kind, UINT id, UINT message, WPARAM wParam) {
-  if (auto* pool = Find<IKestruneCtlPool>(u"IKestruneCtlPool")) pool->SendControlMessage(kind, id, message, wParam, 0);
+  if (auto* pool = quor::Find<IKestruneCtlPool>()) pool->SendControlMessage(kind, id, message, wParam, 0);
 }
 
 void CAeroLocationBand::OnClick(UINT command, QWidget* button) {
@@ -188,8 +186,8 @@ void CAeroLocationBand::OnDropDown(const NMTOOLBAR& notify) {
   const int mode = *m_organizeMode;
   int current = notify.iItem;
   if (mode == 1) {
-    auto* pool = Find<IKestruneCtlPool>(u"IKestruneCtlPool");
-    auto* tree = Find<IKestruneTreeController>(u"IKestruneTreeController");
+    auto* pool = quor::Find<IKestruneCtlPool>();
+    auto* tree = quor::Find<IKestruneTreeController>();
     if (pool) pool->Lock();
     int* selection = nullptr;
     if (tree && SUCCEEDED(tree->GetSelection(1, &selection)) && selection) current = *selection;
@@ -198,7 +196,7 @@ void CAeroLocationBand::OnDropDown(const NMTOOLBAR& notify) {
     current = 0;
     const int* indexes = nullptr;
     int count = 0;
-    auto* tags = Find<IKestruneTagController>(u"IKestruneTagController");
+    auto* tags = quor::Find<IKestruneTagController>();
     if (tags && SUCCEEDED(tags->GetSelectedTagIndexes(1, &indexes, &count)) && indexes && count > 0) current = indexes[0];
   }
   const int chosen = Pick(mode, current, at);

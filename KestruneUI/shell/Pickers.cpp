@@ -10,6 +10,7 @@
 #include "IKestruneInfo.h"
 #include "IKestruneTagController.h"
 #include "IKestruneTreeController.h"
+#include "QuorPublished.h"
 #include "ToolbarKit.h"
 #include "TreeIconSet.h"
 #include "platform/resource.h"
@@ -23,7 +24,7 @@ constexpr int kTagImage = 2;            // the tag picture of the tag toolbar's 
 }  // namespace
 
 CCtlCategoryPicker::CCtlCategoryPicker(int shortList)
-    : m_controller(Published<IKestruneTreeController>(u"IKestruneTreeController")), m_shortList(shortList != 0) {
+    : m_controller(quor::Find<IKestruneTreeController>()), m_shortList(shortList != 0) {
   Fill();
 }
 
@@ -46,8 +47,8 @@ void CCtlCategoryPicker::Fill() {
   }
 }
 
-CCtlFlagPicker::CCtlFlagPicker() : m_controller(Published<IKestruneTreeController>(u"IKestruneTreeController")) {
-  if (auto* info = Published<IKestruneInfo>(u"IKestruneInfo")) info->GetIntPtr(InfoIntOption::OrganizeMode, &m_organizeMode);
+CCtlFlagPicker::CCtlFlagPicker() : m_controller(quor::Find<IKestruneTreeController>()) {
+  if (auto* info = quor::Find<IKestruneInfo>()) info->GetIntPtr(InfoIntOption::OrganizeMode, &m_organizeMode);
 }
 
 void CCtlFlagPicker::Fill() {
@@ -71,7 +72,7 @@ void CCtlFlagPicker::Fill() {
   for (const CategoryRow* group : groups) add(add, *group, 0);
 }
 
-CCtlTagPicker::CCtlTagPicker() : m_controller(Published<IKestruneTagController>(u"IKestruneTagController")) {
+CCtlTagPicker::CCtlTagPicker() : m_controller(quor::Find<IKestruneTagController>()) {
   for (const QImage& image : LoadImageStrip(ResourceInstance(), u"TOOLBARSUB1"))
     m_icons.emplace_back(QPixmap::fromImage(image));
 }

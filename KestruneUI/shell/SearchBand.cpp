@@ -9,6 +9,7 @@
 
 #include "AlphaButton.h"
 #include "ControlTable.h"
+#include "QuorPublished.h"
 #include "controls/Edits.h"
 #include "ToolbarKit.h"
 #include "platform/ui/commands.h"
@@ -132,7 +133,7 @@ bool CAeroSearchBand::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM l
 }
 
 void CAeroSearchBand::SendToPool(CtlKind kind, UINT id, UINT message) {
-  if (auto* pool = quor::FindReference<IKestruneCtlPool>(u"IKestruneCtlPool"))
+  if (auto* pool = quor::Find<IKestruneCtlPool>())
     pool->SendControlMessage(kind, id, message, 0, 0);
 }
 

@@ -9,6 +9,7 @@
 #include <QWidgetAction>
 
 #include "ComponentState.h"
+#include "QuorPublished.h"
 #include "platform/resource.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/message.h"
@@ -47,9 +48,9 @@ QStringList LoadTextList(HMODULE module, UINT id) {
 }
 
 ShellServices::ShellServices()
-    : info(quor::FindReference<IKestruneInfo>(u"IKestruneInfo")),
-      sysInfo(quor::FindReference<ISysInfo>(u"ISysInfo")),
-      frame(quor::FindReference<IKestruneFrame>(u"IKestruneFrame")),
+    : info(quor::Find<IKestruneInfo>()),
+      sysInfo(quor::Find<ISysInfo>()),
+      frame(quor::Find<IKestruneFrame>()),
       painter(quor::CreateObject<IFramePainter>(u"QuorRTG", u"IFramePainter")),
       resources(ResourceInstance()) {
   if (!resources) QuorGetResource(&resources);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <sstream>
 
+#include "QuorPublished.h"
 #include "import/BottomPane.h"
 #include "KestruneUI/panes/tests/fakes.h"
 #include "controllers.h"
@@ -33,8 +34,8 @@ protected:
   void SetUp() override {
     uictest::ResetOptions();
     IntOption(InfoIntOption::LibraryOpen) = 1;
-    layer = kestruneuic::CreateObject<IKestruneDataLayer>(u"KestruneDL", u"IKestruneDataLayer");
-    builder = kestruneuic::CreateObject<IKestruneSQL>(u"KestruneDL", u"IKestruneSQL");
+    layer = quor::CreateObject<IKestruneDataLayer>(u"KestruneDL", u"IKestruneDataLayer");
+    builder = quor::CreateObject<IKestruneSQL>(u"KestruneDL", u"IKestruneSQL");
     ASSERT_TRUE(layer && builder);
     file = folder.Path() / "golden.kdb";
     int result = -1;
@@ -45,10 +46,10 @@ protected:
     ASSERT_EQ(Sql(text.str()), "");
     c.emplace();
     c->Rewire(layer.get(), builder.get());
-    QuorRegisterReference(u"IKestruneInfo", uictest::Options());
-    QuorRegisterReference(u"IKestruneTreeController", static_cast<IKestruneTreeController*>(c->tree.get()));
-    QuorRegisterReference(u"IKestruneTagController", static_cast<IKestruneTagController*>(c->tags.get()));
-    QuorRegisterReference(u"IKestruneItemListController", static_cast<IKestruneItemListController*>(c->items.get()));
+    quor::Publish<IKestruneInfo>(uictest::Options());
+    quor::Publish<IKestruneTreeController>(c->tree.get());
+    quor::Publish<IKestruneTagController>(c->tags.get());
+    quor::Publish<IKestruneItemListController>(c->items.get());
     pane.emplace(nullptr, &poolPointer);
     pane->resize(900, 50);
     SendMessageW(&*pane, UWM_PANE_INIT, 0, 0);
@@ -100,8 +101,8 @@ protected:
 
   uictest::TempFolder folder;
   std::filesystem::path file;
-  kestruneuic::RootPtr<IKestruneDataLayer> layer;
-  kestruneuic::RootPtr<IKestruneSQL> builder;
+  quor::RootPtr<IKestruneDataLayer> layer;
+  quor::RootPtr<IKestruneSQL> builder;
   std::optional<uictest::Controllers> c;
   int ListRefreshes() const {
     return static_cast<int>(std::ranges::count_if(pool.sent, [](const panes::test::FakePool::Message& m) {
@@ -193,7 +194,7 @@ TEST_F(BrowseBarTest, NamesSumsUpAndPicturesEachView) {
 // Search results are titled with the search text, whichever node is
 // selected; an empty result says nothing was found for it.
 TEST_F(BrowseBarTest, SearchResultsAreTitledWithTheSearchText) {
-  ASSERT_EQ(QuorRegisterReference(u"IKestruneSQL", builder.get()), S_OK);
+  ASSERT_EQ(quor::Publish<IKestruneSQL>(builder.get()), S_OK);
   QLineEdit box;
   QuorRegisterReference(u"SearchEdit", static_cast<QWidget*>(&box));
   ShowView(0, 2);
@@ -224,7 +225,7 @@ TEST_F(BrowseBarTest, SearchResultsAreTitledWithTheSearchText) {
   EXPECT_EQ(plat::Utf16ToUtf8(pane->BrowseTexts()[0]),
             plat::Utf16ToUtf8(u"<font color='#0054a6'>Films</font> (1 item) sorted by <font color='#0054a6'>Title</font>"));
   QuorRemoveReference(u"SearchEdit");
-  QuorRemoveReference(u"IKestruneSQL");
+  quor::Unpublish<IKestruneSQL>();
 }
 
 TEST_F(BrowseBarTest, SortToggleWritesWhereTheViewKeepsItsDirection) {

@@ -1,4 +1,5 @@
 #include "import_engine_support.h"
+#include "QuorPublished.h"
 #include "import_support.h"
 
 #include <QApplication>
@@ -123,13 +124,13 @@ void ImportEngineTest::SetUp() {
   boxes = &messageBoxes_;
   QuorSetMessageBoxHook(&CaptureBox, nullptr);
   ASSERT_EQ(QuorCreate(u"KestruneCfg", u"IKestruneInfo", &info_), S_OK);
-  QuorRegisterReference(u"IKestruneInfo", info_);
+  quor::Publish<IKestruneInfo>(info_);
   pane_ = std::make_unique<TestPane>();
 }
 
 void ImportEngineTest::TearDown() {
   engine_.reset();
-  QuorRemoveReference(u"IKestruneInfo");
+  quor::Unpublish<IKestruneInfo>();
   if (info_) info_->Release();
   pane_.reset();
   QuorSetMessageBoxHook(nullptr, nullptr);

@@ -14,6 +14,7 @@
 #include "IKestruneSQL.h"
 #include "KestruneFields.h"
 #include "KestruneQueryIds.h"
+#include "QuorPublished.h"
 #include "panes/LendingStore.h"
 #include "import_engine_support.h"
 #include "platform/testing/postgres.h"
@@ -39,14 +40,14 @@ protected:
     Exec("dbname=postgres", "CREATE DATABASE " + database_ + ";");
     ASSERT_EQ(QuorCreate(u"KestruneDLPG", u"IKestruneDataLayer", &layer_), S_OK);
     ASSERT_EQ(QuorCreate(u"KestruneDLPG", u"IKestruneSQL", &sql_), S_OK);
-    QuorRegisterReference(u"IKestruneSQL", sql_);
+    quor::Publish<IKestruneSQL>(sql_);
     const std::u16string open = plat::Utf8ToUtf16("dbname=" + database_) + u"\tadmin\tadmin";
     int result = -1;
     ASSERT_EQ(layer_->Open(open.c_str(), &result), S_OK);
     ASSERT_EQ(result, OPEN_CREATED);
     ASSERT_EQ(layer_->Open(open.c_str(), &result), S_OK);
     ASSERT_EQ(result, OPEN_OK);
-    QuorRegisterReference(u"IKestruneDataLayer", layer_);
+    quor::Publish<IKestruneDataLayer>(layer_);
   }
   // Opens the library again without a login: the layer may only read.
   void ReopenReadOnly() {
@@ -58,8 +59,8 @@ protected:
   void TearDown() override {
     if (database_.empty()) return;
     ImportEngineTest::TearDown();
-    QuorRemoveReference(u"IKestruneDataLayer");
-    QuorRemoveReference(u"IKestruneSQL");
+    quor::Unpublish<IKestruneDataLayer>();
+    quor::Unpublish<IKestruneSQL>();
     if (sql_) sql_->Release();
     if (layer_) {
       layer_->Close();

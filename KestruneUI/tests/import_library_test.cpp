@@ -1,6 +1,7 @@
 // The engine against a real PostgreSQL library: the in-library check,
 // imports with their categories, the ready step and the reload. Skipped
 // without a server (run through scripts/with-postgres.sh).
+#include "QuorPublished.h"
 #include "import/BottomPane.h"
 #include "IKestruneItemListController.h"
 #include "import_library_support.h"
@@ -177,7 +178,7 @@ TEST_F(LibraryImportTest, ReloadBarSearchesEachSelectedItemOnItsSiteInChunks) {
   list.selection[10] = first;
   list.selection[35000] = second;
   list.selection[69999] = third;
-  QuorRegisterReference(u"IKestruneItemListController", &list);
+  quor::Publish<IKestruneItemListController>(&list);
   IKestruneCtlPool* pool = nullptr;
   {
     CCtlBottomPane pane(nullptr, &pool, std::move(engine_));
@@ -192,7 +193,7 @@ TEST_F(LibraryImportTest, ReloadBarSearchesEachSelectedItemOnItsSiteInChunks) {
     EXPECT_EQ(pane.Engine().primarySite, 4) << "the primary site is the same afterwards";
     EXPECT_EQ(pane.Engine().Tasks()[0]->parameter, first);
   }
-  QuorRemoveReference(u"IKestruneItemListController");
+  quor::Unpublish<IKestruneItemListController>();
   server_.Release();
 }
 

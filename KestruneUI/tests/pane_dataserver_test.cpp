@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "QuorPublished.h"
 #include "import/BottomPane.h"
 #include "IKestrunePipeServer.h"
 #include "IKestruneTheme.h"
@@ -43,7 +44,7 @@ protected:
     ASSERT_TRUE(theme_);
     ASSERT_EQ(theme_->LoadThemes(), S_OK);
     ASSERT_EQ(theme_->SelectTheme(u"Brisal3.ktp", 0), S_OK);
-    QuorRegisterReference(u"IKestruneTheme", theme_.get());
+    quor::Publish<IKestruneTheme>(theme_.get());
     std::filesystem::create_directories(root_.Path() / "runtime");  // the server's socket goes there
     std::filesystem::permissions(root_.Path() / "runtime", std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::replace);
@@ -61,7 +62,7 @@ protected:
     pane.reset();
     if (dataServer) dataServer->Stop();
     dataServer.reset();
-    QuorRemoveReference(u"IKestruneTheme");
+    quor::Unpublish<IKestruneTheme>();
     theme_.reset();
     ImportEngineTest::TearDown();
   }

@@ -13,7 +13,7 @@ namespace uictest {
 namespace {
 
 int SortIndexOf(FieldId field) {
-  auto fields = kestruneuic::CreateObject<IKestruneDataLayerInfo>(u"KestruneDL", u"IKestruneDataLayerInfo");
+  auto fields = quor::CreateObject<IKestruneDataLayerInfo>(u"KestruneDL", u"IKestruneDataLayerInfo");
   int index = -1;
   EXPECT_EQ(fields->GetIndexOfFieldId(field, &index), S_OK);
   return index;
@@ -73,7 +73,7 @@ TEST_F(ListProcessingTest, RecordsGetTheirDisplayTexts) {
   EXPECT_EQ(std::u16string(Text(1, KFIELD_SUBID)), u"Books");
   EXPECT_EQ(Text(2, KFIELD_SUBID), nullptr);  // an unknown category keeps its number only
 
-  auto strings = kestruneuic::CreateObject<IStringUtil>(u"QuorRTU", u"IStringUtil");
+  auto strings = quor::CreateObject<IStringUtil>(u"QuorRTU", u"IStringUtil");
   plat::BstrHolder date;
   ASSERT_EQ(strings->FormatDate(45427.0, date.out(), DATE_SHORTDATE), S_OK);
   EXPECT_EQ(std::u16string(Text(1, KFIELD_RELEASEDATE)), date.view());

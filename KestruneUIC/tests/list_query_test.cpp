@@ -1,6 +1,7 @@
 // Which query each view runs: mode and selection to query id, builder call
 // and bound parameters in placeholder order.
 #include "KestruneQueryIds.h"
+#include "QuorPublished.h"
 #include "controllers.h"
 
 namespace uictest {
@@ -115,10 +116,10 @@ TEST_F(ListQueryTest, EachViewRunsItsQuery) {
 }
 
 TEST_F(ListQueryTest, SearchTextGoesThroughTheParserWithItsTermsBound) {
-  ASSERT_EQ(QuorRegisterReference(u"IKestruneSQL", &c.sql), S_OK);
+  ASSERT_EQ(quor::Publish<IKestruneSQL>(&c.sql), S_OK);
   ASSERT_EQ(c.items->Search(1, u"blue river"), S_OK);
   c.WaitIdle();
-  QuorRemoveReference(u"IKestruneSQL");
+  quor::Unpublish<IKestruneSQL>();
   const std::vector<QueryCall> calls = c.worker.Calls();
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.back().queryId, QUERY_ITEMS_WHERE);

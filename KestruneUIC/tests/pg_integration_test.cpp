@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "KestruneQueryIds.h"
+#include "QuorPublished.h"
 #include "StoreCalls.h"
 #include "store_scenarios.h"
 #include "pg_support.h"
@@ -18,7 +19,7 @@ protected:
     pgtest::PgLibraryTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     ResetOptions();
-    builder = kestruneuic::CreateObject<IKestruneSQL>(u"KestruneDLPG", u"IKestruneSQL");
+    builder = quor::CreateObject<IKestruneSQL>(u"KestruneDLPG", u"IKestruneSQL");
     ASSERT_NE(builder, nullptr);
     c.emplace();
     c->Rewire(layer_, builder.get());
@@ -56,10 +57,10 @@ TEST_F(PgIntegrationTest, TagModeLoadsTheItemsCarryingEverySelectedTag) { CheckT
 TEST_F(PgIntegrationTest, SearchFindsTheMatchingItem) {
   AddItem({T(KFIELD_TITLE, u"Blue River")});
   AddItem({T(KFIELD_TITLE, u"Green Lake")});
-  ASSERT_EQ(QuorRegisterReference(u"IKestruneSQL", builder.get()), S_OK);
+  ASSERT_EQ(quor::Publish<IKestruneSQL>(builder.get()), S_OK);
   ASSERT_EQ(c->items->Search(1, u"river"), S_OK);
   c->WaitIdle();
-  QuorRemoveReference(u"IKestruneSQL");
+  quor::Unpublish<IKestruneSQL>();
   EXPECT_EQ(c->Column(KFIELD_TITLE), std::vector<std::u16string>{u"Blue River"});
 }
 
@@ -97,7 +98,7 @@ TEST_F(PgIntegrationTest, StatusCountsAreTheRowsOfTheirLists) {
   (void)flagged;
 
   IntOption(InfoIntOption::OrganizeMode) = 1;
-  ASSERT_EQ(QuorRegisterReference(u"IKestruneSQL", builder.get()), S_OK);
+  ASSERT_EQ(quor::Publish<IKestruneSQL>(builder.get()), S_OK);
   ASSERT_EQ(c->tree->Load(0, 0, nullptr), S_OK);
   int count = 0;
   ASSERT_EQ(c->tree->GetNodeCount(TREEKIND_STATUS, &count), S_OK);
@@ -118,7 +119,7 @@ TEST_F(PgIntegrationTest, StatusCountsAreTheRowsOfTheirLists) {
     EXPECT_EQ(info->count, rows) << std::string(name, name + std::char_traits<char16_t>::length(name));
     counts[name] = info->count;
   }
-  QuorRemoveReference(u"IKestruneSQL");
+  quor::Unpublish<IKestruneSQL>();
   EXPECT_EQ(counts, (std::map<std::u16string, int>{{u"Lent out", 4},
                                                    {u"Reserved", 1},
                                                    {u"Sold", 1},

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "KestruneQueryIds.h"
+#include "QuorPublished.h"
 #include "StoreCalls.h"
 #include "store_scenarios.h"
 #include "platform/text.h"
@@ -15,8 +16,8 @@ class SQLiteIntegrationTest : public ::testing::Test {
 protected:
   void SetUp() override {
     ResetOptions();
-    layer = kestruneuic::CreateObject<IKestruneDataLayer>(u"KestruneDL", u"IKestruneDataLayer");
-    builder = kestruneuic::CreateObject<IKestruneSQL>(u"KestruneDL", u"IKestruneSQL");
+    layer = quor::CreateObject<IKestruneDataLayer>(u"KestruneDL", u"IKestruneDataLayer");
+    builder = quor::CreateObject<IKestruneSQL>(u"KestruneDL", u"IKestruneSQL");
     ASSERT_TRUE(layer && builder);
     int result = -1;
     const std::u16string connection = u"N|" + plat::Utf8ToUtf16((folder.Path() / "library.kdb").string());
@@ -163,10 +164,10 @@ TEST_F(SQLiteIntegrationTest, CategoryAndSearchLoads) {
   c->LoadAndWait();
   EXPECT_EQ(c->Column(KFIELD_TITLE), std::vector<std::u16string>{u"Red Hill"});
 
-  ASSERT_EQ(QuorRegisterReference(u"IKestruneSQL", builder.get()), S_OK);
+  ASSERT_EQ(quor::Publish<IKestruneSQL>(builder.get()), S_OK);
   ASSERT_EQ(c->items->Search(1, u"river"), S_OK);
   c->WaitIdle();
-  QuorRemoveReference(u"IKestruneSQL");
+  quor::Unpublish<IKestruneSQL>();
   EXPECT_EQ(c->Column(KFIELD_TITLE), std::vector<std::u16string>{u"Blue River"});
 }
 

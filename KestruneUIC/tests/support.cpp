@@ -54,7 +54,7 @@ void ResetOptions() {
 }
 
 RootPtr<IKestruneRecord> NewRecord(int type) {
-  RootPtr<IKestruneRecord> record = kestruneuic::CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
+  RootPtr<IKestruneRecord> record = quor::CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
   EXPECT_NE(record, nullptr);
   if (record) record->SetType(type);
   return record;

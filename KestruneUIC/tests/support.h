@@ -20,12 +20,12 @@
 #include "IKestruneInfo.h"
 #include "IKestruneRecordSet.h"
 #include "IKestruneSQL.h"
-#include "RootPtr.h"
+#include "QuorPtr.h"
 #include "platform/testing/temp_folder.h"
 
 namespace uictest {
 
-using kestruneuic::RootPtr;
+using quor::RootPtr;
 
 // The process-wide options store in a temp home; the resource library loaded.
 IKestruneInfo* Options();
@@ -34,7 +34,7 @@ int& IntOption(InfoIntOption id);
 void ResetOptions();
 
 // A record of the record model with the given type.
-RootPtr<IKestruneRecord> NewRecord(int type = RECORD_TYPE_ITEM);
+quor::RootPtr<IKestruneRecord> NewRecord(int type = RECORD_TYPE_ITEM);
 
 // Field values for hand-made records.
 struct Value {
@@ -51,7 +51,7 @@ Value D(FieldId field, double value);
 Value T(FieldId field, std::u16string text);
 Value B(FieldId field, std::vector<int> ints);
 using Row = std::vector<Value>;
-RootPtr<IKestruneRecord> MakeRecord(const Row& row, int type = RECORD_TYPE_ITEM);
+quor::RootPtr<IKestruneRecord> MakeRecord(const Row& row, int type = RECORD_TYPE_ITEM);
 
 // One AcquireRecordSet call as the recording worker saw it.
 struct QueryCall {
@@ -81,7 +81,7 @@ public:
   // or the removed ids.
   struct Write {
     std::string op;
-    std::vector<RootPtr<IKestruneRecord>> records;
+    std::vector<quor::RootPtr<IKestruneRecord>> records;
     std::vector<std::int64_t> ids;
   };
   std::vector<Write> writes;

@@ -1,5 +1,6 @@
 #include "recording_shell.h"
 
+#include "QuorPublished.h"
 #include "platform/variant.h"
 
 namespace shelltest {
@@ -38,15 +39,15 @@ HRESULT RecordingPool::SendControlMessage(CtlKind kind, UINT id, UINT msg, WPARA
 }
 
 PublishedShell::PublishedShell() {
-  if (SUCCEEDED(QuorGetReference(u"IKestruneFrame", &m_previousFrame))) QuorRemoveReference(u"IKestruneFrame");
-  QuorRegisterReference(u"IKestruneFrame", static_cast<IKestruneFrame*>(&frame));
-  QuorRegisterReference(u"IKestruneCtlPool", static_cast<IKestruneCtlPool*>(&pool));
+  if ((m_previousFrame = quor::Find<IKestruneFrame>())) quor::Unpublish<IKestruneFrame>();
+  quor::Publish<IKestruneFrame>(&frame);
+  quor::Publish<IKestruneCtlPool>(&pool);
 }
 
 PublishedShell::~PublishedShell() {
-  QuorRemoveReference(u"IKestruneFrame");
-  QuorRemoveReference(u"IKestruneCtlPool");
-  if (m_previousFrame) QuorRegisterReference(u"IKestruneFrame", m_previousFrame);
+  quor::Unpublish<IKestruneFrame>();
+  quor::Unpublish<IKestruneCtlPool>();
+  if (m_previousFrame) quor::Publish<IKestruneFrame>(m_previousFrame);
 }
 
 }  // namespace shelltest

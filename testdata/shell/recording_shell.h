@@ -85,7 +85,7 @@ public:
   RecordingPool pool;
 
 private:
-  void* m_previousFrame = nullptr;
+  IKestruneFrame* m_previousFrame = nullptr;
 };
 
 }  // namespace shelltest

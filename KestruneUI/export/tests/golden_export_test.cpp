@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 
+#include "QuorPublished.h"
 #include "component/ProgramTables.h"
 #include "export/ExportRun.h"
 #include "export/ExportWizard.h"
@@ -192,19 +193,19 @@ protected:
     sqlite3_close(db);
     ASSERT_EQ(executed, SQLITE_OK);
 
-    QuorRegisterReference(u"IKestruneDataLayer", m_layer.get());
-    QuorRegisterReference(u"IKestruneSQL", m_sql.get());
-    QuorRegisterReference(u"IKestruneTheme", m_theme.get());
+    quor::Publish<IKestruneDataLayer>(m_layer.get());
+    quor::Publish<IKestruneSQL>(m_sql.get());
+    quor::Publish<IKestruneTheme>(m_theme.get());
     ASSERT_EQ(m_theme->LoadThemes(), S_OK);
     ASSERT_EQ(m_theme->SelectTheme(KESTRUNE_DEFAULT_THEME, 0), S_OK);
     m_tree = Create<IKestruneTreeController>(u"KestruneUIC", u"IKestruneTreeController");
     ASSERT_TRUE(m_tree);
-    QuorRegisterReference(u"IKestruneTreeController", m_tree.get());
+    quor::Publish<IKestruneTreeController>(m_tree.get());
     m_tree->AttachLibrary();
     m_tree->Load(0, 0, nullptr);
     m_items = Create<IKestruneItemListController>(u"KestruneUIC", u"IKestruneItemListController");
     ASSERT_TRUE(m_items);
-    QuorRegisterReference(u"IKestruneItemListController", m_items.get());
+    quor::Publish<IKestruneItemListController>(m_items.get());
     m_items->AttachLibrary();
     m_pool = quor::RootPtr<IKestruneDlgPool>(
         static_cast<IKestruneDlgPool*>(QuorNewObject<CProgramDlgPool, IKestruneDlgPool>()));

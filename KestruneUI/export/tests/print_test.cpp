@@ -32,6 +32,7 @@
 #include "IKestruneInfo.h"
 #include "IKestruneSQL.h"
 #include "IKestruneTheme.h"
+#include "QuorPublished.h"
 #include "controls/MenuButton.h"
 #include "panes/PaneDialog.h"
 #include "export/PrintDialog.h"
@@ -63,7 +64,7 @@ protected:
   static void SetUpTestSuite() {
     environment = new WizardEnvironment;
     options = Create<IKestruneInfo>(u"KestruneCfg", u"IKestruneInfo").release();
-    QuorRegisterReference(u"IKestruneInfo", options);
+    quor::Publish<IKestruneInfo>(options);
     layer = Create<IKestruneDataLayer>(u"KestruneDL", u"IKestruneDataLayer").release();
     sql = Create<IKestruneSQL>(u"KestruneDL", u"IKestruneSQL").release();
     theme = Create<IKestruneTheme>(u"KestruneSP", u"IKestruneTheme").release();
@@ -71,9 +72,9 @@ protected:
     int result = -1;
     const std::u16string connection = u"N|" + library->filePath(QStringLiteral("Print Catalogue.kdb")).toStdU16String();
     ASSERT_EQ(layer->Open(connection.c_str(), &result), S_OK);
-    QuorRegisterReference(u"IKestruneDataLayer", layer);
-    QuorRegisterReference(u"IKestruneSQL", sql);
-    QuorRegisterReference(u"IKestruneTheme", theme);
+    quor::Publish<IKestruneDataLayer>(layer);
+    quor::Publish<IKestruneSQL>(sql);
+    quor::Publish<IKestruneTheme>(theme);
     ASSERT_EQ(theme->LoadThemes(), S_OK);
     ASSERT_EQ(theme->SelectTheme(KESTRUNE_DEFAULT_THEME, 0), S_OK);
     FillLibrary();

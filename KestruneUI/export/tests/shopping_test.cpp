@@ -31,6 +31,7 @@
 #include "IKestruneSQL.h"
 #include "IKestruneTheme.h"
 #include "KestruneRecordType.h"
+#include "QuorPublished.h"
 #include "panes/LendingStore.h"
 #include "Money.h"
 #include "panes/PaneDialog.h"
@@ -111,7 +112,7 @@ protected:
     QuorSetMessageBoxHook(&CaptureBox, &m_boxes);
 
     ASSERT_EQ(QuorCreate(u"KestruneCfg", u"IKestruneInfo", &m_info), S_OK);
-    QuorRegisterReference(u"IKestruneInfo", m_info);
+    quor::Publish<IKestruneInfo>(m_info);
     ASSERT_FALSE(panes::ReadTextOption(m_info, InfoBufferOption::TempFolder).empty());
 
     static int counter = 0;
@@ -133,10 +134,10 @@ protected:
     ASSERT_EQ(m_theme->LoadThemes(), S_OK);
     ASSERT_EQ(m_theme->SelectTheme(KESTRUNE_DEFAULT_THEME, 0), S_OK);
 
-    QuorRegisterReference(u"IKestruneDataLayer", m_layer.get());
-    QuorRegisterReference(u"IKestruneSQL", m_builder.get());
-    QuorRegisterReference(u"IKestruneTheme", m_theme.get());
-    QuorRegisterReference(u"IKestruneItemListController", &m_list);
+    quor::Publish<IKestruneDataLayer>(m_layer.get());
+    quor::Publish<IKestruneSQL>(m_builder.get());
+    quor::Publish<IKestruneTheme>(m_theme.get());
+    quor::Publish<IKestruneItemListController>(&m_list);
   }
 
   void TearDown() override {

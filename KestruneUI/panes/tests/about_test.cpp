@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "QuorPublished.h"
 #include "panes/DlgAbout.h"
 #include "panes/RunDialog.h"
 #include "pane_support.h"
@@ -55,7 +56,7 @@ TEST_F(AboutTest, EditionNameAndVersionOfTheFrameFile) {
 }
 
 TEST_F(AboutTest, ThePoolsEntryRunsItAndAnswersZero) {
-  QuorRegisterReference(u"IKestruneInfo", info_);
+  quor::Publish<IKestruneInfo>(info_);
   plat::ModalHooks hooks;
   QString shown;
   hooks.runDialog = [&](QDialog* dialog) {
@@ -68,7 +69,7 @@ TEST_F(AboutTest, ThePoolsEntryRunsItAndAnswersZero) {
   int result = -99;
   EXPECT_EQ(RunDialog(nullptr, IDD_ABOUT, 0, &result), S_OK);
   plat::SetModalHooks({});
-  QuorRemoveReference(u"IKestruneInfo");
+  quor::Unpublish<IKestruneInfo>();
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(shown.contains(" (64 bit) version ")) << shown.toStdString();
 }

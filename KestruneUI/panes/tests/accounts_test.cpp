@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "QuorPublished.h"
 #include "panes/DlgAccounts.h"
 #include "panes/DlgConn.h"
 #include "panes/DlgLibInit.h"
@@ -66,7 +67,7 @@ protected:
   }
   void TearDown() override {
     plat::SetModalHooks({});
-    QuorRemoveReference(u"IKestruneDataLayer");
+    quor::Unpublish<IKestruneDataLayer>();
     layers_.clear();
     if (!database_.empty()) Sql("postgres").Exec("DROP DATABASE " + database_ + " WITH (FORCE);");
     PaneTest::TearDown();
@@ -87,8 +88,8 @@ protected:
   // Logs in, publishes that layer as the frame does, and sets the login.
   void Become(const std::u16string& user, const std::u16string& password) {
     ASSERT_EQ(LogIn(user, password), OPEN_OK);
-    QuorRemoveReference(u"IKestruneDataLayer");
-    QuorRegisterReference(u"IKestruneDataLayer", layers_.back().get());
+    quor::Unpublish<IKestruneDataLayer>();
+    quor::Publish<IKestruneDataLayer>(layers_.back().get());
     SetText(InfoBufferOption::LoginCredentials, user + u'\t' + password);
     Int(InfoIntOption::ReadOnly) = 0;
   }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 
+#include "QuorPublished.h"
 #include "panes/DlgBackup.h"
 #include "IKestruneDataLayer.h"
 #include "QuorPtr.h"
@@ -63,12 +64,12 @@ protected:
     ASSERT_NE(layer_, nullptr);
     int result = -1;
     ASSERT_EQ(layer_->Open((u"N|" + library_.u16string()).c_str(), &result), S_OK) << result;
-    QuorRegisterReference(u"IKestruneDataLayer", layer_.get());
+    quor::Publish<IKestruneDataLayer>(layer_.get());
     SetText(InfoBufferOption::BackupDirectory, folder_.u16string() + u"/");
     Int(InfoIntOption::LastBackupDate) = -1;
   }
   void TearDown() override {
-    QuorRemoveReference(u"IKestruneDataLayer");
+    quor::Unpublish<IKestruneDataLayer>();
     layer_.reset();
     PaneTest::TearDown();
   }
@@ -169,10 +170,10 @@ TEST_F(BackupTest, AFailureAtAnyStepIsReportedAndLeavesNoHalfCopy) {
 }
 
 TEST_F(BackupTest, AServerLibraryEndsInTheStepOneWarning) {
-  QuorRemoveReference(u"IKestruneDataLayer");
+  quor::Unpublish<IKestruneDataLayer>();
   auto server = quor::CreateObject<IKestruneDataLayer>(u"KestruneDLPG", u"IKestruneDataLayer");
   ASSERT_NE(server, nullptr);
-  QuorRegisterReference(u"IKestruneDataLayer", server.get());
+  quor::Publish<IKestruneDataLayer>(server.get());
   Write(folder_ / "Books_bak_latest.ktc", "one");
   BackupFiles files;
   EXPECT_FALSE(Backup(files));
@@ -197,7 +198,7 @@ TEST_F(BackupTest, AServerLibraryEndsInTheStepOneWarning) {
     EXPECT_EQ(boxes_, std::vector<std::u16string>{ResString(IDS_BACKUP_SERVER).toStdU16String()});
   }
   plat::SetModalHooks({});
-  QuorRemoveReference(u"IKestruneDataLayer");
+  quor::Unpublish<IKestruneDataLayer>();
 }
 
 TEST_F(BackupTest, TheSilentRunOpensNoWindow) {

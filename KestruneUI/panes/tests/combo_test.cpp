@@ -4,6 +4,7 @@
 #include <QtTest/QTest>
 
 #include "KestruneRecordType.h"
+#include "QuorPublished.h"
 #include "panes/LendingStore.h"
 #include "panes/PaneDialog.h"
 #include "panes/VSGroupComboPaint.h"
@@ -18,7 +19,7 @@ protected:
   void SetUp() override {
     PaneTest::SetUp();
     theme_.names = {u"Plain", u"Frame", u"Shadow"};
-    QuorRegisterReference(u"IKestruneTheme", &theme_);
+    quor::Publish<IKestruneTheme>(&theme_);
     painter_ = std::make_unique<CVSGroupComboPaint>();
     combo_ = std::make_unique<CGroupCombo>(*painter_, nullptr);
     painter_->SetPreviewSize(60, 20);
@@ -30,7 +31,7 @@ protected:
   void TearDown() override {
     combo_.reset();
     painter_.reset();
-    QuorRemoveReference(u"IKestruneTheme");
+    quor::Unpublish<IKestruneTheme>();
     PaneTest::TearDown();
   }
   void DropDown() {

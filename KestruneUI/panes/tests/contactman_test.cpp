@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QtTest/QTest>
 
+#include "QuorPublished.h"
 #include "panes/DlgContactMan.h"
 #include "IKestruneDlgPool.h"
 #include "panes/RunDialog.h"
@@ -184,10 +185,10 @@ protected:
     const std::u16string connection = u"N|" + plat::Utf8ToUtf16(root_.filePath("library.kdb").toStdString());
     int result = -1;
     ASSERT_EQ(layer_->Open(connection.c_str(), &result), S_OK);
-    QuorRegisterReference(u"IKestruneDataLayer", layer_.get());
+    quor::Publish<IKestruneDataLayer>(layer_.get());
   }
   void TearDown() override {
-    QuorRemoveReference(u"IKestruneDataLayer");
+    quor::Unpublish<IKestruneDataLayer>();
     if (layer_) layer_->Close();
     layer_ = {};
     PaneTest::TearDown();

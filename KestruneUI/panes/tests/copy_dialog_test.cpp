@@ -8,6 +8,7 @@
 #include <QSpinBox>
 #include <QtTest/QTest>
 
+#include "QuorPublished.h"
 #include "panes/DlgAddChangeCopy.h"
 #include "lending_support.h"
 
@@ -103,7 +104,7 @@ TEST_F(CopyDialogTest, CancelAndFailedWritesStoreNothing) {
   const std::string before = Copies();
   // Without the data layer the write fails: reported, the dialog stays open.
   dialog = Open(CDlgAddChangeCopy::MODE_ADD, item_, -1);
-  QuorRemoveReference(u"IKestruneDataLayer");
+  quor::Unpublish<IKestruneDataLayer>();
   Click(dialog->Button(IDOK));
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_EQ(boxes_.size(), 1u);

@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "QuorPublished.h"
 #include "panes/CtlCopyMan.h"
 #include "panes/DlgContactMan.h"
 #include "IKestruneDlgPool.h"
@@ -137,7 +138,7 @@ protected:
     for (int number : {2, 3, 4}) AddCopy(alpha_, number);
     ann_ = AddContact(u"Ann Lee");
     bob_ = AddContact(u"Bob Ray");
-    QuorRegisterReference(u"IKestruneItemListController", &list_);
+    quor::Publish<IKestruneItemListController>(&list_);
     MakePane();
   }
   void MakePane() {
@@ -150,14 +151,14 @@ protected:
   void UseLatchedLayer() {
     pane_.reset();
     latched_ = std::make_unique<LatchedLayer>(layer_.get());
-    QuorRemoveReference(u"IKestruneDataLayer");
-    QuorRegisterReference(u"IKestruneDataLayer", latched_.get());
+    quor::Unpublish<IKestruneDataLayer>();
+    quor::Publish<IKestruneDataLayer>(latched_.get());
     MakePane();
   }
   void TearDown() override {
     if (latched_) latched_->LetGo();
     pane_.reset();
-    QuorRemoveReference(u"IKestruneItemListController");
+    quor::Unpublish<IKestruneItemListController>();
     LendingTest::TearDown();
   }
   // Selects the items in the item list and waits for the pane's load.
@@ -443,7 +444,7 @@ TEST_F(CopyManTest, ALoadThatEndsAfterANewerSelectionNeverShows) {
 
 TEST_F(CopyManTest, TheBorrowersButtonOpensTheContactsManagerAndRereadsTheBorrowers) {
   PanesDialogPool dialogs;
-  QuorRegisterReference(u"IKestruneDlgPool", &dialogs);
+  quor::Publish<IKestruneDlgPool>(&dialogs);
   Select({alpha_}, 4);
   SelectCopies({"Alpha #1"});
   Click(Button(IDC_COPYMAN_CHECKOUT));
@@ -463,7 +464,7 @@ TEST_F(CopyManTest, TheBorrowersButtonOpensTheContactsManagerAndRereadsTheBorrow
   }, {}, {}, {}, {}});
   Click(pane_->findChild<QPushButton*>(QString::number(IDC_COPYMAN_CONTACTS)));
   plat::SetModalHooks(previous);
-  QuorRemoveReference(u"IKestruneDlgPool");
+  quor::Unpublish<IKestruneDlgPool>();
   auto* borrower = At<QComboBox>(IDC_COPYMAN_BORROWER);
   QStringList names;
   for (int i = 0; i < borrower->count(); ++i) names << borrower->itemText(i);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <random>
 
+#include "QuorPublished.h"
 #include "panes/DlgDetailField.h"
 #include "KestruneRecordType.h"
 #include "panes/LendingStore.h"
@@ -27,12 +28,12 @@ protected:
     ItemsTest::SetUp();
     tree_ = quor::CreateObject<IKestruneTreeController>(u"KestruneUIC", u"IKestruneTreeController");
     ASSERT_NE(tree_, nullptr);
-    QuorRegisterReference(u"IKestruneTreeController", tree_.get());
+    quor::Publish<IKestruneTreeController>(tree_.get());
     tree_->AttachLibrary();
     Int(InfoIntOption::OrganizeMode) = 1;
   }
   void TearDown() override {
-    QuorRemoveReference(u"IKestruneTreeController");
+    quor::Unpublish<IKestruneTreeController>();
     tree_ = {};
     ItemsTest::TearDown();
   }

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+#include "QuorPublished.h"
 #include "panes/CtlItemExtra.h"
 #include "panes/DlgFlag.h"
 #include "panes/ItemWrites.h"
@@ -48,7 +49,7 @@ protected:
     ItemsTest::SetUp();
     if (IsSkipped()) return;
     theme_.names = {u"Plain", u"Frame", u"Shadow"};
-    QuorRegisterReference(u"IKestruneTheme", &theme_);
+    quor::Publish<IKestruneTheme>(&theme_);
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &urls_, "open");
     pane_ = std::make_unique<CCtlItemExtra>(nullptr, &poolSlot_);
     SendMessageW(pane_.get(), UWM_SHEET_INIT, 0, 0);
@@ -59,7 +60,7 @@ protected:
     pane_.reset();
     plat::SetModalHooks({});
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    QuorRemoveReference(u"IKestruneTheme");
+    quor::Unpublish<IKestruneTheme>();
     ItemsTest::TearDown();
   }
   // Selects the items and waits until the pane has loaded the first one.

@@ -5,6 +5,7 @@
 #include "IKestruneRecordHelper.h"
 #include "KestruneQueryIds.h"
 #include "KestruneRecordType.h"
+#include "QuorPublished.h"
 #include "panes/LendingStore.h"
 #include "lending_support.h"
 #include "platform/testing/postgres.h"
@@ -40,20 +41,20 @@ void ItemsTest::SetUp() {
   }
   ASSERT_EQ(result, OPEN_OK);
   ASSERT_EQ(layer_->AcquireDataWorker(&worker_), S_OK);
-  QuorRegisterReference(u"IKestruneDataLayer", layer_.get());
-  QuorRegisterReference(u"IKestruneSQL", builder_.get());
-  QuorRegisterReference(u"IKestruneItemListController", &list_);
-  QuorRegisterReference(u"IKestruneFrame", &frame_);
-  QuorRegisterReference(u"IKestruneCtlPool", static_cast<IKestruneCtlPool*>(&pool_));
+  quor::Publish<IKestruneDataLayer>(layer_.get());
+  quor::Publish<IKestruneSQL>(builder_.get());
+  quor::Publish<IKestruneItemListController>(&list_);
+  quor::Publish<IKestruneFrame>(&frame_);
+  quor::Publish<IKestruneCtlPool>(&pool_);
   Int(InfoIntOption::ReadOnly) = 0;
 }
 
 void ItemsTest::TearDown() {
-  QuorRemoveReference(u"IKestruneDataLayer");
-  QuorRemoveReference(u"IKestruneSQL");
-  QuorRemoveReference(u"IKestruneItemListController");
-  QuorRemoveReference(u"IKestruneFrame");
-  QuorRemoveReference(u"IKestruneCtlPool");
+  quor::Unpublish<IKestruneDataLayer>();
+  quor::Unpublish<IKestruneSQL>();
+  quor::Unpublish<IKestruneItemListController>();
+  quor::Unpublish<IKestruneFrame>();
+  quor::Unpublish<IKestruneCtlPool>();
   if (worker_) layer_->ReleaseDataWorker(&worker_);
   if (layer_) layer_->Close();
   layer_ = {};

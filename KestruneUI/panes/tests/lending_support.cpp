@@ -7,6 +7,7 @@
 #include "IKestruneRecord.h"
 #include "KestruneFields.h"
 #include "KestruneRecordType.h"
+#include "QuorPublished.h"
 #include "platform/testing/postgres.h"
 #include "platform/text.h"
 
@@ -46,16 +47,16 @@ void LendingTest::SetUp() {
   ASSERT_EQ(layer_->Open(text.c_str(), &result), S_OK);
   ASSERT_EQ(result, OPEN_OK);
   ASSERT_EQ(layer_->AcquireDataWorker(&worker_), S_OK);
-  QuorRegisterReference(u"IKestruneDataLayer", layer_.get());
+  quor::Publish<IKestruneDataLayer>(layer_.get());
   builder_ = quor::CreateObject<IKestruneSQL>(u"KestruneDLPG", u"IKestruneSQL");
   ASSERT_NE(builder_, nullptr);
-  QuorRegisterReference(u"IKestruneSQL", builder_.get());
+  quor::Publish<IKestruneSQL>(builder_.get());
   Int(InfoIntOption::ReadOnly) = 0;
 }
 
 void LendingTest::TearDown() {
-  QuorRemoveReference(u"IKestruneDataLayer");
-  QuorRemoveReference(u"IKestruneSQL");
+  quor::Unpublish<IKestruneDataLayer>();
+  quor::Unpublish<IKestruneSQL>();
   builder_ = {};
   if (worker_) layer_->ReleaseDataWorker(&worker_);
   if (layer_) layer_->Close();

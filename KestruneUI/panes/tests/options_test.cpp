@@ -14,6 +14,7 @@
 #include <QTextDocumentFragment>
 #include <QtTest/QTest>
 
+#include "QuorPublished.h"
 #include "panes/DlgOptions.h"
 #include "IKestruneCtlPool.h"
 #include "ItemListController.h"
@@ -113,14 +114,14 @@ protected:
     ASSERT_EQ(theme_->LoadThemes(), S_OK);
     ASSERT_EQ(theme_->SelectTheme(u"a-test.ktp", 1), S_OK);
     items_ = std::make_unique<CQuorObject<WatchedItemList>>(info_, theme_.get());
-    QuorRegisterReference(u"IKestruneItemListController", static_cast<IKestruneItemListController*>(items_.get()));
-    QuorRegisterReference(u"IKestruneCtlPool", static_cast<IKestruneCtlPool*>(&pool_));
+    quor::Publish<IKestruneItemListController>(items_.get());
+    quor::Publish<IKestruneCtlPool>(&pool_);
     SetText(InfoBufferOption::ThemeFile, u"a-test.ktp");
     Int(InfoIntOption::ThemeScheme) = 1;
   }
   void TearDown() override {
-    QuorRemoveReference(u"IKestruneCtlPool");
-    QuorRemoveReference(u"IKestruneItemListController");
+    quor::Unpublish<IKestruneCtlPool>();
+    quor::Unpublish<IKestruneItemListController>();
     items_.reset();
     theme_.reset();
     QLocale::setDefault(QLocale::c());

@@ -15,6 +15,7 @@
 #include "IKestruneFrame.h"
 #include "IKestruneInfo.h"
 #include "QuorPtr.h"
+#include "QuorPublished.h"
 #include "SystemPage.h"
 #include "platform/resource.h"
 #include "platform/ui/timers.h"
@@ -24,13 +25,13 @@ namespace {
 
 int* IntOption(InfoIntOption id) {
   int* cell = nullptr;
-  if (auto* info = quor::FindReference<IKestruneInfo>(u"IKestruneInfo")) info->GetIntPtr(id, &cell);
+  if (auto* info = quor::Find<IKestruneInfo>()) info->GetIntPtr(id, &cell);
   return cell;
 }
 
 QWidget* FrameWindow() {
   HWND window = nullptr;
-  if (auto* frame = quor::FindReference<IKestruneFrame>(u"IKestruneFrame")) frame->GetWindowHandle(&window);
+  if (auto* frame = quor::Find<IKestruneFrame>()) frame->GetWindowHandle(&window);
   return window;
 }
 
@@ -69,7 +70,7 @@ constexpr const char* kEditRefreshScript =
     "if(typeof(_RefreshItem)=='function')_RefreshItem();else location.reload();";
 
 void SendToSheets(UINT message) {
-  auto* pool = quor::FindReference<IKestruneCtlPool>(u"IKestruneCtlPool");
+  auto* pool = quor::Find<IKestruneCtlPool>();
   if (!pool) return;
   pool->SendControlMessage(CTLKIND_ITEMEXTRA, IDC_ITEMEXTRA, message, 0, 0);
   pool->SendControlMessage(CTLKIND_COPYMAN, IDC_COPYMAN, message, 0, 0);

@@ -14,6 +14,7 @@
 #include "IKestruneProtocol.h"
 #include "KestrunePseudoUrl.h"
 #include "QuorPtr.h"
+#include "QuorPublished.h"
 #include "platform/diag.h"
 
 namespace kestruneui {
@@ -32,7 +33,7 @@ public:
 };
 
 IKestruneExternalDispatch* Bridge() {
-  return quor::FindReference<IKestruneExternalDispatch>(u"IKestruneExternalDispatch");
+  return quor::Find<IKestruneExternalDispatch>();
 }
 
 void AddBridgeScript(QWebEngineProfile* profile) {

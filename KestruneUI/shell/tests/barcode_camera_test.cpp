@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "QuorPublished.h"
 #include "shell/BarcodeCamera.h"
 #include "shell/ClientCamera.h"
 #include "platform/resource.h"
@@ -36,14 +37,14 @@ protected:
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) setenv(name, root, 1);
     QuorLoadResource(u"KestruneRes");
     info = quor::CreateObject<IKestruneInfo>(u"KestruneCfg", u"IKestruneInfo");
-    QuorRegisterReference(u"IKestruneInfo", info.get());
+    quor::Publish<IKestruneInfo>(info.get());
     EXPECT_EQ(info->GetIntPtr(InfoIntOption::WebcamSearch, &cameraIndex), S_OK);
     plat::SetSoundHook([this](const char16_t* sound, DWORD) { sounds.emplace_back(sound); });
   }
   ~BarcodeCameraTest() override {
     plat::SetSoundHook({});
     plat::SetModalHooks({});
-    QuorRemoveReference(u"IKestruneInfo");
+    quor::Unpublish<IKestruneInfo>();
   }
   // A camera over the fake webcam and the real decoder.
   std::unique_ptr<CBarcodeCamera> MakeCamera() {

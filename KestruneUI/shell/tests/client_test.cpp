@@ -20,6 +20,7 @@
 #include "IKestruneInfo.h"
 #include "ISysInfo.h"
 #include "QuorPtr.h"
+#include "QuorPublished.h"
 #include "platform/diag.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/message.h"
@@ -96,10 +97,10 @@ protected:
     QuorLoadResource(u"KestruneRes");
     QuorSetDebugSink(&CaptureDebug, nullptr);
     debugLines = &lines;
-    QuorRegisterReference(u"IKestruneFrame", static_cast<IKestruneFrame*>(&frame));
+    quor::Publish<IKestruneFrame>(&frame);
     info = quor::CreateObject<IKestruneInfo>(u"KestruneCfg", u"IKestruneInfo");
     sysInfo = quor::CreateObject<ISysInfo>(u"QuorRTG", u"ISysInfo");
-    QuorRegisterReference(u"ISysInfo", sysInfo.get());
+    quor::Publish<ISysInfo>(sysInfo.get());
     frame.window.resize(1200, 900);
     deliveries.clear();
   }
@@ -177,7 +178,7 @@ TEST_F(Client, FactoryNamesAndUnloading) {
     auto object = quor::CreateObject<IRoot>(u"KestruneUI", name);
     EXPECT_TRUE(object);
   }
-  QuorRemoveReference(u"IKestruneCtlPool");
+  quor::Unpublish<IKestruneCtlPool>();
   void* module = dlopen(KESTRUNE_OUTPUT_DIR "/KestruneUI.so", RTLD_NOW | RTLD_NOLOAD);
   ASSERT_NE(module, nullptr);
   auto getClassObject = reinterpret_cast<QuorGetClassObjectProc>(dlsym(module, "QuorGetClassObject"));

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "QuorPublished.h"
 #include "shell/ComponentState.h"
 #include "shell/CtlList.h"
 #include "IKestruneDataLayer.h"
@@ -131,34 +132,34 @@ protected:
     QuorLoadResource(u"KestruneRes");
     TakeResourceInstance();
     world->info = quor::CreateObject<IKestruneInfo>(u"KestruneCfg", u"IKestruneInfo");
-    QuorRegisterReference(u"IKestruneInfo", world->info.get());
+    quor::Publish<IKestruneInfo>(world->info.get());
     world->layer = quor::CreateObject<IKestruneDataLayer>(u"KestruneDL", u"IKestruneDataLayer");
     world->builder = quor::CreateObject<IKestruneSQL>(u"KestruneDL", u"IKestruneSQL");
     int result = -1;
     const std::u16string connection = u"N|" + (world->home.path() + "/library.kdb").toStdU16String();
     ASSERT_EQ(world->layer->Open(connection.c_str(), &result), S_OK);
     ASSERT_EQ(world->layer->AcquireDataWorker(&world->writer), S_OK);
-    QuorRegisterReference(u"IKestruneDataLayer", world->layer.get());
-    QuorRegisterReference(u"IKestruneSQL", world->builder.get());
+    quor::Publish<IKestruneDataLayer>(world->layer.get());
+    quor::Publish<IKestruneSQL>(world->builder.get());
     world->tree = quor::CreateObject<IKestruneTreeController>(u"KestruneUIC", u"IKestruneTreeController");
     world->tags = quor::CreateObject<IKestruneTagController>(u"KestruneUIC", u"IKestruneTagController");
     world->items = quor::CreateObject<IKestruneItemListController>(u"KestruneUIC", u"IKestruneItemListController");
-    QuorRegisterReference(u"IKestruneTreeController", world->tree.get());
-    QuorRegisterReference(u"IKestruneTagController", world->tags.get());
-    QuorRegisterReference(u"IKestruneItemListController", world->items.get());
-    QuorRegisterReference(u"IKestruneCtlPool", static_cast<IKestruneCtlPool*>(&world->pool));
-    QuorRegisterReference(u"IKestruneFrame", static_cast<IKestruneFrame*>(&world->frame));
+    quor::Publish<IKestruneTreeController>(world->tree.get());
+    quor::Publish<IKestruneTagController>(world->tags.get());
+    quor::Publish<IKestruneItemListController>(world->items.get());
+    quor::Publish<IKestruneCtlPool>(&world->pool);
+    quor::Publish<IKestruneFrame>(&world->frame);
     world->themes.Write("test.ktp", sptest::TestPackage());
     world->theme = std::make_unique<CQuorObject<kestrunesp::CKestruneTheme>>(world->themes.Path(""));
     ASSERT_EQ(world->theme->LoadThemes(), S_OK);
     ASSERT_EQ(world->theme->SelectTheme(u"test.ktp", 0), S_OK);
-    QuorRegisterReference(u"IKestruneTheme", static_cast<IKestruneTheme*>(world->theme.get()));
+    quor::Publish<IKestruneTheme>(world->theme.get());
     HMODULE resources = nullptr;
     QuorGetResource(&resources);
     world->frames = quor::CreateObject<IFramePainter>(u"QuorRTG", u"IFramePainter");
     const FRAMEINFO stars{6, 0, 0, 0, 0, 3, 0};
     ASSERT_EQ(world->frames->LoadFromResource(u"Star16", resources, u"star16.png", &stars), S_OK);
-    QuorRegisterReference(u"IFramePainter", world->frames.get());
+    quor::Publish<IFramePainter>(world->frames.get());
   }
   static void TearDownTestSuite() {
     world->items->Reset();

@@ -11,6 +11,7 @@
 
 #include "IKestruneCtlPool.h"
 #include "IKestruneFrameNav.h"
+#include "QuorPublished.h"
 #include "shell/LocationBand.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/message.h"
@@ -75,7 +76,7 @@ class LocationBand : public ::testing::Test {
 protected:
   LocationBand() {
     QuorLoadResource(u"KestruneRes");
-    QuorRegisterReference(u"IKestruneFrameNav", static_cast<IKestruneFrameNav*>(&nav));
+    quor::Publish<IKestruneFrameNav>(&nav);
     frame.resize(600, 80);
     band = MakeLocationBand(&frame);
     band->setGeometry(0, 0, 400, 30);
@@ -84,7 +85,7 @@ protected:
   ~LocationBand() override {
     plat::SetModalHooks({});
     delete band;
-    QuorRemoveReference(u"IKestruneFrameNav");
+    quor::Unpublish<IKestruneFrameNav>();
   }
   CountingNav nav;
   Frame frame;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "KestruneQueryIds.h"
+#include "QuorPublished.h"
 #include "StoreCalls.h"
 #include "controllers.h"
 #include "move_support.h"
@@ -53,7 +54,7 @@ TEST_F(MoveDialogs, MoveCategoryCancelledOrMissingFromTheLibraryTreeMovesNothing
 TEST_F(MoveDialogs, MoveItemsWithNothingSelectedWritesNothingAndStillTellsTheList) {
   RealDialogs dialogs;
   auto items = uictest::MakeObject<kestruneuic::CKestruneItemListController>();
-  QuorRegisterReference(u"IKestruneItemListController", static_cast<IKestruneItemListController*>(items.get()));
+  quor::Publish<IKestruneItemListController>(items.get());
   const int from = Make(0, "From");
   const int to = Make(0, "To");
   const std::int64_t item = uictest::AddItem(writer, {uictest::T(KFIELD_TITLE, u"item"), uictest::I(KFIELD_SUBID, from)});
@@ -64,7 +65,7 @@ TEST_F(MoveDialogs, MoveItemsWithNothingSelectedWritesNothingAndStillTellsTheLis
                           QTest::mouseClick(DialogButton(dialog, IDOK), Qt::LeftButton);
                         }),
             IDOK);
-  QuorRemoveReference(u"IKestruneItemListController");
+  quor::Unpublish<IKestruneItemListController>();
   kestruneuic::SetLease set(writer, QUERY_ITEM_ATTACHMENTS, nullptr, kestruneuic::Int64Parameter(item));
   ASSERT_EQ(set.Count(), 1);
   int category = -1;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "QuorPublished.h"
 #include "component/ProgramTables.h"
 #include "KestruneAttachments.h"
 #include "KestruneQueryIds.h"
@@ -56,13 +57,13 @@ std::pair<int, std::vector<BYTE>> Stored(IKestruneDataWorker* writer, std::int64
 
 RealDialogs::RealDialogs()
     : m_pool(static_cast<IKestruneDlgPool*>(QuorNewObject<kestruneui::CProgramDlgPool, IKestruneDlgPool>())) {
-  QuorRemoveReference(u"IKestruneDlgPool");
-  QuorRegisterReference(u"IKestruneDlgPool", m_pool.get());
+  quor::Unpublish<IKestruneDlgPool>();
+  quor::Publish<IKestruneDlgPool>(m_pool.get());
 }
 
 RealDialogs::~RealDialogs() {
   plat::SetModalHooks({});
-  QuorRemoveReference(u"IKestruneDlgPool");
+  quor::Unpublish<IKestruneDlgPool>();
 }
 
 int RealDialogs::Run(TreeRig& rig, UINT id, const std::function<void(QDialog&)>& drive) {
@@ -165,7 +166,7 @@ void CheckMoveCategoryDialog(TreeRig& rig) {
 void CheckMoveItemDialog(TreeRig& rig, IKestruneDataWorker* writer) {
   RealDialogs dialogs;
   auto items = uictest::MakeObject<kestruneuic::CKestruneItemListController>();
-  QuorRegisterReference(u"IKestruneItemListController", static_cast<IKestruneItemListController*>(items.get()));
+  quor::Publish<IKestruneItemListController>(items.get());
   const int from = MakeCategory(rig, 0, "From");
   const int to = MakeCategory(rig, 0, "To");
   const std::int64_t first = AddItemWithPicture(writer, u"first", from, {1, 2, 3});
@@ -183,7 +184,7 @@ void CheckMoveItemDialog(TreeRig& rig, IKestruneDataWorker* writer) {
     EXPECT_TRUE(DialogButton(dialog, IDOK)->isEnabled());
     QTest::mouseClick(DialogButton(dialog, IDOK), Qt::LeftButton);
   });
-  QuorRemoveReference(u"IKestruneItemListController");
+  quor::Unpublish<IKestruneItemListController>();
   EXPECT_EQ(result, IDOK);
   using StoredItem = std::pair<int, std::vector<BYTE>>;
   EXPECT_EQ(Stored(writer, first), (StoredItem{to, {1, 2, 3}}));

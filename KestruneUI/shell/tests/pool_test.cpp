@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "QuorPublished.h"
 #include "shell/ControlTable.h"
 #include "component/ProgramTables.h"
 #include "shell/CtlPool.h"
@@ -63,7 +64,7 @@ protected:
   ControlPool() : pool(MakePool(kRecordingClasses)) { deliveries.clear(); }
   ~ControlPool() override {
     pool.reset();
-    QuorRemoveReference(u"IKestruneCtlPool");
+    quor::Unpublish<IKestruneCtlPool>();
   }
   static quor::RootPtr<IKestruneCtlPool> MakePool(std::span<const ControlClass> classes) {
     auto* object = new CQuorObject<CKestruneCtlPool>(classes);

@@ -13,6 +13,7 @@
 
 #include <vector>
 
+#include "QuorPublished.h"
 #include "shell/AlphaButton.h"
 #include "shell/ControlTable.h"
 #include "shell/CtlPool.h"
@@ -93,7 +94,7 @@ protected:
     plat::SetModalHooks({});
     delete band;
     pool.reset();
-    QuorRemoveReference(u"IKestruneCtlPool");
+    quor::Unpublish<IKestruneCtlPool>();
   }
   // Chooses the engine's entry of the engine menu; answers the command that was checked.
   UINT ChooseEngine(UINT command) {

@@ -16,6 +16,7 @@
 
 #include <thread>
 
+#include "QuorPublished.h"
 #include "shell/CtlDrag.h"
 #include "shell/CtlTag.h"
 #include "ItemListController.h"
@@ -40,8 +41,8 @@ protected:
     uictest::IntOption(InfoIntOption::OrganizeMode) = 2;
     tags = uictest::MakeObject<kestruneuic::CKestruneTagController>(uictest::Options());
     items = uictest::MakeObject<kestruneuic::CKestruneItemListController>(uictest::Options(), nullptr);
-    QuorRegisterReference(u"IKestruneTagController", static_cast<IKestruneTagController*>(tags.get()));
-    QuorRegisterReference(u"IKestruneItemListController", static_cast<IKestruneItemListController*>(items.get()));
+    quor::Publish<IKestruneTagController>(tags.get());
+    quor::Publish<IKestruneItemListController>(items.get());
     QuorRegisterReference(u"AeroLocationBand", static_cast<QWidget*>(&band));
     items->AttachLibrary();
     red = uictest::AddItem(writer, {T(KFIELD_TITLE, u"one"), T(KFIELD_TAG, u"red\r\nblue")});

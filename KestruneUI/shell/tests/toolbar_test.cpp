@@ -19,6 +19,7 @@
 
 #include <vector>
 
+#include "QuorPublished.h"
 #include "shell/CtlToolbar.h"
 #include "shell/CtlToolbarSub.h"
 #include "IKestruneTreeController.h"
@@ -151,16 +152,16 @@ protected:
     const QByteArray root = home.path().toUtf8();
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) setenv(name, root, 1);
     QuorLoadResource(u"KestruneRes");
-    QuorRegisterReference(u"IKestruneFrame", static_cast<IKestruneFrame*>(&frame));
+    quor::Publish<IKestruneFrame>(&frame);
     info = quor::CreateObject<IKestruneInfo>(u"KestruneCfg", u"IKestruneInfo");
-    QuorRegisterReference(u"IKestruneInfo", info.get());
+    quor::Publish<IKestruneInfo>(info.get());
     client.resize(900, 600);
     client.show();
   }
   ~Toolbars() override {
     delete made;
-    QuorRemoveReference(u"IKestruneFrame");
-    QuorRemoveReference(u"IKestruneInfo");
+    quor::Unpublish<IKestruneFrame>();
+    quor::Unpublish<IKestruneInfo>();
     plat::SetModalHooks({});
   }
   int& Option(InfoIntOption option) {

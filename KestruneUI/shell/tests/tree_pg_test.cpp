@@ -21,7 +21,7 @@ protected:
     pgtest::PgLibraryTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     uictest::ResetOptions();
-    builder = kestruneuic::CreateObject<IKestruneSQL>(u"KestruneDLPG", u"IKestruneSQL");
+    builder = quor::CreateObject<IKestruneSQL>(u"KestruneDLPG", u"IKestruneSQL");
     ASSERT_NE(builder, nullptr);
     rig.emplace(layer_, builder.get());
   }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "QuorPublished.h"
 #include "shell/ComponentState.h"
 #include "shell/ControlTable.h"
 #include "shell/CtlDrag.h"
@@ -76,13 +77,13 @@ TreeRig::TreeRig(IKestruneDataLayer* layer, IKestruneSQL* builder) : m_dialogs(n
   uictest::ResetOptions();
   uictest::IntOption(InfoIntOption::LastCollectionCategory) = 0;
   TakeResourceInstance();
-  QuorRegisterReference(u"IKestruneDataLayer", layer);
-  QuorRegisterReference(u"IKestruneSQL", builder);
-  QuorRegisterReference(u"IKestruneDlgPool", static_cast<IKestruneDlgPool*>(m_dialogs));
+  quor::Publish<IKestruneDataLayer>(layer);
+  quor::Publish<IKestruneSQL>(builder);
+  quor::Publish<IKestruneDlgPool>(m_dialogs);
   auto controller = uictest::MakeObject<kestruneuic::CKestruneTreeController>();
   m_controller = quor::RootPtr<IKestruneTreeController>(controller.get());
   controller->AddRef();
-  QuorRegisterReference(u"IKestruneTreeController", m_controller.get());
+  quor::Publish<IKestruneTreeController>(m_controller.get());
   auto* pool = new CQuorObject<CKestruneCtlPool>(kViews);
   pool->AddRef();
   m_pool = quor::RootPtr<IKestruneCtlPool>(pool);
@@ -174,8 +175,8 @@ void TreeRig::DragOnto(int dragged, int target) {
 
 void TreeOnSQLiteLibrary::SetUp() {
   uictest::ResetOptions();
-  layer = kestruneuic::CreateObject<IKestruneDataLayer>(u"KestruneDL", u"IKestruneDataLayer");
-  builder = kestruneuic::CreateObject<IKestruneSQL>(u"KestruneDL", u"IKestruneSQL");
+  layer = quor::CreateObject<IKestruneDataLayer>(u"KestruneDL", u"IKestruneDataLayer");
+  builder = quor::CreateObject<IKestruneSQL>(u"KestruneDL", u"IKestruneSQL");
   ASSERT_TRUE(layer && builder);
   int result = -1;
   const std::u16string connection = u"N|" + plat::Utf8ToUtf16((folder.Path() / "library.kdb").string());

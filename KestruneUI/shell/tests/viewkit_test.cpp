@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "QuorPublished.h"
 #include "shell/CategoryForest.h"
 #include "shell/ComponentState.h"
 #include "shell/ControlTable.h"
@@ -38,7 +39,7 @@ protected:
   ~DropCheck() override {
     SetCtlDragExec({});
     pool.reset();
-    QuorRemoveReference(u"IKestruneCtlPool");
+    quor::Unpublish<IKestruneCtlPool>();
   }
   // Starts the drag from source and answers what the check makes of the
   // mime data `offer` builds from the drag's own while it is in flight.

@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "QuorPublished.h"
 #include "shell/html/HtmlMessages.h"
 #include "IKestruneDataLayer.h"
 #include "IKestruneDataWorker.h"
@@ -72,12 +73,12 @@ struct World {
     const std::u16string connection = u"N|" + home.filePath("library.kdb").toStdU16String();
     int result = 0;
     layer->Open(connection.c_str(), &result);
-    QuorRegisterReference(u"IKestruneInfo", options.get());
-    QuorRegisterReference(u"IKestruneTheme", theme.get());
-    QuorRegisterReference(u"IKestruneSQL", sql.get());
-    QuorRegisterReference(u"IKestruneDataLayer", layer.get());
-    QuorRegisterReference(u"IKestruneItemListController", itemList.get());
-    QuorRegisterReference(u"IKestruneExternalDispatch", bridge.get());
+    quor::Publish<IKestruneInfo>(options.get());
+    quor::Publish<IKestruneTheme>(theme.get());
+    quor::Publish<IKestruneSQL>(sql.get());
+    quor::Publish<IKestruneDataLayer>(layer.get());
+    quor::Publish<IKestruneItemListController>(itemList.get());
+    quor::Publish<IKestruneExternalDispatch>(bridge.get());
     const std::int64_t selected = FillLibrary();
     itemList->SetSelection(1, &selected, 1);
     server = CreateObject<IKestrunePipeServer>(u"KestruneDS", u"IKestrunePipeServer");

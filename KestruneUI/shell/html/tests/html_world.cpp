@@ -11,6 +11,7 @@
 #include "KestrunePseudoUrl.h"
 #include "PipeServer.h"
 #include "QuorPtr.h"
+#include "QuorPublished.h"
 
 namespace htmltest {
 namespace {
@@ -39,8 +40,8 @@ void StopServer() {
 void HtmlTest::SetUpTestSuite() {
   if (!g_bridge) {
     g_bridge = quor::CreateObject<IKestruneExternalDispatch>(u"KestruneSP", u"IKestruneExternalDispatch");
-    QuorRegisterReference(u"IKestruneExternalDispatch", g_bridge.get());
-    QuorRegisterReference(u"IKestruneInfo", dstest::Options());
+    quor::Publish<IKestruneExternalDispatch>(g_bridge.get());
+    quor::Publish<IKestruneInfo>(dstest::Options());
   }
   StartServer();
 }
