@@ -26,6 +26,7 @@
 #include "IKestruneInfo.h"
 #include "IKestruneItemListController.h"
 #include "IKestruneTreeController.h"
+#include "KestruneStoreClient.h"
 #include "TreeIconSet.h"
 #include "platform/format.h"
 #include "platform/resource.h"
@@ -518,14 +519,12 @@ int CCtlTree::CountOf(int id) const {
 }
 
 void CCtlTree::RefreshCounts() {
-  if (auto* layer = Published<IKestruneDataLayer>(u"IKestruneDataLayer")) {
-    IKestruneDataWorker* worker = nullptr;
-    if (SUCCEEDED(layer->AcquireDataWorker(&worker)) && worker) {
-      layer->ReleaseDataWorker(&worker);
-      if (IsLibraryTree() && m_controller) {
-        m_controller->RefreshCounts(0, 0, nullptr);
-        RefreshStatusNodes();
-      }
+  // Only while a library is open does its layer give a worker; it goes back
+  // at once, before the controller counts.
+  if (kestrune::WorkerLease(Published<IKestruneDataLayer>(u"IKestruneDataLayer"))) {
+    if (IsLibraryTree() && m_controller) {
+      m_controller->RefreshCounts(0, 0, nullptr);
+      RefreshStatusNodes();
     }
   }
   if (QTreeWidget* view = Tree()) view->viewport()->update();
