@@ -501,6 +501,18 @@ class Session:
             for _ in menus:
                 self.xdotool("key", "Escape")
 
+    def do_expect_menu_row(self, state):
+        """The menu bar's row is 'shown' or 'hidden' (it shows from Alt and goes after a choice)."""
+        def look():
+            r = self.probe.ask(cmd="menu")
+            if "error" in r:
+                return False, r["error"]
+            if r["popup"]:
+                return False, "an open menu"
+            shown = any(e.get("visible", True) for e in r["entries"])
+            return shown == (state == "shown"), "shown" if shown else "hidden"
+        self.until(f"the menu row {state}", look)
+
     def do_expect_menu_checked(self, path):
         def test(entry, entries):
             marked = [plain(e["text"]) for e in entries if e["checked"]]
@@ -684,6 +696,17 @@ class Session:
         if row and texts is not None:
             texts = [t for t in texts if row["y"] <= t["y"] + t["h"] / 2 < row["y"] + row["h"]]
         return texts, r.get("error")
+
+    def do_expect_picture(self, text):
+        """A picture the program made off screen (an item's shelf picture) was drawn with the text."""
+        want = plain(text)
+
+        def look():
+            r = self.probe.ask(cmd="pictures")
+            if "error" in r:
+                return False, r["error"]
+            return any(want in plain(t) for t in r["texts"]), r["texts"][-20:]
+        self.until(f"a picture drawn with {want!r}", look)
 
     def do_expect_painted(self, selector, text):
         want = plain(text)
