@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "IKestruneDataLayer.h"
 #include "IKestruneDataWorker.h"
 #include "IKestruneInfo.h"
 
