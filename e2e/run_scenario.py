@@ -60,7 +60,9 @@ class Probe:
     def ask(self, **request):
         if self.sock is None:
             raise StepFailed("the program is not running")
-        self.sock.settimeout(20)
+        # The program answers between events: while it makes its window behind
+        # the splash it may not, for long on a loaded machine; a user waits too.
+        self.sock.settimeout(60)
         try:
             self.sock.sendall(json.dumps(request).encode() + b"\n")
             while b"\n" not in self.buffer:
@@ -903,6 +905,8 @@ def main():
     parser.add_argument("--artifacts", required=True, help="folder for the screenshot and logs of a failure")
     parser.add_argument("--display", help="run on this X display (e.g. :0) instead of a fresh Xvfb")
     parser.add_argument("--slow", type=float, default=0, help="seconds to pause after each step, to watch")
+    parser.add_argument("--shots", action="store_true",
+                        help="keep a screenshot after each step in the artefact folder, to look through a run")
     args = parser.parse_args()
     if not os.environ.get("PGHOST"):
         print("no PostgreSQL server (run through scripts/with-postgres.sh)")
@@ -920,6 +924,8 @@ def main():
             print(f"  ok {number:>5}: {text}  ({time.monotonic() - started:.1f} s)", flush=True)
             if args.slow:
                 time.sleep(args.slow)
+            if args.shots:
+                session.do_screenshot("step-" + str(number).replace("/", "-"))
         session.stop_program()
         print(f"e2e {name}: passed")
         return 0
