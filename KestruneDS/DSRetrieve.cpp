@@ -10,6 +10,7 @@
 #include "IKestruneRecordSet.h"
 #include "IKestruneResUtil.h"
 #include "IKestruneTheme.h"
+#include "KestruneStoreClient.h"
 #include "Reply.h"
 #include "platform/taskmem.h"
 #include "platform/text.h"
@@ -95,8 +96,8 @@ void CDSRequest::RetrieveResource(std::string_view name, std::string* reply) {
 }
 
 void CDSRequest::RetrieveQuery(std::string* reply) {
-  IKestruneDataWorker* worker = nullptr;
-  if (!m_services.dataLayer || FAILED(m_services.dataLayer->AcquireDataWorker(&worker)) || !worker) return;
+  const kestrune::WorkerLease worker(m_services.dataLayer);
+  if (!worker) return;
   IKestruneRecordSet* set = nullptr;
   if (SUCCEEDED(worker->AcquireRecordSet(&set, m_parsed.query, m_parsed.where.c_str(), TakeParameters())) && set) {
     int count = 0;
@@ -116,7 +117,6 @@ void CDSRequest::RetrieveQuery(std::string* reply) {
     }
     worker->ReleaseRecordSet(&set);
   }
-  m_services.dataLayer->ReleaseDataWorker(&worker);
 }
 
 void CDSRequest::RetrieveImportResult(std::string* reply) {

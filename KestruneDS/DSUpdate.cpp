@@ -9,6 +9,7 @@
 #include "IKestruneRecordHelper.h"
 #include "IKestruneRecordSet.h"
 #include "IStringUtil.h"
+#include "KestruneStoreClient.h"
 #include "Reply.h"
 
 namespace kestruneds {
@@ -41,12 +42,10 @@ bool IsReadOnly(IKestruneInfo* info) {
 
 void CDSRequest::Update(std::string* reply) {
   bool done = false;
-  IKestruneDataWorker* worker = nullptr;
   // A library opened without a login is read-only: nothing is written.
-  if (!IsReadOnly(m_services.info) && m_services.dataLayer &&
-      SUCCEEDED(m_services.dataLayer->AcquireDataWorker(&worker)) && worker) {
-    done = m_parsed.source == DSSOURCE_COLLECTIONNOTES ? UpdateNotes(worker) : UpdateItems(worker);
-    m_services.dataLayer->ReleaseDataWorker(&worker);
+  if (!IsReadOnly(m_services.info)) {
+    if (const kestrune::WorkerLease worker(m_services.dataLayer); worker)
+      done = m_parsed.source == DSSOURCE_COLLECTIONNOTES ? UpdateNotes(worker.get()) : UpdateItems(worker.get());
   }
   *reply = MakeReply("text/xml", done ? kSuccessful : kFailed);
 }

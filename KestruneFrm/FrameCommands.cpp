@@ -589,7 +589,7 @@ void CFrameCommands::NewItem() {
   SystemTimeToVariantTime(&now, &added);
   record->SetDouble(KFIELD_DATEADDED, added);
 
-  CWorkerLease worker(m_parts.layer.get());
+  WorkerLease worker(m_parts.layer.get());
   if (!worker) return;
   const int mode = *m_parts.cells.organizeMode;
   if (mode == 0) {
@@ -669,7 +669,7 @@ void CFrameCommands::DeleteItems() {
   const std::vector<std::int64_t> ids = Selection();
   if (ids.empty()) return;
   {
-    CWorkerLease worker(m_parts.layer.get());
+    WorkerLease worker(m_parts.layer.get());
     // Items on loan go with their copies: the question says how many.
     const int lent = CountItemsOnLoan(worker.get(), ids);
     const std::u16string note = lent > 0 ? FormatRes(kIdsDeleteLentItems, lent) : std::u16string();

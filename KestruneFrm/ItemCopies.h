@@ -9,31 +9,14 @@
 #include "IKestruneDataLayer.h"
 #include "IKestruneDataWorker.h"
 #include "IKestruneRecord.h"
-#include "KestruneQueryIds.h"
+#include "KestruneStoreClient.h"
 #include "QuorPtr.h"
-#include "platform/items_on_loan.h"
 
 namespace kestrunefrm {
 
-// A data worker held for one command; none when no library is open.
-class CWorkerLease {
-public:
-  explicit CWorkerLease(IKestruneDataLayer* layer);
-  ~CWorkerLease();
-  CWorkerLease(const CWorkerLease&) = delete;
-  CWorkerLease& operator=(const CWorkerLease&) = delete;
-  IKestruneDataWorker* get() const { return m_worker; }
-  explicit operator bool() const { return m_worker != nullptr; }
-
-private:
-  IKestruneDataLayer* m_layer;
-  IKestruneDataWorker* m_worker = nullptr;
-};
-
-// The one record that the query gives for the item id, as a new record of
-// the caller's; null when the query does not give exactly one.
-quor::RootPtr<IKestruneRecord> ReadItem(IKestruneDataWorker* worker, std::int64_t id,
-                                        int query = QUERY_ITEM_ATTACHMENTS);
+using kestrune::CountItemsOnLoan;
+using kestrune::ReadItem;
+using kestrune::WorkerLease;
 
 class CItemCopies {
 public:
@@ -46,7 +29,7 @@ public:
 private:
   std::vector<IKestruneRecord*> Pointers() const;
 
-  CWorkerLease m_worker;
+  WorkerLease m_worker;
   std::vector<quor::RootPtr<IKestruneRecord>> m_records;
 };
 

@@ -68,7 +68,7 @@ void CFrameCommands::ItemLinkMenu() {
     targets.append(target);
   };
   {
-    CWorkerLease worker(m_parts.layer.get());
+    WorkerLease worker(m_parts.layer.get());
     const auto item = ReadItem(worker.get(), ids.front(), QUERY_ITEM_ATTINFO);
     const char16_t* text = nullptr;
     if (item && SUCCEEDED(item->GetString(KFIELD_DETAILURL, &text)) && text) {

@@ -182,7 +182,7 @@ void CFrameCommands::ImportPicture() {
     if (menu) {
       std::vector<std::int32_t> types;
       {
-        CWorkerLease worker(m_parts.layer.get());
+        WorkerLease worker(m_parts.layer.get());
         types = AttachmentTypes(ReadItem(worker.get(), ids.front()).get());
       }
       for (const std::int32_t type : types) {

@@ -16,6 +16,7 @@
 #include "JsString.h"
 #include "KestruneQueryIds.h"
 #include "QuorPublished.h"
+#include "KestruneStoreClient.h"
 #include "platform/bstr.h"
 #include "platform/folders.h"
 #include "platform/oledate.h"
@@ -67,17 +68,6 @@ std::string WithoutQuotes(std::string text) {
   return text;
 }
 
-SAFEARRAY* TextParameter(const std::u16string& text) {
-  SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, 1);
-  VARIANT* value = nullptr;
-  if (array && SUCCEEDED(SafeArrayAccessData(array, reinterpret_cast<void**>(&value)))) {
-    value->vt = VT_BSTR;
-    value->bstrVal = plat::AllocBstr(text);
-    SafeArrayUnaccessData(array);
-  }
-  return array;
-}
-
 std::string Counts(std::string_view head, int named, int unnamed) {
   return std::string(head) + std::to_string(named) + "\t" + std::to_string(unnamed) + "\t";
 }
@@ -108,7 +98,7 @@ std::string PeopleList(IKestruneDataWorker* worker, int query, FieldId field, co
     int named = 0;
     int unnamed = 0;
     std::map<std::string, int> totals;
-    ForEachRow(worker, query, nullptr, TextParameter(medium), [&](IKestruneRecord* record) {
+    ForEachRow(worker, query, nullptr, kestrune::TextParameter(medium), [&](IKestruneRecord* record) {
       const std::string text = plat::Utf16ToUtf8(TextOf(record, field));
       const int count = CountOf(record);
       if (text.empty()) {
@@ -229,7 +219,9 @@ Variables LibraryVariables(Library library) {
                                       "_SubMediaArtist_", "_SubMediaProducer_", "_DueIDs_", "_DueTitles_",
                                       "_DueFlags_", "_CollectionFile_", "_CollectionNotes_"})
     values[name];
-  if (!library.layer || FAILED(library.layer->AcquireDataWorker(&library.worker)) || !library.worker) return values;
+  const kestrune::WorkerLease worker(library.layer);
+  if (!worker) return values;
+  library.worker = worker.get();
   std::set<std::u16string> media;
   values["_AllMedia_"] = AllMedia(library.worker, &media);
   constexpr std::tuple<std::string_view, int, FieldId> kPeople[] = {
@@ -245,7 +237,6 @@ Variables LibraryVariables(Library library) {
   values["_DueFlags_"] = std::move(due.flags);
   values["_CollectionFile_"] = CollectionFile(library);
   values["_CollectionNotes_"] = CollectionNotes(library.worker);
-  library.layer->ReleaseDataWorker(&library.worker);
   return values;
 }
 

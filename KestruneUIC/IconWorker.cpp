@@ -23,18 +23,17 @@ bool CIconGenWT::QueuedId(std::size_t position, std::int64_t* id) {
 }
 
 void CIconGenWT::MakeIcon(IKestruneDataWorker* worker, std::int64_t id) {
-  SetLease set(worker, QUERY_ITEM_PICTURES, nullptr, Int64Parameter(id));
+  SetLease set(worker, QUERY_ITEM_PICTURES, nullptr, IdParameter(id));
   if (!set || set.Count() != 1 || IsStopRequested()) return;
   int iconIndex = 0;
   if (IKestruneRecord* record = set.At(0); record && m_theme) m_theme->GenerateItemIcon(record, 0, 0, &iconIndex);
 }
 
 int CIconGenWT::Run() {
-  IKestruneDataWorker* worker = nullptr;
-  if (!m_layer || FAILED(m_layer->AcquireDataWorker(&worker)) || !worker) return 0;
+  const WorkerLease worker(m_layer);
+  if (!worker) return 0;
   std::int64_t id = 0;
-  for (std::size_t i = 0; !IsStopRequested() && QueuedId(i, &id); ++i) MakeIcon(worker, id);
-  m_layer->ReleaseDataWorker(&worker);
+  for (std::size_t i = 0; !IsStopRequested() && QueuedId(i, &id); ++i) MakeIcon(worker.get(), id);
   return 0;
 }
 

@@ -2,18 +2,7 @@
 
 #include <cstring>
 
-#include "platform/bstr.h"
-#include "platform/text.h"
-
 namespace kestruneuic {
-
-WorkerLease::WorkerLease(IKestruneDataLayer* layer) : m_layer(layer) {
-  if (m_layer && FAILED(m_layer->AcquireDataWorker(&m_worker))) m_worker = nullptr;
-}
-
-WorkerLease::~WorkerLease() {
-  if (m_worker) m_layer->ReleaseDataWorker(&m_worker);
-}
 
 HRESULT AcquireSet(IKestruneDataWorker* worker, IKestruneRecordSet** set, int queryId, const char* where,
                    SAFEARRAY* parameters) {
@@ -43,60 +32,6 @@ IKestruneRecord* SetLease::At(int index) const {
   IKestruneRecord* record = nullptr;
   if (!m_set || FAILED(m_set->GetRecord(index, &record))) return nullptr;
   return record;
-}
-
-namespace {
-SAFEARRAY* VariantArray(std::size_t count, const auto& fill) {
-  SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(count));
-  if (!array) return nullptr;
-  for (std::size_t i = 0; i < count; ++i) {
-    plat::VariantHolder value;
-    fill(i, value);
-    const LONG index = static_cast<LONG>(i);
-    SafeArrayPutElement(array, &index, static_cast<VARIANT*>(&value));
-  }
-  return array;
-}
-}  // namespace
-
-SAFEARRAY* IntParameters(const std::vector<int>& values) {
-  return VariantArray(values.size(), [&](std::size_t i, VARIANT& v) {
-    v.vt = VT_INT;
-    v.intVal = values[i];
-  });
-}
-
-SAFEARRAY* Int64Parameter(std::int64_t value) {
-  return VariantArray(1, [&](std::size_t, VARIANT& v) {
-    v.vt = VT_I8;
-    v.llVal = value;
-  });
-}
-
-SAFEARRAY* TextParameters(const std::vector<std::u16string>& values) {
-  return VariantArray(values.size(), [&](std::size_t i, VARIANT& v) {
-    v.vt = VT_BSTR;
-    v.bstrVal = plat::AllocBstr(values[i]);
-  });
-}
-
-std::vector<std::u16string> DescribeParameters(SAFEARRAY* parameters) {
-  std::vector<std::u16string> out;
-  if (!parameters) return out;
-  LONG low = 0, high = -1;
-  SafeArrayGetLBound(parameters, 1, &low);
-  SafeArrayGetUBound(parameters, 1, &high);
-  for (LONG i = low; i <= high; ++i) {
-    plat::VariantHolder value;
-    if (FAILED(SafeArrayGetElement(parameters, &i, static_cast<VARIANT*>(&value)))) continue;
-    switch (value.vt) {
-      case VT_INT: out.push_back(u"int:" + plat::Utf8ToUtf16(std::to_string(value.intVal))); break;
-      case VT_I8: out.push_back(u"i8:" + plat::Utf8ToUtf16(std::to_string(value.llVal))); break;
-      case VT_BSTR: out.push_back(u"text:" + std::u16string(plat::BstrView(value.bstrVal))); break;
-      default: out.push_back(u"other"); break;
-    }
-  }
-  return out;
 }
 
 std::optional<std::int32_t> IntField(IKestruneRecord* record, FieldId id) {

@@ -1,7 +1,8 @@
 #pragma once
-// Small helpers around the store's calls that every controller makes: a
-// leased data worker, record sets acquired with their parameter arrays,
-// task-memory texts and typed reads of record fields.
+// Small helpers around the store's calls that every controller makes: record
+// sets acquired with their parameter arrays, task-memory texts and typed
+// reads of record fields. The worker lease and the parameter arrays are the
+// store client's.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -11,25 +12,18 @@
 #include "IKestruneDataLayer.h"
 #include "IKestruneDataWorker.h"
 #include "IKestruneRecordSet.h"
+#include "KestruneStoreClient.h"
 #include "platform/taskmem.h"
 #include "platform/variant.h"
 
 namespace kestruneuic {
 
-// A data worker acquired from a layer and given back at scope end.
-class WorkerLease {
-public:
-  explicit WorkerLease(IKestruneDataLayer* layer);
-  WorkerLease(const WorkerLease&) = delete;
-  WorkerLease& operator=(const WorkerLease&) = delete;
-  ~WorkerLease();
-  IKestruneDataWorker* get() const { return m_worker; }
-  explicit operator bool() const { return m_worker != nullptr; }
-
-private:
-  IKestruneDataLayer* m_layer;
-  IKestruneDataWorker* m_worker = nullptr;
-};
+using kestrune::DescribeParameters;
+using kestrune::IdParameter;
+using kestrune::IntParameters;
+using kestrune::ReadItem;
+using kestrune::TextParameters;
+using kestrune::WorkerLease;
 
 // A record set of a data worker, given back at scope end.
 class SetLease {
@@ -57,13 +51,6 @@ struct TaskMemFree {
   void operator()(void* block) const { CoTaskMemFree(block); }
 };
 using TaskText = std::unique_ptr<char, TaskMemFree>;
-
-// One-dimensional arrays of VARIANT: ints (VT_INT), one 64-bit id (VT_I8), texts (VT_BSTR).
-SAFEARRAY* IntParameters(const std::vector<int>& values);
-SAFEARRAY* Int64Parameter(std::int64_t value);
-SAFEARRAY* TextParameters(const std::vector<std::u16string>& values);
-// The elements of a VARIANT array, as the tests and callers read them back.
-std::vector<std::u16string> DescribeParameters(SAFEARRAY* parameters);
 
 std::optional<std::int32_t> IntField(IKestruneRecord* record, FieldId id);
 std::optional<std::int64_t> Int64Field(IKestruneRecord* record, FieldId id);

@@ -217,11 +217,8 @@ HRESULT CKestruneTagController::EditSelectedItems(const std::function<void(IKest
   if (!worker) return S_OK;
   std::vector<quor::RootPtr<IKestruneRecord>> edited;
   for (std::int64_t id : selected) {
-    SetLease set(worker.get(), QUERY_ITEM_ATTACHMENTS, nullptr, Int64Parameter(id));
-    if (set.Count() != 1) continue;
-    quor::RootPtr<IKestruneRecord> copy = quor::CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
+    quor::RootPtr<IKestruneRecord> copy = ReadItem(worker.get(), id);
     if (!copy) continue;
-    copy->CopyFrom(set.At(0), 1);
     change(copy.get());
     edited.push_back(std::move(copy));
   }

@@ -7,6 +7,7 @@
 #include "IKestruneRecordSet.h"
 #include "KestruneQueryIds.h"
 #include "QuorPublished.h"
+#include "KestruneStoreClient.h"
 #include "Record.h"
 #include "TextParts.h"
 #include "platform/resource.h"
@@ -19,26 +20,6 @@ constexpr std::size_t kTitleLength = 20;
 
 // Parts of the description formats.
 enum : std::size_t { kSeveralInserted, kSeveralModified, kRemoved, kOneInserted, kOneModified };
-
-// A data worker of the published data layer, given back when it ends.
-class WorkerLease {
-public:
-  WorkerLease() {
-    if ((m_layer = quor::Find<IKestruneDataLayer>()) &&
-        FAILED(m_layer->AcquireDataWorker(&m_worker)))
-      m_worker = nullptr;
-  }
-  ~WorkerLease() {
-    if (m_worker) m_layer->ReleaseDataWorker(&m_worker);
-  }
-  WorkerLease(const WorkerLease&) = delete;
-  WorkerLease& operator=(const WorkerLease&) = delete;
-  IKestruneDataWorker* get() const { return m_worker; }
-
-private:
-  IKestruneDataLayer* m_layer = nullptr;
-  IKestruneDataWorker* m_worker = nullptr;
-};
 
 quor::RootPtr<IKestruneRecord> NewRecord(int type) {
   quor::RootPtr<IKestruneRecord> record(
@@ -67,26 +48,6 @@ std::vector<std::u16string> LoadParts(IStringUtil* util, HMODULE resource, std::
       all.insert(all.end(), parts.begin(), parts.end());
   }
   return all;
-}
-
-// Reads the item as stored, with all its attachment contents.
-bool ReadStoredItem(IKestruneDataWorker* worker, std::int64_t id, IKestruneRecord* image) {
-  SAFEARRAY* parameters = SafeArrayCreateVector(VT_VARIANT, 0, 1);
-  plat::VariantHolder value;
-  value.vt = VT_I8;
-  value.llVal = id;
-  const LONG index = 0;
-  SafeArrayPutElement(parameters, &index, &value);
-  IKestruneRecordSet* set = nullptr;
-  const HRESULT hr = worker->AcquireRecordSet(&set, QUERY_ITEM_ATTACHMENTS, nullptr, parameters);
-  if (hr == E_INVALIDARG) SafeArrayDestroy(parameters);  // a refused array stays the caller's
-  if (FAILED(hr) || !set) return false;
-  int count = 0;
-  IKestruneRecord* stored = nullptr;
-  const bool found = SUCCEEDED(set->GetCount(&count)) && count == 1 && SUCCEEDED(set->GetRecord(0, &stored));
-  if (found) image->CopyFrom(stored, 0);
-  worker->ReleaseRecordSet(&set);
-  return found;
 }
 
 // Which images an entry takes: ids only, or the items as stored.
@@ -134,7 +95,9 @@ CKestruneDataLayerHistory::Entry CKestruneDataLayerHistory::MakeEntry(IKestruneD
     const std::int64_t id = IdOf(records[i]);
     Image image{NewRecord(type), false};
     if (stored) {
-      image.readable = type == RECORD_TYPE_ITEM && id >= 0 && ReadStoredItem(worker, id, image.record.get());
+      // The item as stored, with all its attachment contents.
+      const auto copy = [&](IKestruneRecord* item) { image.record->CopyFrom(item, 0); };
+      image.readable = type == RECORD_TYPE_ITEM && id >= 0 && kestrune::VisitItem(worker, id, copy);
     } else {
       image.record->SetInt64(KFIELD_ID, id);
       image.readable = id >= 0;
@@ -159,7 +122,7 @@ HRESULT CKestruneDataLayerHistory::Clear() {
 }
 
 HRESULT CKestruneDataLayerHistory::RecordOperation(IKestruneRecord** records, int count, HistoryKind kind) {
-  WorkerLease worker;
+  const kestrune::WorkerLease worker(quor::Find<IKestruneDataLayer>());
   if (!worker.get()) return S_OK;
   if (!records || count < 0) count = 0;
   m_redo.clear();
@@ -211,7 +174,7 @@ bool CKestruneDataLayerHistory::Replay(IKestruneDataWorker* worker, Side source)
 }
 
 HRESULT CKestruneDataLayerHistory::UndoRedo(int steps) {
-  WorkerLease worker;
+  const kestrune::WorkerLease worker(quor::Find<IKestruneDataLayer>());
   if (!worker.get()) return E_FAIL;
   worker.get()->SetSuppressHistory(SUPPRESS_HISTORY);
   if (steps == 0) return S_OK;

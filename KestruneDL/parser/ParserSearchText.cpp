@@ -5,6 +5,7 @@
 
 #include "IKestruneSQL.h"
 #include "KestruneQueryIds.h"
+#include "KestruneStoreClient.h"
 #include "Parser.h"
 #include "QuorPublished.h"
 #include "SqlBuilderCore.h"
@@ -113,22 +114,6 @@ void AppendTerms(std::string_view alternative, std::vector<std::u16string>& term
     for (std::string_view term : *group) terms.push_back(plat::Utf8ToUtf16(term));
 }
 
-SAFEARRAY* TermArray(const std::vector<std::u16string>& terms) {
-  SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(terms.size()));
-  if (!array) return nullptr;
-  for (std::size_t i = 0; i < terms.size(); ++i) {
-    plat::VariantHolder value;
-    value.vt = VT_BSTR;
-    value.bstrVal = plat::AllocBstr(terms[i]);
-    const LONG index = static_cast<LONG>(i);
-    if (FAILED(SafeArrayPutElement(array, &index, static_cast<VARIANT*>(&value)))) {
-      SafeArrayDestroy(array);
-      return nullptr;
-    }
-  }
-  return array;
-}
-
 }  // namespace
 
 HRESULT CKestruneParser::ParseSearchText(const char16_t* text, int* queryId, char** where, SAFEARRAY** values) {
@@ -157,7 +142,7 @@ HRESULT CKestruneParser::ParseSearchText(const char16_t* text, int* queryId, cha
   if (FAILED(builder->BuildWhere(SQLFILTER_SEARCHTEXT, SQLTAIL_GROUPBY, nullptr, 0, texts.data(),
                                  static_cast<int>(texts.size()), nullptr, 0, &built)))
     return E_FAIL;
-  SAFEARRAY* array = TermArray(terms);
+  SAFEARRAY* array = kestrune::TextParameters(terms);
   if (!array) {
     CoTaskMemFree(built);
     return E_OUTOFMEMORY;

@@ -13,6 +13,7 @@
 #include "IKestruneSQL.h"
 #include "KestruneQueryIds.h"
 #include "QuorPublished.h"
+#include "KestruneStoreClient.h"
 #include "platform/format.h"
 #include "platform/resource.h"
 #include "platform/taskmem.h"
@@ -55,20 +56,6 @@ std::u16string ReplaceLineBreaks(std::u16string_view text) {
     }
   }
   return joined;
-}
-
-// A SAFEARRAY of VARIANTs holding the ids, as the record query binds them.
-SAFEARRAY* IdParameters(const std::int64_t* ids, int count, VARTYPE type) {
-  SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(count));
-  VARIANT* elements = nullptr;
-  if (!array || FAILED(SafeArrayAccessData(array, reinterpret_cast<void**>(&elements)))) return array;
-  for (int i = 0; i < count; ++i) {
-    elements[i].vt = type;
-    if (type == VT_I8) elements[i].llVal = ids[i];
-    else elements[i].lVal = static_cast<std::int32_t>(ids[i] & 0xFFFFFFFF);
-  }
-  SafeArrayUnaccessData(array);
-  return array;
 }
 
 }  // namespace
@@ -120,13 +107,11 @@ CExporterBase& CKestruneExport::Writer() {
 HRESULT CKestruneExport::Export(EXPORTSOURCE source, const std::int64_t* ids, int count) {
   m_failedFiles = 0;
   LoadCategoryNames();
-  IKestruneDataWorker* worker = nullptr;
-  if (m_dataLayer && SUCCEEDED(m_dataLayer->AcquireDataWorker(&worker)) && worker) {
+  if (const kestrune::WorkerLease worker(m_dataLayer); worker) {
     char* where = nullptr;
     SAFEARRAY* parameters = nullptr;
-    if (BuildQuery(source, ids, count, &where, &parameters)) LoadSortAndWrite(worker, where, parameters);
+    if (BuildQuery(source, ids, count, &where, &parameters)) LoadSortAndWrite(worker.get(), where, parameters);
     CoTaskMemFree(where);
-    m_dataLayer->ReleaseDataWorker(&worker);
   }
   QuorCallCallback(u"IKestruneExport", EXPORTCB_DONE, 0, m_failedFiles);
   return S_OK;
@@ -134,8 +119,7 @@ HRESULT CKestruneExport::Export(EXPORTSOURCE source, const std::int64_t* ids, in
 
 void CKestruneExport::LoadCategoryNames() {
   std::map<std::int32_t, std::u16string> names;
-  IKestruneDataWorker* worker = nullptr;
-  if (m_dataLayer && SUCCEEDED(m_dataLayer->AcquireDataWorker(&worker)) && worker) {
+  if (const kestrune::WorkerLease worker(m_dataLayer); worker) {
     IKestruneRecordSet* set = nullptr;
     int count = 0;
     if (SUCCEEDED(worker->AcquireRecordSet(&set, QUERY_CATEGORIES, nullptr, nullptr)) && set &&
@@ -151,7 +135,6 @@ void CKestruneExport::LoadCategoryNames() {
       }
     }
     if (set) worker->ReleaseRecordSet(&set);
-    m_dataLayer->ReleaseDataWorker(&worker);
   }
   m_fieldWriter.SetCategoryNames(std::move(names));
 }
@@ -174,7 +157,9 @@ bool CKestruneExport::BuildQuery(EXPORTSOURCE source, const std::int64_t* ids, i
   }
   const bool ok = kind != 0 && count > 0 && ids &&
                   SUCCEEDED(sql->BuildWhere(kind, SQLTAIL_GROUPBY, &count, 1, nullptr, 0, nullptr, 0, where));
-  if (ok) *parameters = IdParameters(ids, count, kind == SQLFILTER_ITEMIDS ? VT_I8 : VT_I4);
+  if (ok)
+    *parameters =
+        kestrune::IdParameters({ids, static_cast<std::size_t>(count)}, kind == SQLFILTER_ITEMIDS ? VT_I8 : VT_I4);
   CoTaskMemFree(selection);
   return ok;
 }

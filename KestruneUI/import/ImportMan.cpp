@@ -7,6 +7,7 @@
 
 #include "ImportSupport.h"
 #include "KestruneQueryIds.h"
+#include "KestruneStoreClient.h"
 #include "QuorOwnCallback.h"
 #include "QuorPublished.h"
 #include "platform/diag.h"
@@ -139,23 +140,16 @@ bool CImportMan::InLibrary(const std::u16string& text) {
   char* where = nullptr;
   if (FAILED(m_sql->BuildWhere(11, 2, nullptr, 0, texts, 1, nullptr, 0, &where)) || !where) return false;
   bool found = false;
-  IKestruneDataWorker* worker = nullptr;
-  if (SUCCEEDED(m_dataLayer->AcquireDataWorker(&worker)) && worker) {
+  if (const kestrune::WorkerLease worker(m_dataLayer); worker) {
     // The code is bound as the query's one text parameter.
-    SAFEARRAY* parameters = SafeArrayCreateVector(VT_VARIANT, 0, 1);
-    VARIANT* values = nullptr;
-    SafeArrayAccessData(parameters, reinterpret_cast<void**>(&values));
-    values[0].vt = VT_BSTR;
-    values[0].bstrVal = plat::AllocBstr(text);
-    SafeArrayUnaccessData(parameters);
     IKestruneRecordSet* set = nullptr;
-    if (SUCCEEDED(worker->AcquireRecordSet(&set, QUERY_ITEM_IDS_WHERE, where, parameters)) && set) {
+    if (SUCCEEDED(worker->AcquireRecordSet(&set, QUERY_ITEM_IDS_WHERE, where, kestrune::TextParameter(text))) &&
+        set) {
       int count = 0;
       set->GetCount(&count);
       found = count > 0;
       worker->ReleaseRecordSet(&set);
     }
-    m_dataLayer->ReleaseDataWorker(&worker);
   }
   CoTaskMemFree(where);
   return found;

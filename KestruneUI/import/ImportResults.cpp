@@ -10,6 +10,7 @@
 #include "ImportSupport.h"
 #include "KestruneFields.h"
 #include "KestruneQueryIds.h"
+#include "KestruneStoreClient.h"
 #include "platform/text.h"
 
 namespace kestruneui {
@@ -175,16 +176,14 @@ HRESULT CImportMan::ImportResult(int resultIndex, int keepOpen, int row) {
   std::int64_t id = 0;
   {
     InfoLock lock(m_info);
-    IKestruneDataWorker* worker = nullptr;
+    const kestrune::WorkerLease worker(m_dataLayer);
     IKestruneRecord* record = nullptr;
-    if (m_dataLayer && SUCCEEDED(m_dataLayer->AcquireDataWorker(&worker)) && worker &&
-        SUCCEEDED(task.results->GetRecord(resultIndex, &record)) && record) {
+    if (worker && SUCCEEDED(task.results->GetRecord(resultIndex, &record)) && record) {
       if (task.category > 0 || task.category == NODE_HOLDING) record->SetInt(KFIELD_SUBID, task.category);
       else record->RemoveInt(KFIELD_SUBID);
       hr = worker->InsertRecords(&record, 1);
       if (SUCCEEDED(hr) && FAILED(record->GetInt64(KFIELD_ID, &id))) id = 0;
     }
-    if (worker) m_dataLayer->ReleaseDataWorker(&worker);
     // A result that did not reach the library stays for another try.
     if (SUCCEEDED(hr)) task.results->RemoveRecord(resultIndex);
   }
@@ -199,57 +198,38 @@ void CImportMan::Reload(int row) {
   CImportTask& task = *m_tasks[row];
   // The chosen fields are the ones a reload refreshes.
   const std::set<std::int32_t> refresh(reloadFieldIds.begin(), reloadFieldIds.end());
-  IKestruneDataWorker* worker = nullptr;
-  if (m_dataLayer && SUCCEEDED(m_dataLayer->AcquireDataWorker(&worker)) && worker) {
+  if (const kestrune::WorkerLease worker(m_dataLayer); worker) {
     IKestruneRecord* downloaded = nullptr;
     task.results->GetRecord(0, &downloaded);
-    SAFEARRAY* parameters = SafeArrayCreateVector(VT_VARIANT, 0, 1);
-    VARIANT* values = nullptr;
-    SafeArrayAccessData(parameters, reinterpret_cast<void**>(&values));
-    values[0].vt = VT_I8;
-    values[0].llVal = task.parameter;
-    SafeArrayUnaccessData(parameters);
-    IKestruneRecordSet* set = nullptr;
     quor::RootPtr<IKestruneRecord> updated;
-    int count = 0;
-    if (SUCCEEDED(worker->AcquireRecordSet(&set, QUERY_ITEM_ATTACHMENTS, nullptr, parameters)) && set &&
-        SUCCEEDED(set->GetCount(&count)) && count == 1 && downloaded) {
-      IKestruneRecord* stored = nullptr;
-      set->GetRecord(0, &stored);
-      updated = quor::CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
-      if (updated) {
-        updated->CopyFrom(stored, 1);
-        auto helper = quor::CreateObject<IKestruneRecordHelper>(u"KestruneDL", u"IKestruneRecordHelper");
-        for (FieldId id = 0x10000002; id <= 0x10000058; ++id) {
-          if (!refresh.count(static_cast<std::int32_t>(id))) continue;
-          const char16_t* text = nullptr;
-          double date = 0;
-          switch (ClassifyForReload(id)) {
-            case ReloadClass::Never: break;
-            case ReloadClass::Date:
-              if (SUCCEEDED(downloaded->GetDouble(id, &date))) updated->SetDouble(id, date);
-              break;
-            case ReloadClass::LargePicture: {
-              if (SUCCEEDED(downloaded->GetString(id, &text)) && text) updated->SetString(id, text);
-              const void* bytes = nullptr;
-              int size = 0;
-              if (helper && SUCCEEDED(downloaded->GetBlob(KFIELD_ATTACHMENTCONTENT_BASE, &bytes, &size)) && bytes)
-                helper->SetAttachmentByType(updated.get(), 1, bytes, size);
-              break;
-            }
-            case ReloadClass::Text:
-              if (SUCCEEDED(downloaded->GetString(id, &text)) && text) updated->SetString(id, text);
-              break;
+    if (downloaded) updated = kestrune::ReadItem(worker.get(), task.parameter);
+    if (updated) {
+      auto helper = quor::CreateObject<IKestruneRecordHelper>(u"KestruneDL", u"IKestruneRecordHelper");
+      for (FieldId id = 0x10000002; id <= 0x10000058; ++id) {
+        if (!refresh.count(static_cast<std::int32_t>(id))) continue;
+        const char16_t* text = nullptr;
+        double date = 0;
+        switch (ClassifyForReload(id)) {
+          case ReloadClass::Never: break;
+          case ReloadClass::Date:
+            if (SUCCEEDED(downloaded->GetDouble(id, &date))) updated->SetDouble(id, date);
+            break;
+          case ReloadClass::LargePicture: {
+            if (SUCCEEDED(downloaded->GetString(id, &text)) && text) updated->SetString(id, text);
+            const void* bytes = nullptr;
+            int size = 0;
+            if (helper && SUCCEEDED(downloaded->GetBlob(KFIELD_ATTACHMENTCONTENT_BASE, &bytes, &size)) && bytes)
+              helper->SetAttachmentByType(updated.get(), 1, bytes, size);
+            break;
           }
+          case ReloadClass::Text:
+            if (SUCCEEDED(downloaded->GetString(id, &text)) && text) updated->SetString(id, text);
+            break;
         }
       }
-    }
-    if (set) worker->ReleaseRecordSet(&set);
-    if (updated) {
       IKestruneRecord* records[] = {updated.get()};
       worker->ModifyRecords(records, 1);
     }
-    m_dataLayer->ReleaseDataWorker(&worker);
   }
   task.state = IMPORTTASK_CLOSED;
   NotifyItemChanged(task.parameter);

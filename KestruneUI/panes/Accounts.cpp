@@ -8,6 +8,7 @@
 #include "KestrunePassword.h"
 #include "KestruneQueryIds.h"
 #include "KestruneRecordType.h"
+#include "KestruneStoreClient.h"
 #include "PaneDialog.h"
 #include "QuorPtr.h"
 #include "QuorPublished.h"
@@ -21,27 +22,7 @@ namespace {
 constexpr const char* kRemoveUserRows = "DELETE FROM KESTRUNE_PROPERTIES WHERE NAME='AdminUsers';";
 constexpr const char* kInsertUserRow = "INSERT INTO KESTRUNE_PROPERTIES (NAME, VALUE) VALUES ('AdminUsers', '');";
 
-SAFEARRAY* TextParameter(const char16_t* text) {
-  SAFEARRAY* parameters = SafeArrayCreateVector(VT_VARIANT, 0, 1);
-  VARIANT value;
-  VariantInit(&value);
-  value.vt = VT_BSTR;
-  value.bstrVal = SysAllocString(text);
-  const LONG index = 0;
-  SafeArrayPutElement(parameters, &index, &value);
-  VariantClear(&value);
-  return parameters;
-}
-
 }  // namespace
-
-ScopedWorker::ScopedWorker() : m_layer(quor::Find<IKestruneDataLayer>()) {
-  if (m_layer && FAILED(m_layer->AcquireDataWorker(&m_worker))) m_worker = nullptr;
-}
-
-ScopedWorker::~ScopedWorker() {
-  if (m_worker) m_layer->ReleaseDataWorker(&m_worker);
-}
 
 bool WriteProperty(IKestruneDataWorker* worker, const char16_t* name, std::u16string_view value) {
   auto record = quor::CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
@@ -57,7 +38,8 @@ bool WriteProperty(IKestruneDataWorker* worker, const char16_t* name, std::u16st
 UserList ReadUserList(IKestruneDataWorker* worker) {
   UserList list;
   IKestruneRecordSet* set = nullptr;
-  if (!worker || FAILED(worker->AcquireRecordSet(&set, QUERY_PROPERTY, nullptr, TextParameter(kUserListRow))) || !set)
+  if (!worker ||
+      FAILED(worker->AcquireRecordSet(&set, QUERY_PROPERTY, nullptr, kestrune::TextParameter(kUserListRow))) || !set)
     return list;
   list.read = true;
   set->GetCount(&list.rows);

@@ -15,21 +15,6 @@ namespace kestruneui::panes {
 inline constexpr char16_t kAdminName[] = u"admin";
 inline constexpr char16_t kUserListRow[] = u"AdminUsers";
 
-// A worker of the published data layer for one operation, given back when
-// this goes out of scope; get() is null when there is no layer or worker.
-class ScopedWorker {
-public:
-  ScopedWorker();
-  ~ScopedWorker();
-  ScopedWorker(const ScopedWorker&) = delete;
-  ScopedWorker& operator=(const ScopedWorker&) = delete;
-  IKestruneDataWorker* get() const { return m_worker; }
-
-private:
-  IKestruneDataLayer* m_layer = nullptr;
-  IKestruneDataWorker* m_worker = nullptr;
-};
-
 // Sets the value of the property row `name` by a parameterised statement.
 bool WriteProperty(IKestruneDataWorker* worker, const char16_t* name, std::u16string_view value);
 

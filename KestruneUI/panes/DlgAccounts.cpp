@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "DlgConn.h"
+#include "LendingStore.h"
 #include "controls/Edits.h"
 #include "KestrunePassword.h"
 #include "controls/MiniHtml.h"
@@ -94,7 +95,7 @@ void CDlgChangePassword::RememberNewPassword() {
 
 bool CDlgChangePassword::StoreNewPassword() {
   const std::u16string hash = kestrune::HashPassword(Item<QLineEdit>(IDC_ACCOUNT_PASSWORD)->text().toStdU16String());
-  const ScopedWorker worker;
+  const WorkerLease worker(FindDataLayer());
   bool stored = false;
   if (m_login.user == kAdminName) {
     stored = WriteProperty(worker.get(), kAdminName, hash);
@@ -150,7 +151,7 @@ void CDlgUserAdmin::OnInitDialog() { LoadUsers(); }
 void CDlgUserAdmin::LoadUsers() {
   m_list->clear();
   m_list->addItem(QStringLiteral("[admin]"));
-  const ScopedWorker worker;
+  const WorkerLease worker(FindDataLayer());
   m_users = ReadUserList(worker.get());
   // A missing row is made, several are joined into one.
   if (m_users.read && m_users.rows != 1 && WriteUserList(worker.get(), m_users)) m_users.rows = 1;
@@ -194,7 +195,7 @@ void CDlgUserAdmin::OnCommand(int id) {
 void CDlgUserAdmin::Store(UserList list) {
   bool stored = false;
   {
-    const ScopedWorker worker;
+    const WorkerLease worker(FindDataLayer());
     stored = WriteUserList(worker.get(), list);
   }
   if (!stored) ShowWarning(this, IDS_ACCOUNTNOTSAVED);

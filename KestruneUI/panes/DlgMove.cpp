@@ -16,7 +16,6 @@
 #include "LendingStore.h"
 #include "QuorPtr.h"
 #include "QuorPublished.h"
-#include "platform/items_on_loan.h"
 
 namespace kestruneui::panes {
 namespace {
@@ -122,10 +121,8 @@ void CDlgMoveItem::Move() {
   if (WorkerLease worker(FindDataLayer()); worker) {
     std::vector<quor::RootPtr<IKestruneRecord>> moved;
     for (const std::int64_t& id : ids) {
-      const RecordSetLease set(worker.get(), QUERY_ITEM_ATTACHMENTS, std::span(&id, 1), true);
-      if (set.Count() != 1) continue;
-      auto record = NewRecord(RECORD_TYPE_NONE);
-      if (!record || FAILED(record->CopyFrom(set.At(0), 1))) continue;
+      auto record = kestrune::ReadItem(worker.get(), id);
+      if (!record) continue;
       record->SetInt(KFIELD_SUBID, ChosenNode());
       moved.push_back(std::move(record));
     }

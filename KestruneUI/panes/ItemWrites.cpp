@@ -39,19 +39,9 @@ bool LoadItemWhere(IKestruneDataWorker* worker, int query, std::int64_t id, IKes
     CoTaskMemFree(where);
     return false;
   }
-  SAFEARRAY* parameters = SafeArrayCreateVector(VT_VARIANT, 0, 1);
-  if (parameters) {
-    VARIANT* values = nullptr;
-    SafeArrayAccessData(parameters, reinterpret_cast<void**>(&values));
-    if (id >= 0) {
-      values[0].vt = VT_I8;
-      values[0].llVal = id;
-    } else {
-      values[0].vt = VT_I4;
-      values[0].lVal = -1;
-    }
-    SafeArrayUnaccessData(parameters);
-  }
+  // A negative id binds the 32-bit -1, which matches no item.
+  const std::int64_t bound = id >= 0 ? id : -1;
+  SAFEARRAY* parameters = IdParameters({&bound, 1}, id >= 0 ? VT_I8 : VT_I4);
   bool loaded = false;
   {
     RecordSetLease set(worker, query, where, parameters);
@@ -67,13 +57,16 @@ bool ModifyItems(IKestruneDataLayer* layer, std::span<const std::int64_t> ids,
   WorkerLease worker(layer);
   if (!worker) return false;
   std::vector<quor::RootPtr<IKestruneRecord>> copies;
-  for (std::int64_t id : ids) {
-    RecordSetLease set(worker.get(), QUERY_ITEM_ATTACHMENTS, std::span(&id, 1), true);
-    if (set.Count() != 1) continue;
-    auto copy = quor::CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
-    if (!copy || FAILED(copy->CopyFrom(set.At(0), 1))) return false;
-    change(copy.get());
-    copies.push_back(std::move(copy));
+  for (const std::int64_t id : ids) {
+    bool copied = true;
+    kestrune::VisitItem(worker.get(), id, [&](IKestruneRecord* stored) {
+      auto copy = quor::CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
+      copied = copy && SUCCEEDED(copy->CopyFrom(stored, 1));
+      if (!copied) return;
+      change(copy.get());
+      copies.push_back(std::move(copy));
+    });
+    if (!copied) return false;
   }
   if (copies.empty()) return true;
   std::vector<IKestruneRecord*> records;

@@ -17,14 +17,6 @@ namespace kestruneui::panes {
 
 IKestruneDataLayer* FindDataLayer() { return quor::Find<IKestruneDataLayer>(); }
 
-WorkerLease::WorkerLease(IKestruneDataLayer* layer) : m_layer(layer) {
-  if (m_layer && FAILED(m_layer->AcquireDataWorker(&m_worker))) m_worker = nullptr;
-}
-
-WorkerLease::~WorkerLease() {
-  if (m_worker) m_layer->ReleaseDataWorker(&m_worker);
-}
-
 RecordSetLease::RecordSetLease(IKestruneDataWorker* worker, int query, std::span<const std::int64_t> ids,
                                bool withIds)
     : m_worker(worker) {

@@ -1,6 +1,7 @@
 #pragma once
-// The store access the lending pane and its dialogs share: a data worker held
-// for one scope, a query over item ids, new records and field reads.
+// The store access the lending pane and its dialogs share: a query over item
+// ids, new records and field reads, beside the store client's worker lease
+// and parameter arrays.
 #include <QDate>
 #include <QStringList>
 
@@ -13,8 +14,8 @@
 #include "IKestruneDataWorker.h"
 #include "IKestruneRecord.h"
 #include "IKestruneRecordSet.h"
-#include "platform/id_parameters.h"
 #include "KestruneFields.h"
+#include "KestruneStoreClient.h"
 #include "QuorPtr.h"
 
 class ITimeUtil;
@@ -31,23 +32,9 @@ constexpr unsigned IDS_DEFAULTDAYWEEKMONTH = 512;
 // The published data layer, or null.
 IKestruneDataLayer* FindDataLayer();
 
-// A data worker of the layer for the life of the object; empty when none.
-class WorkerLease {
-public:
-  explicit WorkerLease(IKestruneDataLayer* layer);
-  ~WorkerLease();
-  WorkerLease(const WorkerLease&) = delete;
-  WorkerLease& operator=(const WorkerLease&) = delete;
-  IKestruneDataWorker* get() const { return m_worker; }
-  explicit operator bool() const { return m_worker != nullptr; }
-  IKestruneDataWorker* operator->() const { return m_worker; }
-
-private:
-  IKestruneDataLayer* m_layer;
-  IKestruneDataWorker* m_worker = nullptr;
-};
-
-using ::IdParameters;
+using kestrune::CountItemsOnLoan;
+using kestrune::IdParameters;
+using kestrune::WorkerLease;
 
 // A record set of the worker, given back when the object ends.
 class RecordSetLease {

@@ -28,6 +28,7 @@
 #include "IKestruneTreeController.h"
 #include "QuorPtr.h"
 #include "QuorPublished.h"
+#include "KestruneStoreClient.h"
 #include "TreeIconSet.h"
 #include "platform/format.h"
 #include "platform/resource.h"
@@ -520,14 +521,12 @@ int CCtlTree::CountOf(int id) const {
 }
 
 void CCtlTree::RefreshCounts() {
-  if (auto* layer = quor::Find<IKestruneDataLayer>()) {
-    IKestruneDataWorker* worker = nullptr;
-    if (SUCCEEDED(layer->AcquireDataWorker(&worker)) && worker) {
-      layer->ReleaseDataWorker(&worker);
-      if (IsLibraryTree() && m_controller) {
-        m_controller->RefreshCounts(0, 0, nullptr);
-        RefreshStatusNodes();
-      }
+  // Only while a library is open does its layer give a worker; it goes back
+  // at once, before the controller counts.
+  if (kestrune::WorkerLease(quor::Find<IKestruneDataLayer>())) {
+    if (IsLibraryTree() && m_controller) {
+      m_controller->RefreshCounts(0, 0, nullptr);
+      RefreshStatusNodes();
     }
   }
   if (QTreeWidget* view = Tree()) view->viewport()->update();

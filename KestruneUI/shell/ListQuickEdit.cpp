@@ -7,9 +7,7 @@
 #include <algorithm>
 
 #include "IKestruneCtlPool.h"
-#include "IKestruneDataWorker.h"
-#include "IKestruneRecordSet.h"
-#include "KestruneQueryIds.h"
+#include "KestruneStoreClient.h"
 #include "ListDelegate.h"
 #include "QuorPtr.h"
 #include "QuorPublished.h"
@@ -17,7 +15,6 @@
 #include "platform/resource.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/modal.h"
-#include "platform/variant.h"
 
 namespace kestruneui {
 namespace {
@@ -28,59 +25,34 @@ constexpr int kNoStatusIcon = 16;
 constexpr int kCustomStatusIcon = 15;
 constexpr int kStatusIconBase = 7;
 
-// Calls `visit` with the stored copy (attachments included) of every item
-// that has exactly one, through one data worker.
-void ForEachStoredItem(IKestruneDataLayer* layer, const std::vector<std::int64_t>& ids,
-                       const std::function<void(IKestruneRecord*)>& visit, IKestruneDataWorker** keep = nullptr) {
-  IKestruneDataWorker* worker = nullptr;
-  if (!layer || FAILED(layer->AcquireDataWorker(&worker)) || !worker) return;
-  for (std::int64_t id : ids) {
-    SAFEARRAY* parameters = SafeArrayCreateVector(VT_VARIANT, 0, 1);
-    VARIANT* values = nullptr;
-    SafeArrayAccessData(parameters, reinterpret_cast<void**>(&values));
-    values[0].vt = VT_I8;
-    values[0].llVal = id;
-    SafeArrayUnaccessData(parameters);
-    IKestruneRecordSet* set = nullptr;
-    int count = 0;
-    IKestruneRecord* stored = nullptr;
-    if (SUCCEEDED(worker->AcquireRecordSet(&set, QUERY_ITEM_ATTACHMENTS, nullptr, parameters)) && set &&
-        SUCCEEDED(set->GetCount(&count)) && count == 1 && SUCCEEDED(set->GetRecord(0, &stored)) && stored)
-      visit(stored);
-    if (set) worker->ReleaseRecordSet(&set);
-  }
-  if (keep)
-    *keep = worker;
-  else
-    layer->ReleaseDataWorker(&worker);
-}
-
 IKestruneDataLayer* Library() { return quor::Find<IKestruneDataLayer>(); }
 
 }  // namespace
 
 int ModifyItems(IKestruneDataLayer* layer, const std::vector<std::int64_t>& ids,
                 const std::function<void(IKestruneRecord*)>& change) {
-  std::vector<quor::RootPtr<IKestruneRecord>> copies;
-  IKestruneDataWorker* worker = nullptr;
-  ForEachStoredItem(layer, ids, [&](IKestruneRecord* stored) {
-    auto copy = quor::CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
-    if (!copy || FAILED(copy->CopyFrom(stored, 1))) return;
-    change(copy.get());
-    copies.push_back(std::move(copy));
-  }, &worker);
+  const kestrune::WorkerLease worker(layer);
   if (!worker) return 0;
+  std::vector<quor::RootPtr<IKestruneRecord>> copies;
+  for (const std::int64_t id : ids) {
+    kestrune::VisitItem(worker.get(), id, [&](IKestruneRecord* stored) {
+      auto copy = quor::CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
+      if (!copy || FAILED(copy->CopyFrom(stored, 1))) return;
+      change(copy.get());
+      copies.push_back(std::move(copy));
+    });
+  }
   std::vector<IKestruneRecord*> records;
   for (const auto& copy : copies) records.push_back(copy.get());
   // Store failures are not reported: the list's refresh shows the stored state.
   if (!records.empty()) worker->ModifyRecords(records.data(), static_cast<int>(records.size()));
-  layer->ReleaseDataWorker(&worker);
   return static_cast<int>(records.size());
 }
 
 bool ReadStoredItem(IKestruneDataLayer* layer, std::int64_t id, IKestruneRecord* copy) {
+  const kestrune::WorkerLease worker(layer);
   bool found = false;
-  ForEachStoredItem(layer, {id}, [&](IKestruneRecord* stored) { found = SUCCEEDED(copy->CopyFrom(stored, 1)); });
+  kestrune::VisitItem(worker.get(), id, [&](IKestruneRecord* stored) { found = SUCCEEDED(copy->CopyFrom(stored, 1)); });
   return found;
 }
 
@@ -115,7 +87,8 @@ void CQuickEditBar::SetRecord(IKestruneRecord* record, std::vector<std::int64_t>
   QString style;
   std::int64_t id = 0;
   if (record && SUCCEEDED(record->GetInt64(KFIELD_ID, &id))) {
-    ForEachStoredItem(Library(), {id}, [&](IKestruneRecord* stored) {
+    const kestrune::WorkerLease worker(Library());
+    kestrune::VisitItem(worker.get(), id, [&](IKestruneRecord* stored) {
       std::int32_t value = 0;
       if (SUCCEEDED(stored->GetInt(KFIELD_RATING, &value)) && value > 0) m_stored = value;
       if (SUCCEEDED(stored->GetInt(KFIELD_STATUS, &value))) m_status = value;

@@ -1,12 +1,11 @@
-#include "platform/items_on_loan.h"
-
 #include <set>
 #include <string_view>
 
 #include "IKestruneRecordSet.h"
 #include "KestruneFields.h"
-#include "KestruneQueryIds.h"
-#include "platform/id_parameters.h"
+#include "KestruneStoreClient.h"
+
+namespace kestrune {
 
 int CountItemsOnLoan(IKestruneDataWorker* worker, std::span<const std::int64_t> ids) {
   if (!worker || ids.empty()) return 0;
@@ -27,3 +26,5 @@ int CountItemsOnLoan(IKestruneDataWorker* worker, std::span<const std::int64_t> 
   worker->ReleaseRecordSet(&set);
   return static_cast<int>(lent.size());
 }
+
+}  // namespace kestrune

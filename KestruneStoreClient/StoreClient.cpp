@@ -1,0 +1,104 @@
+#include "KestruneStoreClient.h"
+
+#include "IKestruneRecordSet.h"
+#include "platform/bstr.h"
+#include "platform/text.h"
+
+namespace kestrune {
+
+WorkerLease::WorkerLease(IKestruneDataLayer* layer) : m_layer(layer) {
+  if (m_layer && FAILED(m_layer->AcquireDataWorker(&m_worker))) m_worker = nullptr;
+}
+
+WorkerLease::~WorkerLease() {
+  if (m_worker) m_layer->ReleaseDataWorker(&m_worker);
+}
+
+namespace {
+
+// A VARIANT array of `count` elements, each set by fill(index, element).
+template <typename Fill>
+SAFEARRAY* VariantArray(std::size_t count, const Fill& fill) {
+  SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(count));
+  VARIANT* elements = nullptr;
+  if (!array || FAILED(SafeArrayAccessData(array, reinterpret_cast<void**>(&elements)))) return array;
+  for (std::size_t i = 0; i < count; ++i) fill(i, elements[i]);
+  SafeArrayUnaccessData(array);
+  return array;
+}
+
+}  // namespace
+
+SAFEARRAY* IdParameters(std::span<const std::int64_t> ids, VARTYPE type) {
+  return VariantArray(ids.size(), [&](std::size_t i, VARIANT& element) {
+    element.vt = type;
+    if (type == VT_I8) element.llVal = ids[i];
+    else element.lVal = static_cast<std::int32_t>(ids[i] & 0xFFFFFFFF);
+  });
+}
+
+SAFEARRAY* IdParameter(std::int64_t id) { return IdParameters({&id, 1}); }
+
+SAFEARRAY* IntParameters(const std::vector<int>& values) {
+  return VariantArray(values.size(), [&](std::size_t i, VARIANT& element) {
+    element.vt = VT_INT;
+    element.intVal = values[i];
+  });
+}
+
+SAFEARRAY* TextParameters(const std::vector<std::u16string>& texts) {
+  return VariantArray(texts.size(), [&](std::size_t i, VARIANT& element) {
+    element.vt = VT_BSTR;
+    element.bstrVal = plat::AllocBstr(texts[i]);
+  });
+}
+
+SAFEARRAY* TextParameter(std::u16string_view text) { return TextParameters({std::u16string(text)}); }
+
+std::vector<std::u16string> DescribeParameters(SAFEARRAY* parameters) {
+  std::vector<std::u16string> out;
+  if (!parameters) return out;
+  LONG low = 0, high = -1;
+  SafeArrayGetLBound(parameters, 1, &low);
+  SafeArrayGetUBound(parameters, 1, &high);
+  for (LONG i = low; i <= high; ++i) {
+    plat::VariantHolder value;
+    if (FAILED(SafeArrayGetElement(parameters, &i, static_cast<VARIANT*>(&value)))) continue;
+    switch (value.vt) {
+      case VT_INT: out.push_back(u"int:" + plat::Utf8ToUtf16(std::to_string(value.intVal))); break;
+      case VT_I8: out.push_back(u"i8:" + plat::Utf8ToUtf16(std::to_string(value.llVal))); break;
+      case VT_BSTR: out.push_back(u"text:" + std::u16string(plat::BstrView(value.bstrVal))); break;
+      default: out.push_back(u"other"); break;
+    }
+  }
+  return out;
+}
+
+bool VisitItem(IKestruneDataWorker* worker, std::int64_t id, const std::function<void(IKestruneRecord*)>& visit,
+               int query) {
+  if (!worker) return false;
+  SAFEARRAY* parameters = IdParameter(id);
+  if (!parameters) return false;
+  IKestruneRecordSet* set = nullptr;
+  const HRESULT hr = worker->AcquireRecordSet(&set, query, nullptr, parameters);
+  if (hr == E_INVALIDARG) SafeArrayDestroy(parameters);  // a refused array stays the caller's
+  if (FAILED(hr) || !set) return false;
+  int count = 0;
+  IKestruneRecord* stored = nullptr;
+  const bool found =
+      SUCCEEDED(set->GetCount(&count)) && count == 1 && SUCCEEDED(set->GetRecord(0, &stored)) && stored;
+  if (found) visit(stored);
+  worker->ReleaseRecordSet(&set);
+  return found;
+}
+
+quor::RootPtr<IKestruneRecord> ReadItem(IKestruneDataWorker* worker, std::int64_t id, int query) {
+  quor::RootPtr<IKestruneRecord> copy;
+  VisitItem(worker, id, [&](IKestruneRecord* stored) {
+    copy = quor::CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
+    if (copy) copy->CopyFrom(stored, 1);
+  }, query);
+  return copy;
+}
+
+}  // namespace kestrune
