@@ -41,14 +41,6 @@ SortState CKestruneItemListControllerWT::ChooseSort() const {
   return state;
 }
 
-bool CKestruneItemListControllerWT::Before(int rowA, int rowB) const {
-  IKestruneRecord* a = nullptr;
-  IKestruneRecord* b = nullptr;
-  m_set->GetRecord(rowA, &a);
-  m_set->GetRecord(rowB, &b);
-  return RecordBefore(a, b, m_sort.field, m_sort.direction);
-}
-
 void CKestruneItemListControllerWT::Sort() {
   StopIconGeneration();
   m_order.clear();
@@ -62,7 +54,17 @@ void CKestruneItemListControllerWT::Sort() {
     if (m_fields && SUCCEEDED(m_fields->GetFieldIdByIndex(m_sort.column, &field))) {
       m_sort.field = field;
       if (IsSortableField(field)) {
-        std::sort(m_order.begin(), m_order.end(), [this](int a, int b) { return Before(a, b); });
+        std::vector<SortKey> keys(static_cast<std::size_t>(count));
+        for (int row = 0; row < count; ++row) {
+          IKestruneRecord* record = nullptr;
+          m_set->GetRecord(row, &record);
+          keys[static_cast<std::size_t>(row)] = SortKeyOf(record, field);
+        }
+        const SortKind kind = SortKindOf(field);
+        const int direction = m_sort.direction;
+        std::sort(m_order.begin(), m_order.end(), [&](int a, int b) {
+          return KeyBefore(keys[static_cast<std::size_t>(a)], keys[static_cast<std::size_t>(b)], kind, direction);
+        });
       }
     }
   }

@@ -119,7 +119,6 @@ private:
   void ProcessRecord(IKestruneRecord* record, IKestruneRecordHelper* helper);
   void SetDisplayNames(IKestruneRecord* record);
   SortState ChooseSort() const;
-  bool Before(int a, int b) const;
 
   ListOptions m_options;
   LibraryReferences m_refs;

@@ -6,7 +6,12 @@
 
 namespace {
 
-char16_t Fold(char16_t c) { return static_cast<char16_t>(u_foldCase(c, U_FOLD_CASE_DEFAULT) & 0xFFFF); }
+// ASCII, the bulk of catalogue texts, folds to its lower case without the
+// call into the Unicode tables.
+char16_t Fold(char16_t c) {
+  if (c < 0x80) return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
+  return static_cast<char16_t>(u_foldCase(c, U_FOLD_CASE_DEFAULT) & 0xFFFF);
+}
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 

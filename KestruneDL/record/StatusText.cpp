@@ -61,6 +61,8 @@ std::u16string UpperCase(const std::u16string& text) {
 
 std::u16string StatusText(int status, const char16_t* customStatus, const char16_t* statusTarget, DATE beginDate,
                           DATE endDate, bool detailed) {
+  // Most items carry no status: they need none of the texts read below.
+  if (IsEmpty(customStatus) && (status < 0 || status > 7)) return {};
   const quor::RootPtr<IStringUtil> util = CreateStringUtil();
   const std::vector<std::u16string> formats = Parts(util.get(), kStatusFormatsString);
   const std::u16string begin = ShortDate(util.get(), beginDate);

@@ -128,6 +128,88 @@ TEST_F(PgIntegrationTest, StatusCountsAreTheRowsOfTheirLists) {
                                                    {u"Bo", 1}}));
 }
 
+// The whole list of a small lending library, in each kind of sort order:
+// copies, loans and returns give the copies texts, items without copies
+// none; texts compare with digit runs by value and case ignored (beyond
+// ASCII too), equal texts by title; records without a value come last, and
+// first when descending.
+TEST_F(PgIntegrationTest, ListOfALendingLibraryInEachSortOrder) {
+  struct Item {
+    const char16_t* title;
+    const char16_t* publisher;  // null for none
+    int rating;                 // -1 for none
+    double added;
+  };
+  const Item items[] = {{u"Item 10", u"beta", 30, 45003}, {u"item 9", u"Beta", 20, 45001},
+                        {u"Item 1", u"alpha", 10, 45004}, {u"\u00C9rable", u"\u00E9cole", 40, 45000},
+                        {u"Zed", nullptr, -1, 45002}};
+  std::vector<std::int64_t> ids;
+  for (const Item& item : items) {
+    Row row{T(KFIELD_TITLE, item.title), T(KFIELD_MEDIA, u"Book"), D(KFIELD_DATEADDED, item.added)};
+    if (item.publisher) row.push_back(T(KFIELD_PUBLISHER, item.publisher));
+    if (item.rating >= 0) row.push_back(I(KFIELD_RATING, item.rating));
+    ids.push_back(AddItem(row));
+  }
+  pgtest::Db db(Conninfo8());
+  db.Exec("DELETE FROM KESTRUNE_COPYINFO;");
+  const auto copies = [&](std::int64_t item, int count) {
+    for (int copy = 1; copy <= count; ++copy)
+      db.Exec("INSERT INTO KESTRUNE_COPYINFO (RECORDID, COPYINDEX, STATUS) VALUES (" + std::to_string(item) + ", " +
+              std::to_string(copy) + ", 'Available');");
+  };
+  const auto check = [&](std::int64_t item, int copy, const char* operation) {
+    db.Exec("INSERT INTO KESTRUNE_COPYCHECK (RECORDID, COPYINDEX, CHECKOP, CHECKTIME, CHECKDUE, CONTACTID) VALUES (" +
+            std::to_string(item) + ", " + std::to_string(copy) + ", '" + operation + "', 46000, 46014, 0);");
+  };
+  copies(ids[0], 3);  // one copy out, one back: 2 of 3 available
+  check(ids[0], 1, "CheckOut");
+  check(ids[0], 2, "CheckOut");
+  check(ids[0], 2, "Return");
+  copies(ids[2], 1);  // out and back: all available
+  check(ids[2], 1, "CheckOut");
+  check(ids[2], 1, "Return");
+  copies(ids[3], 2);  // both out
+  check(ids[3], 1, "CheckOut");
+  check(ids[3], 2, "CheckOut");
+
+  IntOption(InfoIntOption::OrganizeMode) = 2;
+  ASSERT_EQ(c->tags->Load(), S_OK);
+  const int everything = 0;
+  ASSERT_EQ(c->tags->SelectTags(1, &everything, 1), S_OK);
+  ASSERT_EQ(QuorRegisterReference(u"IKestruneSQL", builder.get()), S_OK);
+  struct Case {
+    int sortIndex, direction;
+    std::vector<std::u16string> titles;
+  };
+  const Case cases[] = {
+      {0, 0, {u"Item 1", u"item 9", u"Item 10", u"Zed", u"\u00C9rable"}},   // title
+      {0, 1, {u"\u00C9rable", u"Zed", u"Item 10", u"item 9", u"Item 1"}},
+      {6, 0, {u"Item 1", u"item 9", u"Item 10", u"\u00C9rable", u"Zed"}},   // publisher
+      {13, 0, {u"Item 1", u"item 9", u"Item 10", u"\u00C9rable", u"Zed"}},  // rating
+      {13, 1, {u"Zed", u"\u00C9rable", u"Item 10", u"item 9", u"Item 1"}},
+      {18, 0, {u"\u00C9rable", u"item 9", u"Zed", u"Item 10", u"Item 1"}},  // date added
+  };
+  for (const Case& sort : cases) {
+    SCOPED_TRACE(testing::Message() << sort.sortIndex << " " << sort.direction);
+    IntOption(InfoIntOption::TagModeSort) = sort.sortIndex;
+    IntOption(InfoIntOption::TagModeSortDir) = sort.direction;
+    c->LoadAndWait();
+    EXPECT_EQ(c->Column(KFIELD_TITLE), sort.titles);
+  }
+  QuorRemoveReference(u"IKestruneSQL");
+  IntOption(InfoIntOption::TagModeSort) = 0;
+  IntOption(InfoIntOption::TagModeSortDir) = 0;
+  c->LoadAndWait();
+  EXPECT_EQ(c->Column(KFIELD_NUMCOPIES), (std::vector<std::u16string>{u"1", u"-", u"2/3", u"-", u"0/2"}));
+  const char16_t* const* media = nullptr;
+  const int* counts = nullptr;
+  int groups = 0;
+  ASSERT_EQ(c->items->GetGroupCounts(3, &media, &counts, &groups), S_OK);
+  ASSERT_EQ(groups, 1);
+  EXPECT_EQ(std::u16string(media[0]), u"Book");
+  EXPECT_EQ(counts[0], 5);
+}
+
 TEST_F(PgIntegrationTest, CategoryTableSaveKeepsCategoriesOfOtherUsers) { CheckCategoryTableSave(*c, worker); }
 
 TEST_F(PgIntegrationTest, AbortedManagedTransactionWritesNothing) { CheckAbortedTransaction(*c, worker); }

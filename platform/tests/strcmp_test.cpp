@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <unicode/uchar.h>
+
 #include "platform/strcmp.h"
 
 namespace {
@@ -15,6 +17,17 @@ TEST(StrCmp, IgnoresCaseWithoutTheLocale) {
   EXPECT_EQ(StrCmpIW(u"\u00C9t\u00E9", u"\u00E9T\u00C9"), 0);  // beyond ASCII too
   EXPECT_LT(StrCmpIW(u"abc", u"ABD"), 0);
   EXPECT_LT(StrCmpIW(u"ab", u"abc"), 0);
+}
+
+// ASCII folds without the Unicode tables: every pair of ASCII characters
+// compares as the tables' case folding compares it.
+TEST(StrCmp, AsciiComparesAsUnicodeCaseFolding) {
+  for (char16_t x = 0; x < 0x80; ++x) {
+    for (char16_t y = 0; y < 0x80; ++y) {
+      const int expected = Sign(u_foldCase(x, U_FOLD_CASE_DEFAULT) - u_foldCase(y, U_FOLD_CASE_DEFAULT));
+      ASSERT_EQ(Sign(StrCmpIW(std::u16string(1, x), std::u16string(1, y))), expected) << int(x) << " " << int(y);
+    }
+  }
 }
 
 TEST(StrCmp, LogicalOrderComparesDigitRunsByValue) {
