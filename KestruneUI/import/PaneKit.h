@@ -1,40 +1,27 @@
 #pragma once
-// The strip below the item list: the browse bar (mode 0: the view's name,
-// the list's summary, the sort direction and the shelf zoom), the import bar
-// (mode 1: keywords, sites, target category, keyword file, recommendations
-// and the task list) and the reload bar (mode 2: the fields to refresh and
-// the reload button). Every paint lays out the whole pane and rebuilds the
-// link and button areas that clicks then use.
-#include <QImage>
+// What the bars of the import pane share: the host window, the engine, the
+// option cells, the resources, the painter and fonts, and the link and
+// button areas of the last paint, which clicks then hit-test.
+#include <QColor>
+#include <QFont>
+#include <QRect>
 #include <QWidget>
 
-#include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "shell/BarcodeCamera.h"
-#include "BottomPaneModel.h"
-#include "panes/FieldsetUI.h"
 #include "IFramePainter.h"
 #include "IKestruneCtlPool.h"
-#include "IKestruneDataLayer.h"
-#include "IKestruneDataLayerInfo.h"
 #include "IKestruneInfo.h"
 #include "IKestruneItemListController.h"
-#include "IKestruneSQL.h"
-#include "IKestruneTagController.h"
 #include "IKestruneTreeController.h"
-#include "ISysInfo.h"
-#include "ImportMan.h"
+#include "import/ImportMan.h"
+#include "platform/geometry.h"
+#include "platform/ui/dc.h"
+#include "platform/ui/handles.h"
 #include "platform/ui/message.h"
 
-class QListWidget;
-class QPushButton;
-
 namespace kestruneui {
-
-class CEnhancedEdit;
 
 enum : UINT {
   IDC_PANE_KEYWORDS = 501,
@@ -42,164 +29,110 @@ enum : UINT {
   IDC_PANE_RELOAD = 503,
 };
 
-// The most item ids one reload statement binds.
-constexpr int kReloadChunk = 1000;
+// The timers of the pane's window; the host hands each to its bar.
+enum : UINT_PTR {
+  TIMER_FADE = 10,
+  TIMER_AFTERFADE = 11,
+  TIMER_SCAN = 12,
+  TIMER_CAMERASTART = 13,
+  TIMER_SCANAGAIN = 14,
+  TIMER_PROGRESS = 15,
+};
 
-class CCtlBottomPane : public plat::MessageWindow<QWidget>, public panes::CFieldsetUI {
+// Posted to itself after the engine's repaints, cancels, removals and
+// imports: publishes the first finished row when none is shown.
+constexpr UINT UWM_PANE_PUBLISHCHECK = 0x14F0;
+
+constexpr int kPreviewWidth = 157;
+constexpr int kPreviewHeight = 118;
+
+QColor Colour(COLORREF c);
+QRect ToQRect(const RECT& r);
+bool Contains(const RECT& r, QPoint p);
+// The first area holding p; -1 when none does.
+int FindHit(const std::vector<RECT>& areas, QPoint p);
+
+// Holds the control pool's lock for a scope; nothing without a pool.
+class PoolLock {
 public:
-  // pool: where the pool writes its own pointer for the control of this pane.
-  // The engine and the camera are made here unless handed in.
-  CCtlBottomPane(QWidget* parent, IKestruneCtlPool* const* pool, std::unique_ptr<CImportMan> engine = {},
-                 std::unique_ptr<CBarcodeCamera> camera = {});
-  ~CCtlBottomPane() override;
-
-  bool ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
-
-  CImportMan& Engine() { return *m_engine; }
-  int Mode() const { return m_mode; }
-  int Opacity() const { return m_opacity; }
-  const std::vector<RECT>& LinkAreas() const { return m_links; }
-  const std::vector<RECT>& ButtonAreas() const { return m_buttons; }
-  const TaskRows& Rows() const { return m_rows; }
-  // The browse bar's title and summary as last painted.
-  const std::vector<std::u16string>& BrowseTexts() const { return m_browseTexts; }
-  CEnhancedEdit* KeywordBox() const { return m_keywords; }
-  QPushButton* ReloadButton() const { return m_reload; }
-
-  void SetMode(int mode);
-  // The sort field index and direction of the current view (-1 when none).
-  void GetSortState(int* index, int* direction);
-  void ToggleSortDirection(int direction);
-  bool PublishTaskResults(int row);
-  void OnReload();
-  // Searches each line of a keyword file after the user agreed.
-  void ImportKeywordFile(const QString& path);
-  void OnRecommendationCommand(int command);
-
-protected:
-  // The reload list has no buttons of its own to update.
-  LRESULT OnFieldListChanged() override { return 0; }
-  LRESULT OnFieldButton(int) override { return 0; }
-  void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
+  explicit PoolLock(IKestruneCtlPool* pool) : m_pool(pool) {
+    if (m_pool) m_pool->Lock();
+  }
+  ~PoolLock() {
+    if (m_pool) m_pool->Unlock();
+  }
+  PoolLock(const PoolLock&) = delete;
+  PoolLock& operator=(const PoolLock&) = delete;
 
 private:
+  IKestruneCtlPool* m_pool;
+};
+
+// The options-store cells the pane reads and writes; an option the store
+// does not have reads and writes one shared fallback cell.
+struct PaneOptions {
+  explicit PaneOptions(IKestruneInfo* info);
+  PaneOptions(const PaneOptions&) = delete;
+  PaneOptions& operator=(const PaneOptions&) = delete;
+
+  int fallback = 0;
+  int* zoom = &fallback;
+  int* organizeMode = &fallback;
+  int* viewType = &fallback;
+  int* tagSort = &fallback;
+  int* tagSortDir = &fallback;
+  int* statusSort = &fallback;
+  int* statusSortDir = &fallback;
+  int* quickSort = &fallback;
+  int* quickSortDir = &fallback;
+  int* site = &fallback;
+  int* secondarySite = &fallback;
+  int* edition = &fallback;
+  int* libraryOpen = &fallback;
+  int* webcamActive = &fallback;
+  int* treatKeywordAs = &fallback;
+  int* searchCatalog = &fallback;
+  int* useFilmSite = &fallback;
+};
+
+struct PaneKit {
+  // pool: where the pool writes its own pointer.
+  PaneKit(QWidget* host, IKestruneCtlPool* const* pool, CImportMan& engine);
+  PaneKit(const PaneKit&) = delete;
+  PaneKit& operator=(const PaneKit&) = delete;
+
   QString String(UINT id) const;
+  // A resource text split at '|'.
   std::vector<std::u16string> Parts(UINT id) const;
-  void Init();
-  void Refresh();
-  void Repaint();
-  void OnTimer(UINT_PTR id);
-  void OnCommand(int id);
-  LRESULT OnImportResult(WPARAM index, VARIANT_BOOL* flag);
-  void OnKeywordCommit(const std::u16string& text);
-  // A batch search; false ends the batch (refused, or the user cancelled).
-  bool SearchOrStop(const std::u16string& text, std::int64_t parameter, const char16_t* type);
-
-  void PaintPane(HDC dc);
-  void PaintBrowseBar(HDC dc);
-  void PaintImportBar(HDC dc);
-  void PaintReloadBar(HDC dc);
-  void PaintTaskList(HDC dc, std::vector<std::u16string>& texts, int first, int left);
+  IKestruneCtlPool* Pool() const { return *pool; }
+  void DrawText(HDC dc, const std::u16string& text, RECT* rect, UINT format) const;
+  // Paints one frame of a painter part and records it as a button area.
   void DrawButton(HDC dc, const char16_t* part, int image, int x, int y, int width, int height);
-  void DrawText(HDC dc, const std::u16string& text, RECT* rect, UINT format);
-  void PostPublishCheck();
-  void StartCamera();
-  void StopCamera();
-  void OnScanTimer();
-  void OnBarcode();
-  RECT PreviewRect() const;
-  void PublishFirstIfNone();
-
-  void OnClickBrowseBar(QPoint point);
-  void OnClickImportBar(QPoint point);
-  void OnClickImportStatus(QPoint point);
-  void CancelRow(int button);
-  void ShowOptionsMenu(QPoint screen);
-  void ShowSortMenu(int index, QPoint screen);
-  bool SliderShown() const;
-  int NodeOrZero() const;
-  struct SortCells {
-    int* index = nullptr;
-    int* direction = nullptr;
-    bool category = false;  // the cells belong to a category node, saved with the tree
-  };
-  SortCells CurrentSortCells();
+  // The name of the engine's primary site; the caller holds the engine's lock.
   std::u16string SiteName() const;
-  std::u16string CategoryName(int id) const;
-  void SetZoom(int zoom);
-  // The reload list's choice into the engine, and into the options.
-  void TakeReloadFields();
-  void SaveReloadFields() const;
+  // Hands the records the result view shows to the data service (null: none).
+  void SetShownResults(void* results) const;
 
-  IKestruneCtlPool* const* m_pool;
-  std::unique_ptr<CImportMan> m_engine;
-  IKestruneInfo* m_info;
-  ISysInfo* m_sysInfo;
-  IKestruneDataLayer* m_dataLayer;
-  IKestruneSQL* m_sql;
-  IKestruneTreeController* m_tree;
-  IKestruneTagController* m_tags;
-  IKestruneItemListController* m_list;
-  quor::RootPtr<IFramePainter> m_painter;
-  quor::RootPtr<IKestruneDataLayerInfo> m_fields;
-  HMODULE m_resources = nullptr;
-
-  int m_fallback = 0;
-  int* m_zoom = &m_fallback;
-  int* m_organizeMode = &m_fallback;
-  int* m_viewType = &m_fallback;
-  int* m_tagSort = &m_fallback;
-  int* m_tagSortDir = &m_fallback;
-  int* m_statusSort = &m_fallback;
-  int* m_statusSortDir = &m_fallback;
-  int* m_quickSort = &m_fallback;
-  int* m_quickSortDir = &m_fallback;
-  int* m_site = &m_fallback;
-  int* m_secondarySite = &m_fallback;
-  int* m_edition = &m_fallback;
-  int* m_libraryOpen = &m_fallback;
-  int* m_webcamActive = &m_fallback;
-  int* m_treatKeywordAs = &m_fallback;
-  int* m_searchCatalog = &m_fallback;
-  int* m_useFilmSite = &m_fallback;
-
-  int m_mode = 0;
-  CEnhancedEdit* m_keywords = nullptr;
-  QListWidget* m_fieldList = nullptr;
-  QPushButton* m_reload = nullptr;
-  std::vector<std::u16string> m_siteNames, m_scannerTexts, m_watermarks, m_editionNames;
-  TaskRowTexts m_rowTexts;
-  std::u16string m_categoryName;
-  std::vector<std::u16string> m_browseTexts;
-  std::vector<QImage> m_treeIcons, m_tagIcons;  // 32 x 32: tree and status nodes; tag mode
-
-  QFont m_bigFont, m_titleFont, m_statusFont, m_editFont, m_boldFont, m_italicFont;
-  int m_opacity = 255;
-  bool m_dragging = false;
-  bool m_sliderShown = false;
-  int m_textHeight = 16;
-  int m_sliderLength = 130;
-  int m_thumb = 0;
-  std::vector<RECT> m_links;
-  std::vector<RECT> m_buttons;
-  int m_hoverLink = -1;
-  int m_hoverButton = -1;
-  int m_caretHeight = 16;
-  int m_editWidth = 0;
-  int m_barPosition = 0;
-  int m_bandWidth = 0;
-  int m_spinner = 0;
-  int m_margin = 9;
-  HWND m_listWindow = nullptr;
-  TaskRows m_rows;
-  bool m_publishPosted = false;
-  QImage m_lastFrame;  // the last fully drawn pane, under a fade
-  std::unique_ptr<CBarcodeCamera> m_camera;
+  QWidget* const host;
+  IKestruneCtlPool* const* const pool;
+  CImportMan& engine;
+  IKestruneInfo* const info;
+  IKestruneTreeController* const tree;
+  IKestruneItemListController* const list;
+  HMODULE resources = nullptr;
+  quor::RootPtr<IFramePainter> painter;
+  PaneOptions options;
+  QFont bigFont, titleFont, statusFont, editFont, boldFont, italicFont;
+  std::vector<std::u16string> siteNames;
+  int mode = 0;  // 0 browse, 1 import, 2 reload
+  int textHeight = 16;
+  int margin = 9;
+  int editWidth = 0;
+  // The areas of the last paint in drawing order, and the hovered ones.
+  std::vector<RECT> links;
+  std::vector<RECT> buttons;
+  int hoverLink = -1;
+  int hoverButton = -1;
 };
 
 }  // namespace kestruneui
