@@ -116,16 +116,7 @@ void CImportBar::Paint(HDC dc) {
                         scannerPart < m_scannerTexts.size() ? m_scannerTexts[scannerPart] : std::u16string());
   // The rows are built before the underline so the hover counts their links too.
   m_tasks.Rebuild();
-  const TaskRows& rows = m_tasks.Rows();
-  for (std::size_t i = 0; i < rows.finishedTexts.size(); ++i) texts[2 + i] = rows.finishedTexts[i];
-  dc->setFont(m_kit.titleFont);
-  dc->setPen(Qt::black);
-  HighlightLink(texts, 6, m_kit.hoverLink);
-  RECT title{x, m, m_kit.host->width(), m_kit.host->height()};
-  m_kit.DrawText(dc, texts[0], &title, DT_CALCRECT | DT_SINGLELINE);
-  RECT drawn = title;
-  m_kit.DrawText(dc, texts[0], &drawn, DT_SINGLELINE);
-  CollectLinkRects(dc, texts[0], title, &m_kit.links, true);
+  const RECT title = m_tasks.PaintTitle(dc, texts, 2, x);
 
   const int y = title.bottom + 2 * m / 3;
   dc->setPen(Colour(kFrameColour));

@@ -89,16 +89,7 @@ void CReloadBar::Paint(HDC dc) {
     texts[0] = FormatText(m_kit.String(5019).toStdU16String(), m_kit.SiteName());
     m_tasks.Rebuild();
   }
-  const TaskRows& rows = m_tasks.Rows();
-  for (std::size_t i = 0; i < rows.finishedTexts.size(); ++i) texts[1 + i] = rows.finishedTexts[i];
-  dc->setFont(m_kit.titleFont);
-  dc->setPen(Qt::black);
-  HighlightLink(texts, 5, m_kit.hoverLink);
-  RECT title{m, m, m_kit.host->width(), m_kit.host->height()};
-  m_kit.DrawText(dc, texts[0], &title, DT_CALCRECT | DT_SINGLELINE);
-  RECT drawn = title;
-  m_kit.DrawText(dc, texts[0], &drawn, DT_SINGLELINE);
-  CollectLinkRects(dc, texts[0], title, &m_kit.links, true);
+  const RECT title = m_tasks.PaintTitle(dc, texts, 1, m);
 
   dc->setFont(m_kit.statusFont);
   dc->setPen(Colour(kSummaryColour));

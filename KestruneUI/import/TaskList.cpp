@@ -43,6 +43,20 @@ void CTaskList::PublishFirstIfNone() {
   m_kit.host->update();
 }
 
+RECT CTaskList::PaintTitle(HDC dc, std::vector<std::u16string>& texts, int first, int x) {
+  for (std::size_t i = 0; i < m_rows.finishedTexts.size(); ++i)
+    texts[static_cast<std::size_t>(first) + i] = m_rows.finishedTexts[i];
+  dc->setFont(m_kit.titleFont);
+  dc->setPen(Qt::black);
+  HighlightLink(texts, first + 4, m_kit.hoverLink);
+  RECT title{x, m_kit.margin, m_kit.host->width(), m_kit.host->height()};
+  m_kit.DrawText(dc, texts[0], &title, DT_CALCRECT | DT_SINGLELINE);
+  RECT drawn = title;
+  m_kit.DrawText(dc, texts[0], &drawn, DT_SINGLELINE);
+  CollectLinkRects(dc, texts[0], title, &m_kit.links, true);
+  return title;
+}
+
 void CTaskList::Paint(HDC dc, std::vector<std::u16string>& texts, int first, int left) {
   const int m = m_kit.margin;
   CImportMan& engine = m_kit.engine;
@@ -102,13 +116,15 @@ void CTaskList::Paint(HDC dc, std::vector<std::u16string>& texts, int first, int
     KillTimer(m_kit.host, TIMER_PROGRESS);
   }
 
-  if (m_rows.runningIndexes.empty()) {
+  // A panel without rows says why in big grey letters.
+  const auto watermark = [&](RECT mark, std::size_t part) {
     dc->setFont(m_kit.bigFont);
     dc->setPen(Colour(kWatermarkColour));
-    RECT mark = lr;
-    const std::size_t part = noTasks ? 0 : 1;
     m_kit.DrawText(dc, part < m_watermarks.size() ? m_watermarks[part] : u"", &mark,
                    DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+  };
+  if (m_rows.runningIndexes.empty()) {
+    watermark(lr, noTasks ? 0 : 1);
   } else {
     RECT lead = lr;
     dc->setFont(m_kit.boldFont);
@@ -167,14 +183,7 @@ void CTaskList::Paint(HDC dc, std::vector<std::u16string>& texts, int first, int
     ++drawnRows;
   }
   dc->restore();
-  if (drawnRows == 0) {
-    dc->setFont(m_kit.bigFont);
-    dc->setPen(Colour(kWatermarkColour));
-    RECT mark = rr;
-    const std::size_t part = noTasks ? 2 : 3;
-    m_kit.DrawText(dc, part < m_watermarks.size() ? m_watermarks[part] : u"", &mark,
-                   DT_SINGLELINE | DT_CENTER | DT_VCENTER);
-  }
+  if (drawnRows == 0) watermark(rr, noTasks ? 2 : 3);
 }
 
 void CTaskList::OnProgressTimer() {

@@ -19,6 +19,11 @@ public:
   // The rows from the engine's tasks, under the engine's lock.
   void Rebuild();
   void Clear() { m_rows = TaskRows(); }
+  // The title line of a bar at (x, margin) from texts[0], the finished
+  // rows' texts put at texts[first] on: the hovered link underlined (counted
+  // over the first + 4 texts), the title's links recorded as the first
+  // areas. Answers the title's area.
+  RECT PaintTitle(HDC dc, std::vector<std::u16string>& texts, int first, int x);
   // Draws the two panels right of `left`; the finished rows' texts are
   // texts[first] on, with their links appended to the kit's areas.
   void Paint(HDC dc, std::vector<std::u16string>& texts, int first, int left);
