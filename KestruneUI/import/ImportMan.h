@@ -4,7 +4,9 @@
 // imports into the library.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,17 @@ namespace kestruneui {
 // Sites 0xF000 + i address data source i.
 constexpr int kDataSourceSiteBase = 0xF000;
 
+// The most item ids one reload statement binds.
+constexpr int kReloadChunk = 1000;
+
+// A library item a reload searches again by its web-store code.
+struct ReloadItem {
+  std::int64_t id = 0;
+  std::u16string code;
+  std::int32_t site = 0;  // the site it was found on
+  int step = 0;           // the first id of its statement plus its row there: how far the reading is
+};
+
 class CImportMan {
 public:
   // The download queue is QuorRTU's unless one is handed in (the engine owns it then).
@@ -46,6 +59,12 @@ public:
   // leaves the task), a failure code otherwise.
   HRESULT ImportResult(int resultIndex, int keepOpen, int row);
   void ReconstructAndExecuteMonikerTasks();
+  // Reads the items among `ids` that have a web-store code, kReloadChunk ids
+  // per statement, and hands each to `visit` until it answers false. An item
+  // without a stored site gets `fallbackSite`. Reads nothing without the
+  // library.
+  void ReadReloadItems(std::span<const std::int64_t> ids, std::int32_t fallbackSite,
+                       const std::function<bool(const ReloadItem&)>& visit);
   // Destroys every task with its records; the shown task becomes -1 and
   // the status text empty. The caller has stopped and emptied the queue.
   void ClearTasks();
