@@ -1,3 +1,4 @@
+#include "QuorPublished.h"
 #include "import/BottomPane.h"
 
 #include <QMouseEvent>
@@ -179,7 +180,7 @@ void CCtlBottomPane::paintEvent(QPaintEvent*) {
 }
 
 void CCtlBottomPane::PaintPane(HDC dc) {
-  if (auto* shared = quor::FindReference<IFramePainter>(u"IFramePainter")) {
+  if (auto* shared = quor::Find<IFramePainter>()) {
     const FRAMESTATE state{1, 0};
     shared->Paint(u"PaneBackground", dc, 0, 0, width(), height() + 1, &state);
   } else {

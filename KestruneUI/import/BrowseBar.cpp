@@ -1,3 +1,4 @@
+#include "QuorPublished.h"
 #include "import/BrowseBar.h"
 
 #include <QMenu>
@@ -34,7 +35,7 @@ bool IsPageNode(int node) { return node == NODE_PAGE_A || node == NODE_PAGE_B; }
 CBrowseBar::CBrowseBar(PaneKit& kit)
     : m_kit(kit),
       m_options(kit.options),
-      m_tags(quor::FindReference<IKestruneTagController>(u"IKestruneTagController")),
+      m_tags(quor::Find<IKestruneTagController>()),
       m_fields(quor::CreateObject<IKestruneDataLayerInfo>(u"KestruneDL", u"IKestruneDataLayerInfo")) {
   m_treeIcons = LoadImageStrip(m_kit.resources, u"TREEICONSET-MEDIUM", kIconSize);
   m_tagIcons = LoadImageStrip(m_kit.resources, u"TOOLBARSUB1L", kIconSize);

@@ -3,8 +3,8 @@
 
 #include "KestruneFields.h"
 #include "KestruneQueryIds.h"
+#include "KestruneStoreClient.h"
 #include "import/ImportMan.h"
-#include "panes/LendingStore.h"
 #include "platform/taskmem.h"
 
 namespace kestruneui {
@@ -12,15 +12,16 @@ namespace kestruneui {
 void CImportMan::ReadReloadItems(std::span<const std::int64_t> ids, std::int32_t fallbackSite,
                                  const std::function<bool(const ReloadItem&)>& visit) {
   if (!m_sql || !m_dataLayer) return;
-  IKestruneDataWorker* worker = nullptr;
-  if (FAILED(m_dataLayer->AcquireDataWorker(&worker)) || !worker) return;
+  const kestrune::WorkerLease lease(m_dataLayer);
+  IKestruneDataWorker* worker = lease.get();
+  if (!worker) return;
   bool stop = false;
   // One statement binds at most kReloadChunk ids, well inside every server's limit.
   for (std::size_t first = 0; first < ids.size() && !stop; first += kReloadChunk) {
     const int chunk = static_cast<int>(std::min<std::size_t>(kReloadChunk, ids.size() - first));
     char* where = nullptr;
     if (FAILED(m_sql->BuildWhere(SQLFILTER_ITEMIDS, SQLTAIL_GROUPBY, &chunk, 1, nullptr, 0, nullptr, 0, &where)) || !where) break;
-    SAFEARRAY* parameters = panes::IdParameters(ids.subspan(first, static_cast<std::size_t>(chunk)));
+    SAFEARRAY* parameters = kestrune::IdParameters(ids.subspan(first, static_cast<std::size_t>(chunk)));
     IKestruneRecordSet* set = nullptr;
     if (SUCCEEDED(worker->AcquireRecordSet(&set, QUERY_ITEMS_ATTINFO_WHERE, where, parameters)) && set) {
       int records = 0;
@@ -44,7 +45,6 @@ void CImportMan::ReadReloadItems(std::span<const std::int64_t> ids, std::int32_t
     }
     CoTaskMemFree(where);  // the worker took the parameters
   }
-  m_dataLayer->ReleaseDataWorker(&worker);
 }
 
 }  // namespace kestruneui

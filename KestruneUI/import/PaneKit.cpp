@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "ISysInfo.h"
+#include "QuorPublished.h"
 #include "controls/AlphaMemDC.h"
 #include "controls/DrawMiniHtml.h"
 #include "import/ImportSupport.h"
@@ -59,9 +60,9 @@ PaneKit::PaneKit(QWidget* host, IKestruneCtlPool* const* pool, CImportMan& engin
     : host(host),
       pool(pool),
       engine(engine),
-      info(quor::FindReference<IKestruneInfo>(u"IKestruneInfo")),
-      tree(quor::FindReference<IKestruneTreeController>(u"IKestruneTreeController")),
-      list(quor::FindReference<IKestruneItemListController>(u"IKestruneItemListController")),
+      info(quor::Find<IKestruneInfo>()),
+      tree(quor::Find<IKestruneTreeController>()),
+      list(quor::Find<IKestruneItemListController>()),
       painter(quor::CreateObject<IFramePainter>(u"QuorRTG", u"IFramePainter")),
       options(info) {
   QuorGetResource(&resources);
@@ -76,7 +77,7 @@ PaneKit::PaneKit(QWidget* host, IKestruneCtlPool* const* pool, CImportMan& engin
   boldFont.setWeight(QFont::Bold);
   italicFont = status;
   italicFont.setItalic(true);
-  if (auto* sysInfo = quor::FindReference<ISysInfo>(u"ISysInfo")) sysInfo->GetValue(SYSINFO_TEXTHEIGHT, &textHeight);
+  if (auto* sysInfo = quor::Find<ISysInfo>()) sysInfo->GetValue(SYSINFO_TEXTHEIGHT, &textHeight);
 }
 
 QString PaneKit::String(UINT id) const {
