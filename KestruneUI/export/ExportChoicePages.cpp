@@ -28,6 +28,7 @@
 #include "QuorPtr.h"
 #include "SortButton.h"
 #include "platform/variant.h"
+#include "KestruneRes/ResourceIds.h"
 
 namespace kestruneui::exportui {
 namespace {
@@ -35,11 +36,6 @@ namespace {
 using panes::FormatResString;
 using panes::ResString;
 
-constexpr UINT IDS_EXPORTFORMATS = 520;
-constexpr UINT IDS_EXPORTSPLITS = 521;
-constexpr UINT IDS_EXPORTSTYLES = 522;
-constexpr UINT IDS_SHELFZOOM = 1202;
-constexpr UINT IDS_SHELFROW = 1203;
 constexpr int kFormatCount = 5;
 
 template <class T>

@@ -39,6 +39,7 @@
 #include "SortButton.h"
 #include "platform/resource.h"
 #include "platform/ui/modal.h"
+#include "KestruneRes/ResourceIds.h"
 
 namespace kestruneui::exportui {
 namespace {
@@ -46,10 +47,6 @@ namespace {
 using panes::NameById;
 using panes::ResString;
 
-constexpr UINT IDS_EXPORTSTYLES = 522;
-constexpr UINT IDS_PRINTTABS = 523;
-constexpr UINT IDS_TARGETTOOLONG = 3070;
-constexpr UINT IDS_NOTHINGTOPRINT = 3085;
 constexpr UINT IDB_LISTLAYOUT = 208;
 constexpr UINT IDB_BLOCKLAYOUT = 209;
 constexpr int kStartMs = 100;

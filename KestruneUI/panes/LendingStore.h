@@ -16,6 +16,7 @@
 #include "platform/id_parameters.h"
 #include "KestruneFields.h"
 #include "QuorPtr.h"
+#include "KestruneRes/ResourceIds.h"
 
 class ITimeUtil;
 
@@ -24,9 +25,6 @@ class OptionalDateEdit;
 }
 
 namespace kestruneui::panes {
-
-// The three units of a period: days, weeks, months.
-constexpr unsigned IDS_DEFAULTDAYWEEKMONTH = 512;
 
 // The published data layer, or null.
 IKestruneDataLayer* FindDataLayer();

@@ -13,6 +13,7 @@
 #include "platform/diag.h"
 #include "platform/format.h"
 #include "platform/ui/message.h"
+#include "KestruneRes/ResourceIds.h"
 
 class QBoxLayout;
 class QPushButton;
@@ -23,9 +24,6 @@ class CMiniHtmlCtrl;
 }  // namespace kestruneui
 
 namespace kestruneui::panes {
-
-// The balloon of a refused character.
-constexpr UINT IDS_REFUSEDCHARACTER = 3034;
 
 // A string of the resource module; empty when it or the string is missing.
 QString ResString(UINT id);

@@ -14,12 +14,11 @@
 #include "platform/resource.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/modal.h"
+#include "KestruneRes/ResourceIds.h"
 
 namespace kestruneui {
 namespace {
 
-constexpr UINT IDS_BARCODE_SEEN = 5011;
-constexpr UINT IDS_BARCODE_READ = 5012;
 constexpr WORD kFirstCameraCommand = 10;
 constexpr QRgb kStatusText = 0xFFFFFF;
 constexpr QRgb kStatusShadow = 0x000000;

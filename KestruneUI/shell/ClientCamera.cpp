@@ -9,12 +9,11 @@
 #include "platform/format.h"
 #include "platform/resource.h"
 #include "platform/ui/sound.h"
+#include "KestruneRes/ResourceIds.h"
 
 namespace kestruneui {
 namespace {
 
-constexpr UINT IDS_CAMERA_WAITING = 5006;
-constexpr UINT IDS_CAMERA_NONE = 5027;
 constexpr int kCodeChars = 260;
 constexpr int kSearchTextChars = 1024;
 constexpr int kPreviewMargin = 8;
