@@ -34,7 +34,7 @@ namespace kestruneui::exportui {
 namespace {
 
 using panes::FormatResString;
-using panes::ResString;
+using panes::ResParts;
 
 constexpr int kFormatCount = 5;
 
@@ -43,8 +43,6 @@ T* Named(T* widget, int id) {
   widget->setObjectName(QString::number(id));
   return widget;
 }
-
-QStringList ResParts(UINT id) { return ResString(id).split(u'|'); }
 
 // The icon the desktop shows for files of the extension.
 QIcon FileTypeIcon(const QString& extension) {

@@ -89,9 +89,8 @@ double PickerDate(const OptionalDateEdit* picker);
 // it cannot be.
 double AddMonths(ITimeUtil* timeUtil, double date, int months);
 
-// The parts of a resource string split at "|", empty parts dropped; a
-// missing part reads as an empty text.
-QStringList ResParts(unsigned id);
+// Part `index` of a list of resource-string parts; a missing part reads as
+// an empty text.
 QString ResPart(const QStringList& parts, int index);
 
 // The characters of a Qt text, for the comparisons of the compatibility layer.

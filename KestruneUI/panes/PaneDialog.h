@@ -5,6 +5,7 @@
 // options store).
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include <string>
 #include <string_view>
@@ -27,6 +28,9 @@ namespace kestruneui::panes {
 
 // A string of the resource module; empty when it or the string is missing.
 QString ResString(UINT id);
+// The "|"-separated parts of a string of the resource module, empty parts
+// dropped (plat::ResParts).
+QStringList ResParts(UINT id);
 
 // The resource string `format` filled printf-style; empty when it does not fit.
 template <class... Args>

@@ -14,6 +14,7 @@
 #include "platform/resource.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/res_text.h"
 #include "KestruneRes/ResourceIds.h"
 
 namespace kestruneui {
@@ -80,7 +81,7 @@ int CBarcodeCamera::ScanFrame(char16_t* text, int textChars, int* kind) {
   }
   if (row > 0) {
     m_scanLine = m_previewHeight * row / height;
-    m_status = QString::fromStdU16String(plat::LoadResString(m_resources, IDS_BARCODE_SEEN));
+    m_status = plat::ResText(m_resources, IDS_BARCODE_SEEN);
   }
   return 0;
 }
