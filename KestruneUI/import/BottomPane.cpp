@@ -17,6 +17,7 @@
 #include "FieldSetOrder.h"
 #include "ImportSupport.h"
 #include "KestruneQueryIds.h"
+#include "KestruneSkinParts.h"
 #include "panes/LendingStore.h"
 #include "shell/Pickers.h"
 #include "Recommendations.h"
@@ -296,17 +297,8 @@ bool CCtlBottomPane::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lP
 }
 
 void CCtlBottomPane::Init() {
-  const FRAMEINFO info{6, 0, 0, 0, 0, 1, 0};
-  struct Part {
-    const char16_t* name;
-    const char16_t* resource;
-    int frames;
-  };
-  for (const Part part : {Part{u"PaneButtons", u"PANEBUTTONS.PNG", 5}, Part{u"PaneZoomButtons", u"PANEZOOMBTNS.PNG", 4},
-                          Part{u"Progress", u"PROGRESS-SET.PNG", 2}, Part{u"ProgressCircle", u"PROGRESS-CIRCLE.PNG", 18}}) {
-    FRAMEINFO frames = info;
-    frames.FrameCount = part.frames;
-    if (m_painter) m_painter->LoadFromResource(part.name, m_resources, part.resource, &frames);
+  for (const SkinPart& part : kBottomPaneSkinParts) {
+    if (m_painter) m_painter->LoadFromResource(part.name, m_resources, part.resource, &part.info);
   }
   if (IKestruneCtlPool* pool = *m_pool) pool->GetControlWindow(CTLKIND_LIST, IDC_LIST, &m_listWindow);
 }
