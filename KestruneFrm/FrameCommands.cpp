@@ -22,6 +22,7 @@
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/open_file.h"
+#include "platform/ui/res_text.h"
 
 namespace kestrunefrm {
 namespace {
@@ -64,8 +65,6 @@ constexpr UINT kMenuDataUndo = 2;
 bool IsCategoryNode(int node) { return node > 0; }  // special nodes are negative as signed numbers
 
 bool Between(UINT id, UINT first, UINT last) { return id >= first && id <= last; }
-
-QString ResText(HMODULE resources, UINT id) { return QString::fromStdU16String(plat::LoadResString(resources, id)); }
 
 }  // namespace
 
@@ -564,7 +563,7 @@ void CFrameCommands::CheckIntegrity() {
                 MB_OK | MB_ICONINFORMATION);
     return;
   }
-  const QStringList fields = ResText(m_parts.resources, kIdsIntegrity).split(u'|');
+  const QStringList fields = plat::ResParts(m_parts.resources, kIdsIntegrity);
   const QString text = fields.value(ok == 1 ? 0 : 1);
   MessageBoxW(m_frame, text.toStdU16String().c_str(), u"Kestrune", MB_OK | MB_ICONINFORMATION);
   if (ok != 1) OpenAddress(QString::fromUtf8(KESTRUNE_SUPPORT_PAGE));
@@ -573,7 +572,7 @@ void CFrameCommands::CheckIntegrity() {
 // ---- Item commands ------------------------------------------------------------
 
 void CFrameCommands::NewItem() {
-  const QStringList values = ResText(m_parts.resources, kIdsNewItemValues).split(u'|', Qt::SkipEmptyParts);
+  const QStringList values = plat::ResParts(m_parts.resources, kIdsNewItemValues);
   if (values.size() != 2) plat::DebugPrint(u"Warning: IDS_DEFAULTNEWITEMVALUES wrong number of values\n");
   auto record = quor::CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
   if (!record) return;

@@ -1,27 +1,11 @@
 #include "FrameTexts.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "KestruneConnInfo.h"
 #include "platform/text.h"
 
 namespace kestrunefrm {
-namespace {
-
-// libpq's quoted form through the one conninfo reader; an unquoted
-// "host=value" at the start up to the next blank, quotes trimmed.
-std::u16string HostOf(std::u16string_view connection) {
-  if (auto quoted = kestrune::ReadConnInfoValue(connection, u"host")) return *quoted;
-  if (!connection.starts_with(u"host=")) return {};
-  std::u16string_view value = connection.substr(5);
-  value = value.substr(0, std::min(value.find_first_of(u" \t\r\n"), std::size_t{259}));
-  while (!value.empty() && value.front() == u'\'') value.remove_prefix(1);
-  while (!value.empty() && value.back() == u'\'') value.remove_suffix(1);
-  return std::u16string(value);
-}
-
-}  // namespace
 
 std::u16string ProductName(std::u16string_view list, int edition) {
   std::vector<std::u16string> fields = plat::Split(list, u"|", plat::EmptyParts::Drop);
@@ -32,7 +16,7 @@ std::u16string ProductName(std::u16string_view list, int edition) {
 std::u16string LibraryCaption(std::u16string_view connection, std::u16string_view login,
                               std::u16string_view productName, bool readOnly, std::u16string_view readOnlySuffix) {
   std::u16string where;
-  if (connection.size() > 2) where = HostOf(connection);
+  if (connection.size() > 2) where = kestrune::ReadConnInfoHost(connection);
   const std::size_t tab = login.find(u'\t');
   const std::u16string_view user = login.substr(0, tab);
   if (!user.empty()) where = std::u16string(user) + u" @ " + where;

@@ -13,10 +13,12 @@
 
 #include <algorithm>
 
-#include "FileVersionInfo.h"
 #include "FrameTexts.h"
+#include "KestruneSkinParts.h"
 #include "QuorZad.h"
 #include "platform/diag.h"
+#include "platform/file_version.h"
+#include "platform/module.h"
 #include "platform/resource.h"
 #include "platform/ui/commands.h"
 
@@ -27,34 +29,13 @@ constexpr int kShowNormal = 1;
 constexpr int kShowMaximized = 3;
 constexpr int kResizeEdge = 4;
 
-struct FramePart {
-  const char16_t* name;
-  const char16_t* png;
-  FRAMEINFO info;
-};
-constexpr FramePart kFrameParts[] = {
-    {u"WindowFrameEditBackground", u"EDITBKGND.PNG", {6, 3, 3, 3, 3, 2, 0}},
-    {u"WindowFrameToolbarBackground", u"TOOLBARBKGND.PNG", {6, 1, 1, 1, 2, 1, 0}},
-    {u"WindowFrameCloseBox", u"CLOSEBOX.PNG", {6, 0, 0, 0, 0, 4, 0}},
-    {u"WindowFrameMaximizeBox", u"MAXIMIZEBOX.PNG", {6, 0, 0, 0, 0, 4, 0}},
-    {u"WindowFrameMinimizeBox", u"MINIMIZEBOX.PNG", {6, 0, 0, 0, 0, 4, 0}},
-    {u"WindowFrameRestoreBox", u"RESTOREBOX.PNG", {6, 0, 0, 0, 0, 4, 0}},
-    {u"PaneBackground", u"PANEBKGND.PNG", {6, 0, 0, 3, 1, 1, 0}},
-    {u"ToolbarSubBackground", u"TOOLBARSUBBKGND.PNG", {6, 1, 1, 1, 1, 2, 0}},
-    {u"NavigationBar", u"NAVIGATIONBAR.PNG", {6, 0, 0, 0, 0, 8, 0}},
-    {u"ShortcutBackground", u"SCTOOLBARBKGND.PNG", {6, 2, 2, 2, 2, 2, 0}},
-    {u"Star16", u"STAR16.PNG", {6, 0, 0, 0, 0, 3, 0}},
-    {u"ItemExtraBackground", u"ITEMEXTRA-BKGND.PNG", {6, 4, 43, 40, 3, 1, 0}},
-    {u"SearchDrop", u"SEARCHDROP.PNG", {6, 0, 0, 0, 0, 4, 0}},
-    {u"SearchDelete", u"SEARCHDELETE.PNG", {6, 0, 0, 0, 0, 4, 0}},
-    {u"WindowCaption", u"WINDOWCAPTION2.PNG", {6, 5, 5, 5, 0, 1, 0}},
-};
-
 // The popup menus' icons, icon i for command i.
 constexpr UINT kMenuIconCommands[] = {30003, 30004, 30005, 30006, 30007, 30008, 30009, 30010, 30011,
                                       30002, 30121, 30122, 30123, 30124, 30125, 30126, 40153, 40154,
                                       40155, 40156, 40157, 40158, 59901, 59902, 59903, 59904, 59905,
                                       59906, 59907, 59908, 59909, 59910, 59911, 59912, 59913, 59914};
+static_assert(static_cast<int>(std::size(kMenuIconCommands)) == kMenuSkinParts[2].info.FrameCount,
+              "one menu icon per command");
 
 void PaintPart(IFramePainter* painter, QPainter* dc, const char16_t* name, const QRect& rect, int frame) {
   const FRAMESTATE state{1, frame};
@@ -89,8 +70,8 @@ int CFrameWindow::TopOfClient() const { return m_parts.composition ? m_metrics.b
 void CFrameWindow::OnCreate() {
   ApplyWindowRect();
   if (m_parts.server) m_parts.server->Start();
-  for (const FramePart& part : kFrameParts) {
-    if (FAILED(m_parts.painter->LoadFromResource(part.name, m_parts.resources, part.png, &part.info))) {
+  for (const SkinPart& part : kFrameSkinParts) {
+    if (FAILED(m_parts.painter->LoadFromResource(part.name, m_parts.resources, part.resource, &part.info))) {
       plat::DebugPrint(u"KestruneFrm: the frame part %s could not be loaded", part.name);
     }
   }
@@ -117,8 +98,9 @@ void CFrameWindow::OnCreate() {
   m_commands->SetViewMarks();
   m_commands->LoadAccelerators();
 
-  m_parts.styles->SetMenuSkin(m_parts.resources, u"SCTOOLBARBKGND.PNG", u"MENUCHECKMARKS.PNG", u"MENUICONS16.PNG",
-                              kMenuIconCommands, static_cast<int>(std::size(kMenuIconCommands)));
+  m_parts.styles->SetMenuSkin(m_parts.resources, kMenuSkinParts[0].resource, kMenuSkinParts[1].resource,
+                              kMenuSkinParts[2].resource, kMenuIconCommands,
+                              static_cast<int>(std::size(kMenuIconCommands)));
   m_parts.styles->Install();
   if (m_back) m_back->setEnabled(false);
   if (m_forward) m_forward->setEnabled(false);
@@ -176,7 +158,8 @@ void CFrameWindow::RunConnectionLoop(const std::u16string& scripted, const std::
 
 void CFrameWindow::CheckForUpdate(bool automatic) {
   CFileVersionInfo version;
-  version.ReadOwn();
+  const std::u16string file = (plat::OwnBinaryFolder() / "KestruneFrm.so").u16string();
+  version.Create(file.c_str());  // a file without version information reads as 0.0.0
   QuorZad_SetUIPreference(automatic ? 2 : 3);
   QuorZad_Check(this, KESTRUNE_UPDATE_FEED, u"Kestrune Library (for x64)", version.ProductVersionText().c_str());
 }

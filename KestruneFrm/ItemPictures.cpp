@@ -20,6 +20,7 @@
 #include "platform/ui/commands.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/res_text.h"
 
 namespace kestrunefrm {
 namespace {
@@ -107,7 +108,7 @@ std::vector<std::int32_t> AttachmentTypes(IKestruneRecord* item) {
 
 QImage CFrameCommands::PictureFromFile(bool hideReadOnly) {
   (void)hideReadOnly;  // the platform's dialog has no read-only box to hide
-  const QString filter = QString::fromStdU16String(plat::LoadResString(m_parts.resources, kIdsPictureFilter));
+  const QString filter = plat::ResText(m_parts.resources, kIdsPictureFilter);
   const QString path = plat::GetOpenFileName(m_frame, QString(), filter, QString());
   if (path.isEmpty()) return {};
   const QFileInfo file(path);
@@ -122,7 +123,7 @@ QImage CFrameCommands::PictureFromFile(bool hideReadOnly) {
     refusal = 2;
   }
   if (refusal >= 0) {
-    const std::u16string text = QString::fromStdU16String(plat::LoadResString(m_parts.resources, kIdsPictureRefused))
+    const std::u16string text = plat::ResText(m_parts.resources, kIdsPictureRefused)
                                     .split(u'|')
                                     .value(refusal)
                                     .toStdU16String();

@@ -2,6 +2,7 @@
 
 #include <boost/regex/icu.hpp>
 
+#include <algorithm>
 #include <exception>
 
 namespace kestrune {
@@ -56,6 +57,16 @@ std::optional<std::u16string> ReadConnInfoValue(std::u16string_view text, std::u
   } catch (const std::exception&) {
     return std::nullopt;
   }
+}
+
+std::u16string ReadConnInfoHost(std::u16string_view text) {
+  if (auto quoted = ReadConnInfoValue(text, u"host")) return *quoted;
+  if (!text.starts_with(u"host=")) return {};
+  std::u16string_view value = text.substr(5);
+  value = value.substr(0, std::min(value.find_first_of(u" \t\r\n"), std::size_t{259}));
+  while (!value.empty() && value.front() == u'\'') value.remove_prefix(1);
+  while (!value.empty() && value.back() == u'\'') value.remove_suffix(1);
+  return std::u16string(value);
 }
 
 }  // namespace kestrune

@@ -14,6 +14,7 @@
 #include "IKestruneRecordSet.h"
 #include "IKestruneSQL.h"
 #include "JsString.h"
+#include "KestruneConnInfo.h"
 #include "KestruneQueryIds.h"
 #include "QuorPublished.h"
 #include "KestruneStoreClient.h"
@@ -178,14 +179,7 @@ bool IsReadOnly(IKestruneInfo* info) {
 std::string CollectionFile(const Library& library) {
   const char16_t* connection = nullptr;
   if (FAILED(library.layer->GetConnectionString(&connection)) || plat::StrLen16(connection) <= 2) return {};
-  std::u16string_view text(connection);
-  std::u16string line;
-  if (text.starts_with(u"host=")) {
-    text.remove_prefix(5);
-    line = text.substr(0, std::min<std::size_t>(text.find_first_of(u" \t\r\n"), 259));
-    if (!line.empty() && line.front() == u'\'') line.erase(0, 1);
-    if (!line.empty() && line.back() == u'\'') line.pop_back();
-  }
+  std::u16string line = kestrune::ReadConnInfoHost(connection);
   void* credentials = nullptr;
   int length = 0;
   if (library.info && SUCCEEDED(library.info->GetBuffer(InfoBufferOption::LoginCredentials, &credentials, &length)) &&

@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QLocale>
 
+#include "KestruneRes/ResourceIds.h"
+
 namespace quorrtu {
 
 // Transfer stages a status line is built for, with the status codes owners
@@ -19,18 +21,6 @@ enum class TransferStage : int {
   Downloading = 5,
   EndDownload = 6,
   SendingRequest = 11,
-};
-
-// Ids of the queue's strings in the resource library.
-enum : unsigned {
-  IDS_MONIKER_OVERALL = 1551,
-  IDS_MONIKER_CONNECTING = 1553,
-  IDS_MONIKER_BEGINDOWNLOAD = 1554,
-  IDS_MONIKER_DOWNLOADING = 1555,
-  IDS_MONIKER_COMPLETING = 1556,
-  IDS_MONIKER_SENDING = 1560,
-  IDS_MONIKER_REDIRECTING = 1564,
-  IDS_MONIKER_TIMEDOUT = 1565,
 };
 
 // A string of the resource library, loaded at every use; empty when the

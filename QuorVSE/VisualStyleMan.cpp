@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QStyleFactory>
 
+#include "KestruneSkinParts.h"
 #include "platform/ui/message.h"
 
 namespace QuorVSE {
@@ -34,14 +35,15 @@ HRESULT CVisualStyleMan::Uninstall() {
 HRESULT CVisualStyleMan::SetMenuSkin(HMODULE module, const char16_t* backgroundPng, const char16_t* checkmarkPng,
                                      const char16_t* iconsPng, const UINT* commandIds, int count) {
   if (!m_painter) return E_FAIL;
-  const FRAMEINFO background{6, 2, 2, 2, 2, 2, 0};
-  const FRAMEINFO marks{6, 0, 0, 0, 0, 4, 0};
-  m_painter->LoadFromResource(u"MenuBkgnd", module, backgroundPng, &background);
-  m_painter->LoadFromResource(u"MenuCheckmark", module, checkmarkPng, &marks);
+  const SkinPart& background = kMenuSkinParts[0];
+  const SkinPart& marks = kMenuSkinParts[1];
+  m_painter->LoadFromResource(background.name, module, backgroundPng, &background.info);
+  m_painter->LoadFromResource(marks.name, module, checkmarkPng, &marks.info);
   m_icons = MapCommandIcons(commandIds, count);
   if (m_icons.empty()) return S_OK;  // no commands, no icons
-  const FRAMEINFO icons{6, 0, 0, 0, 0, count, 0};
-  m_painter->LoadFromResource(u"MenuBitmaps", module, iconsPng, &icons);
+  FRAMEINFO icons = kMenuSkinParts[2].info;
+  icons.FrameCount = count;
+  m_painter->LoadFromResource(kMenuSkinParts[2].name, module, iconsPng, &icons);
   return S_OK;
 }
 

@@ -34,10 +34,6 @@ enum DialogId : UINT {
   IDD_WIZARDBUY = 265,
 };
 
-// The new-collection task dialog's text: six "|"-separated parts (title,
-// main instruction, content, and the three command links 100, 101, 102).
-constexpr UINT IDS_DLG_NEWCOLLECTION = 9501;
-
 // One subsystem's dialogs: runs dialog `id` over parent with param, writes
 // its result and answers S_OK; E_FAIL, result untouched, for an id it does
 // not own.

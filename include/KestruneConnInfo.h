@@ -1,7 +1,7 @@
 #pragma once
 // Keyword/value connection text as libpq reads it ("host='/run/x' port='5432' "):
 // writing a value quoted and escaped, and reading a keyword's value back
-// (library KestruneConnInfo).
+// (library KestruneConnInfo; the database name: KestruneConnInfoDbName).
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +20,12 @@ void AppendConnInfoPiece(std::u16string& text, std::u16string_view key, std::u16
 // when the text holds no such piece. The key is matched as plain text, so
 // "host" is also found inside "xhost='...'": callers write their own pieces.
 std::optional<std::u16string> ReadConnInfoValue(std::u16string_view text, std::u16string_view key);
+
+// The server of a connection text, as the window caption and the start page
+// name it: the value of the quoted "host='...'" piece (ReadConnInfoValue),
+// else an unquoted "host=value" at the start up to the next blank (at most
+// 259 characters, apostrophes at both ends trimmed); empty without either.
+std::u16string ReadConnInfoHost(std::u16string_view text);
 
 // The database name of a connection text in any form libpq reads (pieces
 // quoted or not, or a URI). A dbname that is itself a connection text or URI

@@ -1,5 +1,5 @@
-// The update check's pure parts: the version text sent, and reading the
-// feed's newest version and comparing it with the installed one.
+// The update check's pure parts: reading the feed's newest version and
+// comparing it with the installed one.
 #include <QCoreApplication>
 #include <QTest>
 #include <QTimer>
@@ -8,29 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "UpdateVerdict.h"
-#include "FileVersionInfo.h"
 #include "UpdateTimer.h"
 #include "platform/ui/message.h"
 
 namespace kestrunefrm {
 namespace {
-
-TEST(UpdateCheck, VersionText) {
-  struct Case {
-    const char* version;
-    bool valid;
-    const char16_t* text;
-  };
-  const Case cases[] = {{"2.3.45.6", true, u"2.3.45"}, {"1.0.1015.0", true, u"1.0.1015"}, {"1.0", true, u"1.0.0"},
-                        {"1.x.2", false, u"0.0.0"},    {"", false, u"0.0.0"},             {"1.70000.0", false, u"0.0.0"}};
-  for (const Case& c : cases) {
-    CFileVersionInfo info;
-    EXPECT_EQ(info.Read(c.version), c.valid) << c.version;
-    EXPECT_EQ(info.ProductVersionText(), c.text) << c.version;
-  }
-  CFileVersionInfo own;
-  EXPECT_TRUE(own.ReadOwn());
-}
 
 TEST(UpdateCheck, FeedAgainstTheInstalledVersion) {
   const std::string feed =

@@ -48,5 +48,27 @@ TEST(ConnInfo, WrittenValuesReadBackUnchanged) {
   }
 }
 
+TEST(ConnInfo, ReadsTheServerAsCaptionAndStartPageShowIt) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    std::u16string host;
+  };
+  const Case cases[] = {
+      {"quoted piece", u"host='db.example' port='5432' ", u"db.example"},
+      {"quoted with a blank", u"host='my server' dbname='lib' ", u"my server"},
+      {"quoted with an escaped apostrophe", u"host='it\\'s' ", u"it's"},
+      {"unquoted at the start, up to the blank", u"host=/run/pg dbname=lib", u"/run/pg"},
+      {"unquoted with stray apostrophes", u"host='/run/pg dbname=lib", u"/run/pg"},
+      {"unquoted, cut at 259 characters", u"host=" + std::u16string(300, u'x'), std::u16string(259, u'x')},
+      {"unquoted but not at the start", u"port=1 host=h", u""},
+      {"no host", u"dbname='lib' ", u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ReadConnInfoHost(c.text), c.host);
+  }
+}
+
 }  // namespace
 }  // namespace kestrune

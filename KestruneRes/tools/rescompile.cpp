@@ -2,8 +2,10 @@
 // made at build time) into a C++ table that the resource library exports
 // through KestruneResourceTable().
 //
-//   strings.txt       string table: `ID "text"`; a line that starts with a
-//                     quoted text continues the entry above
+//   strings.txt       string table: `ID [NAME] "text"`; a line that starts
+//                     with a quoted text continues the entry above; NAME is
+//                     the id's name in the code (the build writes the header
+//                     of named ids from it)
 //   menus/NAME.menu   RT_MENU, kept in its source form
 //   accelerators/NAME.acc  RT_ACCELERATOR, kept in its source form
 //   bitmaps/NAME.bmp  RT_BITMAP, the file without its 14-byte file header
@@ -95,7 +97,7 @@ void AddStringBlocks(const fs::path& file, std::vector<Resource>* out) {
       if (!plat::ParseSourceId(tokens[0].text, &id)) Fail(where + ": bad string id");
       if (strings.count(id)) Fail(where + ": string " + std::to_string(id) + " given twice");
       last = &strings[id];
-      first = 1;
+      first = tokens.size() > 1 && !tokens[1].quoted ? 2 : 1;  // the id's name is for the code only
     } else if (!last) {
       Fail(where + ": continuation without a string id");
     }

@@ -10,12 +10,11 @@
 #include "platform/format.h"
 #include "platform/resource.h"
 #include "platform/text.h"
+#include "KestruneRes/ResourceIds.h"
 
 namespace kestrunesp {
 
 namespace {
-
-constexpr UINT IDS_PICTURE_LABELS = 508;
 
 // Style values by table row and style index.
 struct StyleTable {

@@ -17,12 +17,12 @@
 #include "platform/format.h"
 #include "platform/resource.h"
 #include "platform/taskmem.h"
+#include "KestruneRes/ResourceIds.h"
 
 namespace kestrunesp {
 
 namespace {
 
-constexpr UINT IDS_EXPORT_PROGRESS = 1204;  // "%d" position, "%s" title
 constexpr int kProgressChars = 255;
 
 // A fixed text member read up to its NUL, never past the array.

@@ -6,10 +6,6 @@
 #include <QRegularExpression>
 #include <QStyledItemDelegate>
 
-#include <filesystem>
-#include <system_error>
-
-#include "platform/module.h"
 #include "platform/ui/dc.h"
 
 namespace kestruneui {
@@ -113,20 +109,5 @@ std::u16string& FormatLocaleNumber(std::u16string& out, const std::u16string& va
   out = formatted.toStdU16String();
   return out;
 }
-
-BOOL CFileVersionInfo::Create(const char16_t* path) {
-  Reset();
-  if (path == nullptr) return FALSE;
-  std::error_code error;
-  const std::filesystem::path file = std::filesystem::weakly_canonical(plat::Utf16ToUtf8(path), error);
-  const std::filesystem::path folder = std::filesystem::weakly_canonical(plat::OwnBinaryFolder(), error);
-  if (error || !std::filesystem::is_regular_file(file, error) || file.parent_path() != folder) return FALSE;
-  const DWORD high = (static_cast<DWORD>(KESTRUNE_VERSION_MAJOR) << 16) | KESTRUNE_VERSION_MINOR;
-  const DWORD low = static_cast<DWORD>(KESTRUNE_VERSION_PATCH) << 16;
-  m_fixed = VS_FIXEDFILEINFO{0xFEEF04BD, 0x00010000, high, low, high, low};
-  return TRUE;
-}
-
-void CFileVersionInfo::Reset() { m_fixed = VS_FIXEDFILEINFO{}; }
 
 }  // namespace kestruneui

@@ -1,7 +1,8 @@
 #pragma once
 // A list whose entries show a 32-pixel icon, a bold title and a grey
-// description ("title\ndescription"), and two small helpers of the kit:
-// locale number formatting and the version of the program's files.
+// description ("title\ndescription"), and a small helper of the kit: locale
+// number formatting. The version of the program's files is
+// platform/file_version.h.
 #include <QIcon>
 #include <QListWidget>
 #include <QString>
@@ -28,27 +29,5 @@ private:
 // the default QLocale's separators and grouping, keeping its fraction
 // digits; a value that is not a plain number comes back unchanged.
 std::u16string& FormatLocaleNumber(std::u16string& out, const std::u16string& value);
-
-// The fixed part of a file's version record.
-struct VS_FIXEDFILEINFO {
-  DWORD dwSignature;  // 0xFEEF04BD
-  DWORD dwStrucVersion;
-  DWORD dwFileVersionMS;
-  DWORD dwFileVersionLS;
-  DWORD dwProductVersionMS;
-  DWORD dwProductVersionLS;
-};
-
-// Program files carry no version resource here: the files of the program's
-// own folder answer the project version compiled in; any other file fails.
-class CFileVersionInfo {
-public:
-  BOOL Create(const char16_t* path);
-  void Reset();
-  const VS_FIXEDFILEINFO& GetFixedFileInfo() const { return m_fixed; }
-
-private:
-  VS_FIXEDFILEINFO m_fixed{};
-};
 
 }  // namespace kestruneui

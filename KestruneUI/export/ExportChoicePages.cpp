@@ -29,18 +29,14 @@
 #include "QuorPtr.h"
 #include "SortButton.h"
 #include "platform/variant.h"
+#include "KestruneRes/ResourceIds.h"
 
 namespace kestruneui::exportui {
 namespace {
 
 using panes::FormatResString;
-using panes::ResString;
+using panes::ResParts;
 
-constexpr UINT IDS_EXPORTFORMATS = 520;
-constexpr UINT IDS_EXPORTSPLITS = 521;
-constexpr UINT IDS_EXPORTSTYLES = 522;
-constexpr UINT IDS_SHELFZOOM = 1202;
-constexpr UINT IDS_SHELFROW = 1203;
 constexpr int kFormatCount = 5;
 
 template <class T>
@@ -48,8 +44,6 @@ T* Named(T* widget, int id) {
   widget->setObjectName(QString::number(id));
   return widget;
 }
-
-QStringList ResParts(UINT id) { return ResString(id).split(u'|'); }
 
 // The icon the desktop shows for files of the extension.
 QIcon FileTypeIcon(const QString& extension) {

@@ -8,11 +8,11 @@
 #include "ExportWizard.h"
 #include "panes/PaneDialog.h"
 #include "platform/ui/modal.h"
+#include "KestruneRes/ResourceIds.h"
 
 namespace kestruneui::exportui {
 namespace {
 
-constexpr UINT IDS_CHOOSEFOLDER = 3020;
 constexpr int ID_BROWSE = 1003;
 
 struct FileFilter {

@@ -14,6 +14,7 @@
 #include "panes/PaneDialog.h"
 #include "QuorPtr.h"
 #include "platform/ui/open_file.h"
+#include "KestruneRes/ResourceIds.h"
 
 namespace kestruneui::exportui {
 namespace {
@@ -21,8 +22,6 @@ namespace {
 constexpr UINT WM_EXPORTPROGRESS = WM_APP + 1;  // wParam records done, lParam total
 constexpr UINT WM_EXPORTDONE = WM_APP + 2;      // wParam files that failed
 constexpr int kPollMs = 500;
-constexpr UINT IDS_FAILEDFILES = 3071;
-constexpr UINT IDS_EXPORTBROKEN = 3072;
 
 // The title of the pages: the open library's, from its connection text.
 QString OpenLibraryTitle() {

@@ -40,17 +40,14 @@
 #include "SortButton.h"
 #include "platform/resource.h"
 #include "platform/ui/modal.h"
+#include "KestruneRes/ResourceIds.h"
 
 namespace kestruneui::exportui {
 namespace {
 
 using panes::NameById;
-using panes::ResString;
+using panes::ResParts;
 
-constexpr UINT IDS_EXPORTSTYLES = 522;
-constexpr UINT IDS_PRINTTABS = 523;
-constexpr UINT IDS_TARGETTOOLONG = 3070;
-constexpr UINT IDS_NOTHINGTOPRINT = 3085;
 constexpr UINT IDB_LISTLAYOUT = 208;
 constexpr UINT IDB_BLOCKLAYOUT = 209;
 constexpr int kStartMs = 100;
@@ -275,7 +272,7 @@ CTabPrintStyles::CTabPrintStyles(QWidget* parent, const PrintSettings& settings,
   layout->addLayout(layouts);
 
   m_styles = NameById(new QComboBox(this), 1117);
-  m_styles->addItems(ResString(IDS_EXPORTSTYLES).split(u'|').mid(0, kMaxStyles));
+  m_styles->addItems(ResParts(IDS_EXPORTSTYLES).mid(0, kMaxStyles));
   m_styles->setCurrentIndex(*m_settings.styleIndex);
   layout->addWidget(m_styles);
 
@@ -340,7 +337,7 @@ CDlgPrint::CDlgPrint(QWidget* parent, CategoryPicker picker, CategoryList catego
   auto* body = new QHBoxLayout;
   auto* left = new QVBoxLayout;
   m_tabs = NameById(new QTabBar(this), IDC_TABS);
-  for (const QString& part : ResString(IDS_PRINTTABS).split(u'|')) m_tabs->insertTab(0, part);
+  for (const QString& part : ResParts(IDS_PRINTTABS)) m_tabs->insertTab(0, part);
   m_tabs->setCurrentIndex(0);
   m_pages = new QStackedWidget(this);
   // Made without a parent, so that the field chooser finds the tab's own

@@ -167,7 +167,7 @@ void CPageBuy::ShowEntries() {
     if (entry.image >= 0) item->setIcon(QIcon(m_pictures[static_cast<std::size_t>(entry.image)]));
     if (const auto amount = kestrune::ParseMoney(panes::TextView(entry.price))) total += *amount;
   }
-  m_texts = panes::ResString(IDS_BUYTEXTS).split(u'|');
+  m_texts = panes::ResParts(IDS_BUYTEXTS);
   std::u16string text;
   plat::Format(text, panes::ResPart(m_texts, 0).toStdU16String(), kestrune::FormatMoney(total).c_str());
   m_status->setText(QString::fromStdU16String(text));

@@ -17,6 +17,7 @@
 #include "QuorPtr.h"
 #include "import/WebStoreSettings.h"
 #include "WizardSheet.h"
+#include "KestruneRes/ResourceIds.h"
 
 class QLabel;
 class QListWidget;
@@ -26,10 +27,6 @@ namespace kestruneui::exportui {
 
 constexpr int IDC_BUY_ITEMS = 1055;
 constexpr int IDC_BUY_STATUS = 1073;
-// The total (one %s) and the status while the cart is created, split at "|".
-constexpr UINT IDS_BUYTEXTS = 1205;
-// Next without the installation's web-store keys.
-constexpr UINT IDS_BUYNOKEYS = 3080;
 
 // One listed item.
 struct CartEntry {

@@ -1,9 +1,10 @@
-#include "QuorPublished.h"
 #include "import/BottomPane.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "KestruneSkinParts.h"
+#include "QuorPublished.h"
 #include "controls/AlphaMemDC.h"
 #include "controls/Edits.h"
 #include "import/BrowseBar.h"
@@ -106,17 +107,8 @@ bool CCtlBottomPane::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lP
 }
 
 void CCtlBottomPane::Init() {
-  const FRAMEINFO info{6, 0, 0, 0, 0, 1, 0};
-  struct Part {
-    const char16_t* name;
-    const char16_t* resource;
-    int frames;
-  };
-  for (const Part part : {Part{u"PaneButtons", u"PANEBUTTONS.PNG", 5}, Part{u"PaneZoomButtons", u"PANEZOOMBTNS.PNG", 4},
-                          Part{u"Progress", u"PROGRESS-SET.PNG", 2}, Part{u"ProgressCircle", u"PROGRESS-CIRCLE.PNG", 18}}) {
-    FRAMEINFO frames = info;
-    frames.FrameCount = part.frames;
-    if (m_kit->painter) m_kit->painter->LoadFromResource(part.name, m_kit->resources, part.resource, &frames);
+  for (const SkinPart& part : kBottomPaneSkinParts) {
+    if (m_kit->painter) m_kit->painter->LoadFromResource(part.name, m_kit->resources, part.resource, &part.info);
   }
   m_browse->Init();
 }

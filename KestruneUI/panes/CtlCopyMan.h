@@ -13,6 +13,7 @@
 #include "ITimeUtil.h"
 #include "QuorPtr.h"
 #include "SheetPane.h"
+#include "KestruneRes/ResourceIds.h"
 
 class QTreeWidget;
 class QPushButton;
@@ -48,15 +49,6 @@ enum : int {
   IDC_COPYMAN_NOTES = 1011,
   IDC_COPYMAN_CHECKOUTAREA = 1020,
 };
-
-constexpr UINT IDS_COPYCOLUMNS = 515;
-constexpr UINT IDS_COPYCHECKTEXTS = 518;
-constexpr UINT IDS_COPYSTATUSTEXTS = 527;
-constexpr UINT IDS_COPYLENDFAILED = 529;
-constexpr UINT IDS_COPYLOANTIP = 530;
-constexpr UINT IDS_DELETECOPY = 3019;
-constexpr UINT IDS_DELETECOPYCAPTION = 3904;
-constexpr UINT IDS_COPYDUETEXTS = 3091;
 
 class CCtlCopyMan : public CSheetPane<CCopyManDataThread> {
 public:
@@ -104,6 +96,5 @@ private:
   CPickOrTypeCombo* m_borrower;
   QLineEdit* m_notes;
 };
-
 
 }  // namespace kestruneui::panes

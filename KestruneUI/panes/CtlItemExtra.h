@@ -14,6 +14,7 @@
 #include "ItemExtraData.h"
 #include "VSGroupComboPaint.h"
 #include "SheetPane.h"
+#include "KestruneRes/ResourceIds.h"
 
 class QPlainTextEdit;
 class QPushButton;
@@ -40,12 +41,6 @@ enum : int {
   IDC_EXTRA_NOTESSTATE = 1020,
   IDC_EXTRA_CLEARLINKS = 1025,
 };
-
-constexpr UINT IDS_NOTESCHANGED = 3004;
-constexpr UINT IDS_NOTESSAVED = 3005;
-constexpr UINT IDS_LINKFOLDERTITLE = 3006;
-constexpr UINT IDS_LINKEDFILEMISSING = 3027;
-constexpr UINT IDS_LINKEDFILEREFUSED = 3028;
 
 // The flag menu's commands: no status, the statuses 0 to 7, the dialog.
 constexpr UINT ID_FLAG_NONE = 30002;

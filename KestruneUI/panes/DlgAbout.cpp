@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "controls/IconListBox.h"
+#include "platform/file_version.h"
 #include "platform/module.h"
 
 namespace kestruneui::panes {
@@ -45,7 +45,7 @@ void CDlgAbout::OnInitDialog() {
 
   int* edition = nullptr;
   const int value = m_options && SUCCEEDED(m_options->GetIntPtr(InfoIntOption::Edition, &edition)) && edition ? *edition : 0;
-  const QStringList names = ResString(IDS_PRODUCT_NAMES).split(u'|');
+  const QStringList names = ResParts(IDS_PRODUCT_NAMES);
   QString product;
   if (value == kHomeEdition) {
     if (names.size() >= 2) product = names[0];

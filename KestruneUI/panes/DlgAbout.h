@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "PaneDialog.h"
+#include "KestruneRes/ResourceIds.h"
 
 namespace kestruneui::panes {
 
@@ -14,8 +15,6 @@ enum : int {
   IDC_ABOUT_HOME = 1096,     // shown for the home edition
   IDC_ABOUT_LIBRARY = 1097,  // shown for the library edition
 };
-
-constexpr UINT IDS_PRODUCT_NAMES = 524;  // "home|library"
 
 // The frame component's file beside the program's components.
 std::filesystem::path FrameComponentFile();

@@ -3,6 +3,7 @@
 // IDD_USERADMIN: the administrator adds and removes user accounts.
 #include "Accounts.h"
 #include "PaneDialog.h"
+#include "KestruneRes/ResourceIds.h"
 
 class QListWidget;
 
@@ -19,13 +20,6 @@ enum : int {
   IDC_ACCOUNT_CAPTION = 1097,
 };
 
-constexpr UINT IDS_USERCOUNT = 3041;          // %d: users and the administrator
-constexpr UINT IDS_CHANGEPASSWORDFOR = 3042;  // %s: the logged-in user
-constexpr UINT IDS_ACCOUNTNOTSAVED = 3043;
-constexpr UINT IDS_ACCOUNTNOTLISTED = 3044;
-constexpr UINT IDS_ADMINONLY = 3051;
-constexpr UINT IDS_WRONGCURRENTPASSWORD = 3092;
-constexpr UINT IDS_PASSWORDCHANGED = 3093;
 // The longest user name and password of the user administration.
 constexpr int kAccountTextLimit = 64;
 

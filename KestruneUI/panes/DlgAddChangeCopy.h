@@ -8,6 +8,7 @@
 #include <set>
 
 #include "PaneDialog.h"
+#include "KestruneRes/ResourceIds.h"
 
 class QComboBox;
 class QLabel;
@@ -27,10 +28,6 @@ enum : int {
   IDC_COPY_STATUS = 1070,
   IDC_COPY_PICTURE = 1071,
 };
-
-constexpr UINT IDS_COPYDIALOGCAPTIONS = 516;
-constexpr UINT IDS_COPYSTATUSENTRIES = 517;
-constexpr UINT IDS_COPYWRITEFAILED = 528;
 
 // The item picture at the control's width over the button colour, cut at the
 // bottom edge.

@@ -7,6 +7,7 @@
 
 #include "BackupFiles.h"
 #include "PaneDialog.h"
+#include "KestruneRes/ResourceIds.h"
 
 class QCheckBox;
 class QLabel;
@@ -25,15 +26,6 @@ enum : int {
   IDC_BACKUP_LAST = 1103,
   IDC_BACKUP_ENABLED = 1121,
 };
-
-constexpr UINT IDS_BACKUP_NEWEST = 1208;     // the label of copy 1
-constexpr UINT IDS_BACKUP_NEVER = 1209;      // no backup yet
-constexpr UINT IDS_BACKUP_FOLDERTITLE = 3046;
-constexpr UINT IDS_BACKUP_FAILED = 3047;     // %d step, %s error, %s paths
-constexpr UINT IDS_BACKUP_NOTCHECKED = 3048; // the integrity test was not passed
-constexpr UINT IDS_BACKUP_LAST = 3049;       // %s the date or "never"
-constexpr UINT IDS_BACKUP_TITLE = 3908;
-constexpr UINT IDS_BACKUP_SERVER = 3094;     // a server library is backed up by the server
 
 class CDlgBackup : public CPaneDialog {
 public:

@@ -10,6 +10,7 @@
 #include "ContactData.h"
 #include "controls/GridCtrl.h"
 #include "PaneDialog.h"
+#include "KestruneRes/ResourceIds.h"
 
 class IKestruneRecord;
 
@@ -22,11 +23,6 @@ enum : int {
   IDC_CONTACTS_DELETE = 1005,
   IDC_CONTACTS_LINE = 1095,
 };
-
-constexpr UINT IDS_CONTACTCOLUMNS = 1002;
-constexpr UINT IDS_CONTACTSLOADING = 3039;
-constexpr UINT IDS_CONTACTSAVEFAILED = 531;
-constexpr UINT IDS_CONTACTNAMEMISSING = 532;
 
 class CDlgContactMan : public CPaneDialog, public CGridCtrl::CListener {
 public:

@@ -112,7 +112,7 @@ void CDlgFlag::OnInitDialog() {
   m_count->setValue(5);
   m_unit->addItems(units);
   m_unit->setCurrentIndex(0);
-  const QStringList names = ResParts(IDS_STATUSNAMES);
+  const QStringList names = ResParts(IDS_STATUS_NAMES);
   for (int i = 0; i + 2 < names.size(); ++i) m_status->addItem(names[i]);
   IKestruneDataLayer* layer = FindDataLayer();
   {

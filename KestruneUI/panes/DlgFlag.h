@@ -12,6 +12,7 @@
 #include "ITimeUtil.h"
 #include "PaneDialog.h"
 #include "QuorPtr.h"
+#include "KestruneRes/ResourceIds.h"
 
 class QComboBox;
 class QPlainTextEdit;
@@ -40,11 +41,6 @@ enum : int {
   IDC_FLAG_TARGETLABEL = 1039,
   IDC_FLAG_NOTES = 1011,
 };
-
-constexpr UINT IDS_STATUSNAMES = 507;
-constexpr UINT IDS_FLAGTARGETLABELS = 513;
-constexpr UINT IDS_MESSAGE_NOTESFLAG = 3013;
-constexpr UINT IDS_FLAGPREVIEW = 3014;
 
 class CDlgFlag : public CPaneDialog {
 public:

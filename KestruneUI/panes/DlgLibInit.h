@@ -4,6 +4,7 @@
 // caller's buffer of 780 characters. IDD_LIBINITPROCESS: the window shown
 // while the store creates the library.
 #include "PaneDialog.h"
+#include "KestruneRes/ResourceIds.h"
 
 class QLabel;
 
@@ -22,8 +23,6 @@ enum : int {
 
 // The caller's buffer: 780 characters, the text and its NUL.
 constexpr std::size_t kLibInitBufferSize = 780;
-// The filter list of the library file chooser.
-constexpr UINT IDS_LIBRARYFILEFILTER = 511;
 
 class CDlgLibInit : public CPaneDialog {
 public:

@@ -134,7 +134,7 @@ void CPageOptionGeneral::OnInitDialog() {
   QObject::connect(slider, &QSlider::valueChanged, this, [this] { ShowSizeTexts(); });
   ShowSizeTexts();
   auto* collation = findChild<QComboBox*>(QString::number(IDC_OPTIONS_COLLATION));
-  collation->addItems(ResString(IDS_COLLATION_CHOICES).split(u'|'));
+  collation->addItems(ResParts(IDS_COLLATION_CHOICES));
   m_edition = Option(InfoIntOption::Edition);
   if (m_edition == kLibraryEdition) {
     for (int id : {IDC_OPTIONS_CREATEBACKUP, IDC_OPTIONS_ASKBACKUP})

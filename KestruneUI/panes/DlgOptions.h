@@ -7,6 +7,7 @@
 #include <array>
 
 #include "PaneDialog.h"
+#include "KestruneRes/ResourceIds.h"
 
 class IKestruneItemListController;
 class IKestruneTheme;
@@ -37,10 +38,6 @@ enum : int {
   IDC_THEME_AUTHOR = 1445,
   IDC_OPTIONS_APPLY = 0x3021,  // the sheet's Apply button
 };
-
-constexpr UINT IDS_OPTIONS_TITLE = 3906;
-constexpr UINT IDS_COLLATION_CHOICES = 526;
-constexpr UINT IDS_THEME_NOT_SWITCHED = 3060;
 
 // The texts under the picture-size slider at a position (thousands of
 // pixels): the budget with the locale's digit grouping, and the width and

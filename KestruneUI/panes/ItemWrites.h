@@ -13,11 +13,9 @@
 #include "IKestruneDataLayer.h"
 #include "IKestruneDataWorker.h"
 #include "IKestruneRecord.h"
+#include "KestruneRes/ResourceIds.h"
 
 namespace kestruneui::panes {
-
-// A change the store did not take.
-constexpr unsigned IDS_CHANGENOTSTORED = 3026;
 
 // A copy of the item list's selection (kind 1); empty without a list.
 std::vector<std::int64_t> ListSelection();

@@ -105,8 +105,6 @@ double AddMonths(ITimeUtil* timeUtil, double date, int months) {
   return moved;
 }
 
-QStringList ResParts(unsigned id) { return ResString(id).split(u'|', Qt::SkipEmptyParts); }
-
 QString ResPart(const QStringList& parts, int index) { return index < parts.size() ? parts[index] : QString(); }
 
 bool SameTextNoCase(std::u16string_view a, std::u16string_view b) { return StrCmpIW(a, b) == 0; }

@@ -17,6 +17,7 @@
 #include "KestruneFields.h"
 #include "KestruneStoreClient.h"
 #include "QuorPtr.h"
+#include "KestruneRes/ResourceIds.h"
 
 class ITimeUtil;
 
@@ -25,9 +26,6 @@ class OptionalDateEdit;
 }
 
 namespace kestruneui::panes {
-
-// The three units of a period: days, weeks, months.
-constexpr unsigned IDS_DEFAULTDAYWEEKMONTH = 512;
 
 // The published data layer, or null.
 IKestruneDataLayer* FindDataLayer();
@@ -78,9 +76,8 @@ double PickerDate(const OptionalDateEdit* picker);
 // it cannot be.
 double AddMonths(ITimeUtil* timeUtil, double date, int months);
 
-// The parts of a resource string split at "|", empty parts dropped; a
-// missing part reads as an empty text.
-QStringList ResParts(unsigned id);
+// Part `index` of a list of resource-string parts; a missing part reads as
+// an empty text.
 QString ResPart(const QStringList& parts, int index);
 
 // The characters of a Qt text, for the comparisons of the compatibility layer.

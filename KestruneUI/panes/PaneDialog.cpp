@@ -11,16 +11,23 @@
 #include "controls/MiniHtml.h"
 #include "QuorPtr.h"
 #include "platform/diag.h"
-#include "platform/resource.h"
+#include "platform/ui/res_text.h"
 
 namespace kestruneui::panes {
 
-QString ResString(UINT id) {
+namespace {
+
+HMODULE Resources() {
   HMODULE resources = nullptr;
   QuorGetResource(&resources);
-  if (!resources) return {};
-  return QString::fromStdU16String(plat::LoadResString(resources, id));
+  return resources;
 }
+
+}  // namespace
+
+QString ResString(UINT id) { return plat::ResText(Resources(), id); }
+
+QStringList ResParts(UINT id) { return plat::ResParts(Resources(), id); }
 
 void ShowWarning(QWidget* owner, UINT text) { ShowWarningText(owner, ResString(text)); }
 

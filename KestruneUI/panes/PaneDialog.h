@@ -5,6 +5,7 @@
 // options store).
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "platform/diag.h"
 #include "platform/format.h"
 #include "platform/ui/message.h"
+#include "KestruneRes/ResourceIds.h"
 
 class QBoxLayout;
 class QPushButton;
@@ -24,11 +26,11 @@ class CMiniHtmlCtrl;
 
 namespace kestruneui::panes {
 
-// The balloon of a refused character.
-constexpr UINT IDS_REFUSEDCHARACTER = 3034;
-
 // A string of the resource module; empty when it or the string is missing.
 QString ResString(UINT id);
+// The "|"-separated parts of a string of the resource module, empty parts
+// dropped (plat::ResParts).
+QStringList ResParts(UINT id);
 
 // The resource string `format` filled printf-style; empty when it does not fit.
 template <class... Args>

@@ -16,10 +16,9 @@
 #include "IKestruneRecord.h"
 #include "IKestruneTheme.h"
 #include "QuorPtr.h"
+#include "KestruneRes/ResourceIds.h"
 
 namespace kestruneui::panes {
-
-constexpr UINT IDS_GROUPCOMBOFIELD = 701;
 
 class CVSGroupComboPaint {
 public:

@@ -15,12 +15,12 @@
 #include "platform/resource.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/res_text.h"
+#include "KestruneRes/ResourceIds.h"
 
 namespace kestruneui {
 namespace {
 
-constexpr UINT IDS_BARCODE_SEEN = 5011;
-constexpr UINT IDS_BARCODE_READ = 5012;
 constexpr WORD kFirstCameraCommand = 10;
 constexpr QRgb kStatusText = 0xFFFFFF;
 constexpr QRgb kStatusShadow = 0x000000;
@@ -82,7 +82,7 @@ int CBarcodeCamera::ScanFrame(char16_t* text, int textChars, int* kind) {
   }
   if (row > 0) {
     m_scanLine = m_previewHeight * row / height;
-    m_status = QString::fromStdU16String(plat::LoadResString(m_resources, IDS_BARCODE_SEEN));
+    m_status = plat::ResText(m_resources, IDS_BARCODE_SEEN);
   }
   return 0;
 }

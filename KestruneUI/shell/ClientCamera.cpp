@@ -9,12 +9,12 @@
 #include "platform/format.h"
 #include "platform/resource.h"
 #include "platform/ui/sound.h"
+#include "platform/ui/res_text.h"
+#include "KestruneRes/ResourceIds.h"
 
 namespace kestruneui {
 namespace {
 
-constexpr UINT IDS_CAMERA_WAITING = 5006;
-constexpr UINT IDS_CAMERA_NONE = 5027;
 constexpr int kCodeChars = 260;
 constexpr int kSearchTextChars = 1024;
 constexpr int kPreviewMargin = 8;
@@ -89,7 +89,7 @@ void CClientCamera::Paint(QPainter& painter) const {
   const QRect inset = m_box.adjusted(15, 15, -15, -15);
   const int centred = Qt::AlignCenter | Qt::TextWordWrap;
   if (count <= 0) {
-    painter.drawText(inset, centred, QString::fromStdU16String(plat::LoadResString(m_resources, IDS_CAMERA_NONE)));
+    painter.drawText(inset, centred, plat::ResText(m_resources, IDS_CAMERA_NONE));
   } else if (m_camera->FrameAvailable()) {
     const RECT rect{m_box.left(), m_box.top(), m_box.right() + 1, m_box.bottom() + 1};
     m_camera->DrawPreview(&painter, &rect, kPreviewMargin);

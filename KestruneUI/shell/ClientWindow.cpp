@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "ComponentState.h"
+#include "KestruneSkinParts.h"
 #include "platform/diag.h"
 #include "platform/muldiv.h"
 #include "platform/ui/timers.h"
@@ -45,10 +46,8 @@ HWND CClientWindow::MakeControl(CtlKind kind, UINT id) {
 
 void CClientWindow::OnCreate() {
   if (m_services.painter) {
-    const FRAMEINFO gradient{6, 0, 0, 0, 0, 1, 0};
-    const FRAMEINFO gradient2{6, 0, 0, 4, 0, 1, 0};
-    m_services.painter->LoadFromResource(u"TreeGradient", m_services.resources, u"TREEGRADIENT.PNG", &gradient);
-    m_services.painter->LoadFromResource(u"TreeGradient2", m_services.resources, u"TREEGRADIENT2.PNG", &gradient2);
+    for (const SkinPart& part : kTreeSkinParts)
+      m_services.painter->LoadFromResource(part.name, m_services.resources, part.resource, &part.info);
   }
   if (!m_services.pool) return;
   m_bottomPane = MakeControl(CTLKIND_BOTTOMPANE, IDC_BOTTOMPANE);

@@ -28,6 +28,7 @@
 #include "PoolControl.h"
 #include "QuorPtr.h"
 #include "platform/ui/message.h"
+#include "KestruneRes/ResourceIds.h"
 
 class QAbstractItemView;
 class QItemSelectionModel;
@@ -42,14 +43,6 @@ class CItemTooltip;
 // Commands the list sends to the frame.
 constexpr WORD ID_LIST_OPENITEM = 40030;
 constexpr WORD ID_LIST_DELETE = 40031;
-// Resource strings: the loading text and the type-ahead format.
-constexpr UINT IDS_LIST_LOADING = 3050;
-constexpr UINT IDS_LIST_TYPEAHEAD = 3033;
-// The shelf's drag picture, the empty list's panel and button.
-constexpr UINT IDS_LIST_DRAGCOUNT = 702;
-constexpr UINT IDS_LIST_EMPTY = 703;
-constexpr UINT IDS_LIST_NOTHINGFOUND = 705;
-constexpr UINT IDS_LIST_ADDITEMS = 704;
 
 class CCtlList final : public plat::MessageWindow<QWidget> {
 public:

@@ -14,6 +14,7 @@
 #include "platform/muldiv.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/res_text.h"
 
 namespace kestruneui {
 namespace {
@@ -104,9 +105,9 @@ CCtlToolbar::CCtlToolbar(QWidget* parent)
   m_second->setObjectName(QStringLiteral("SecondToolbar"));
   m_main->setContentsMargins(h, MulDiv(6, h, 8), h, MulDiv(6, h, 8));
   m_second->setContentsMargins(0, 0, 0, 0);
-  m_mainButtons = AddToolbarButtons(m_main, kMainButtons, LoadTextList(res, 503), normal, disabled, m_frame,
+  m_mainButtons = AddToolbarButtons(m_main, kMainButtons, plat::ResParts(res, 503), normal, disabled, m_frame,
                                     m_frame, IDC_REBAR_MAINTOOLBAR);
-  for (CToolbarButton* button : AddToolbarButtons(m_second, kSecondButtons, LoadTextList(res, 504), normal,
+  for (CToolbarButton* button : AddToolbarButtons(m_second, kSecondButtons, plat::ResParts(res, 504), normal,
                                                   disabled, m_frame, m_frame, IDC_REBAR_SECONDTOOLBAR))
     if (button) button->SetShadowText(true);
   for (CToolbarButton* button : m_mainButtons) button->SetShadowText(true);

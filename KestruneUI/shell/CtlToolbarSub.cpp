@@ -8,6 +8,7 @@
 #include "ToolbarKit.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/message.h"
+#include "platform/ui/res_text.h"
 
 namespace kestruneui {
 namespace {
@@ -85,7 +86,7 @@ public:
         tree ? std::span<const ToolbarButton>(kTreeButtons)
              : std::span<const ToolbarButton>(kContentButtons).first(*m_services.IntOption(InfoIntOption::Edition) == 2 ? 4 : 3);
     const std::vector<QImage> images = LoadImageStrip(m_services.resources, tree ? u"TOOLBARSUB1" : u"TOOLBARSUB2");
-    const QStringList texts = LoadTextList(m_services.resources, tree ? 505 : 506);
+    const QStringList texts = plat::ResParts(m_services.resources, tree ? 505 : 506);
     for (std::size_t i = 0; i < table.size(); ++i) {
       const ToolbarButton& row = table[i];
       auto* action = new QAction(this);

@@ -15,6 +15,7 @@
 #include "IKestruneDataLayer.h"
 #include "IKestruneRecord.h"
 #include "IStarPainter.h"
+#include "KestruneRes/ResourceIds.h"
 
 namespace kestruneui {
 
@@ -22,8 +23,6 @@ namespace kestruneui {
 constexpr UINT ID_FLAG_NONE = 30002;
 constexpr UINT ID_FLAG_STATUS0 = 30003;
 constexpr UINT ID_FLAG_CUSTOM = 30011;
-// The status names (0-7, custom, none).
-constexpr UINT IDS_STATUS_NAMES = 507;
 
 // Writes a change into the stored copy of every item (its attachments
 // included) with one ModifyRecords; items whose copy cannot be read are left

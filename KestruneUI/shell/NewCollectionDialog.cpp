@@ -9,6 +9,7 @@
 #include "platform/diag.h"
 #include "platform/resource.h"
 #include "platform/text.h"
+#include "KestruneRes/ResourceIds.h"
 
 namespace kestruneui {
 

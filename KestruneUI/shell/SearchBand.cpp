@@ -16,6 +16,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/res_text.h"
 
 namespace kestruneui {
 namespace {
@@ -74,7 +75,7 @@ CAeroSearchBand::CAeroSearchBand(QWidget* parent)
   palette.setColor(QPalette::Base, Qt::transparent);
   m_edit->setPalette(palette);
   m_edit->m_options = CEnhancedEdit::OPTION_COMMIT | CEnhancedEdit::OPTION_HINT;
-  m_edit->m_hintText = QString::fromStdU16String(plat::LoadResString(m_services.resources, 601));
+  m_edit->m_hintText = plat::ResText(m_services.resources, 601);
   m_edit->m_target = this;
   m_edit->installEventFilter(this);
   QuorRegisterReference(u"SearchEdit", static_cast<QWidget*>(m_edit));

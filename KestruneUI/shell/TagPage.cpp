@@ -8,6 +8,7 @@
 
 #include "platform/format.h"
 #include "platform/resource.h"
+#include "platform/ui/res_text.h"
 
 namespace kestruneui {
 namespace {
@@ -20,8 +21,6 @@ constexpr UINT kQuickListString = 9006;
 constexpr UINT kUnnamedString = 9007;
 constexpr char16_t kPageName[] = u"tag.html";
 constexpr char16_t kRelatedMark[] = u"<!--Related-->";
-
-QString ResString(HMODULE module, UINT id) { return QString::fromStdU16String(plat::LoadResString(module, id)); }
 
 QString Escape(const QString& text) { return text.toHtmlEscaped().replace(u'\'', QStringLiteral("&#39;")); }
 
@@ -92,12 +91,12 @@ TagPageTexts LoadTagPageTexts(HMODULE module) {
     const auto* bytes = static_cast<const char*>(LockResource(LoadResource(module, found)));
     if (bytes) texts.page = QString::fromUtf8(bytes, static_cast<qsizetype>(SizeofResource(module, found)));
   }
-  texts.entry = ResString(module, kEntryString);
-  texts.related = ResString(module, kRelatedString);
-  texts.relatedEntry = ResString(module, kRelatedEntryString);
-  texts.quickRow = ResString(module, kQuickRowString);
-  texts.quickList = ResString(module, kQuickListString);
-  texts.unnamed = ResString(module, kUnnamedString);
+  texts.entry = plat::ResText(module, kEntryString);
+  texts.related = plat::ResText(module, kRelatedString);
+  texts.relatedEntry = plat::ResText(module, kRelatedEntryString);
+  texts.quickRow = plat::ResText(module, kQuickRowString);
+  texts.quickList = plat::ResText(module, kQuickListString);
+  texts.unnamed = plat::ResText(module, kUnnamedString);
   return texts;
 }
 

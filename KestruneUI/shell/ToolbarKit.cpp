@@ -43,10 +43,6 @@ std::vector<QImage> LoadImageStrip(HMODULE module, const char16_t* name, int siz
   return images;
 }
 
-QStringList LoadTextList(HMODULE module, UINT id) {
-  return QString::fromStdU16String(plat::LoadResString(module, id)).split(u'|');
-}
-
 ShellServices::ShellServices()
     : info(quor::Find<IKestruneInfo>()),
       sysInfo(quor::Find<ISysInfo>()),

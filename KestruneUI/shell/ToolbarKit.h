@@ -1,8 +1,8 @@
 #pragma once
 // What the three toolbar classes share: their button tables, the 16 x 16
-// image strips and "|"-separated texts of the resource module, the skin parts
-// they paint, and the tool button that draws its text with a shadow and asks
-// its owner to drop down its menu.
+// image strips of the resource module, the skin parts they paint, and the
+// tool button that draws its text with a shadow and asks its owner to drop
+// down its menu.
 #include <QColor>
 #include <QImage>
 #include <QStringList>
@@ -41,8 +41,6 @@ void DrawShadowText(QPainter& painter, const QRect& rect, int flags, const QStri
 
 // The square images of a 32-bit strip bitmap, left to right; empty when missing.
 std::vector<QImage> LoadImageStrip(HMODULE module, const char16_t* name, int size = 16);
-// The "|"-separated parts of a resource string.
-QStringList LoadTextList(HMODULE module, UINT id);
 
 // The services a toolbar or band reads, found under their published names
 // when it is made; any of them may be missing.

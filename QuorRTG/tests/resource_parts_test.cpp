@@ -1,48 +1,28 @@
-// The skin parts of the resource library, loaded with the geometry each user
-// of the frame painter gives them.
+// The skin parts of the resource library, loaded with the geometry of the
+// one table their users load them from.
 #include <QPainter>
+
+#include <span>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "FramePainter.h"
+#include "KestruneSkinParts.h"
 #include "QuorRTG/tests/frames.h"
 #include "platform/module.h"
 
 namespace QuorRTG {
 namespace {
 
-struct PartRow {
-  const char16_t* key;
-  const char16_t* resource;
-  FRAMEINFO info;
-};
-
-const PartRow kParts[] = {
-    {u"WindowFrameEditBackground", u"EDITBKGND.PNG", {6, 3, 3, 3, 3, 2, 0}},
-    {u"WindowFrameToolbarBackground", u"TOOLBARBKGND.PNG", {6, 1, 1, 1, 2, 1, 0}},
-    {u"WindowFrameCloseBox", u"CLOSEBOX.PNG", {6, 0, 0, 0, 0, 4, 0}},
-    {u"WindowFrameMaximizeBox", u"MAXIMIZEBOX.PNG", {6, 0, 0, 0, 0, 4, 0}},
-    {u"WindowFrameMinimizeBox", u"MINIMIZEBOX.PNG", {6, 0, 0, 0, 0, 4, 0}},
-    {u"WindowFrameRestoreBox", u"RESTOREBOX.PNG", {6, 0, 0, 0, 0, 4, 0}},
-    {u"PaneBackground", u"PANEBKGND.PNG", {6, 0, 0, 3, 1, 1, 0}},
-    {u"ToolbarSubBackground", u"TOOLBARSUBBKGND.PNG", {6, 1, 1, 1, 1, 2, 0}},
-    {u"NavigationBar", u"NAVIGATIONBAR.PNG", {6, 0, 0, 0, 0, 8, 0}},
-    {u"ShortcutBackground", u"SCTOOLBARBKGND.PNG", {6, 2, 2, 2, 2, 2, 0}},
-    {u"Star16", u"STAR16.PNG", {6, 0, 0, 0, 0, 3, 0}},
-    {u"ItemExtraBackground", u"ITEMEXTRA-BKGND.PNG", {6, 4, 43, 40, 3, 1, 0}},
-    {u"SearchDrop", u"SEARCHDROP.PNG", {6, 0, 0, 0, 0, 4, 0}},
-    {u"SearchDelete", u"SEARCHDELETE.PNG", {6, 0, 0, 0, 0, 4, 0}},
-    {u"WindowCaption", u"WINDOWCAPTION2.PNG", {6, 5, 5, 5, 0, 1, 0}},
-    {u"PaneButtons", u"PANEBUTTONS.PNG", {6, 0, 0, 0, 0, 5, 0}},
-    {u"PaneZoomButtons", u"PANEZOOMBTNS.PNG", {6, 0, 0, 0, 0, 4, 0}},
-    {u"Progress", u"PROGRESS-SET.PNG", {6, 0, 0, 0, 0, 2, 0}},
-    {u"ProgressCircle", u"PROGRESS-CIRCLE.PNG", {6, 0, 0, 0, 0, 18, 0}},
-    {u"TreeGradient", u"TREEGRADIENT.PNG", {6, 0, 0, 0, 0, 1, 0}},
-    {u"TreeGradient2", u"TREEGRADIENT2.PNG", {6, 0, 0, 4, 0, 1, 0}},
-    {u"MenuBkgnd", u"SCTOOLBARBKGND.PNG", {6, 2, 2, 2, 2, 2, 0}},
-    {u"MenuCheckmark", u"MENUCHECKMARKS.PNG", {6, 0, 0, 0, 0, 4, 0}},
-    {u"MenuBitmaps", u"MENUICONS16.PNG", {6, 0, 0, 0, 0, 36, 0}},
-};
+// Every part of the table, as each window loads it.
+std::vector<SkinPart> AllParts() {
+  using Group = std::span<const SkinPart>;
+  std::vector<SkinPart> parts;
+  for (Group group : {Group(kFrameSkinParts), Group(kBottomPaneSkinParts), Group(kTreeSkinParts), Group(kMenuSkinParts)})
+    parts.insert(parts.end(), group.begin(), group.end());
+  return parts;
+}
 
 HMODULE Resources() {
   static HMODULE module = LoadLibraryW(u"KestruneRes");
@@ -52,18 +32,18 @@ HMODULE Resources() {
 TEST(ResourceParts, EveryPartLoadsAndPaintsEachOfItsFrames) {
   ASSERT_NE(Resources(), nullptr) << plat::LastLoaderError();
   CQuorObject<CFramePainter> painter;
-  for (const PartRow& row : kParts) {
-    SCOPED_TRACE(QString::fromUtf16(row.key).toStdString());
-    ASSERT_EQ(painter.LoadFromResource(row.key, Resources(), row.resource, &row.info), S_OK);
+  for (const SkinPart& row : AllParts()) {
+    SCOPED_TRACE(QString::fromUtf16(row.name).toStdString());
+    ASSERT_EQ(painter.LoadFromResource(row.name, Resources(), row.resource, &row.info), S_OK);
     QImage target(64, 64, QImage::Format_ARGB32_Premultiplied);
     target.fill(Qt::transparent);
     QPainter dc(&target);
     for (int frame = 0; frame < row.info.FrameCount; ++frame) {
       const FRAMESTATE state{1, frame};
-      EXPECT_EQ(painter.Paint(row.key, &dc, 0, 0, 64, 64, &state), S_OK) << "frame " << frame;
+      EXPECT_EQ(painter.Paint(row.name, &dc, 0, 0, 64, 64, &state), S_OK) << "frame " << frame;
     }
     const FRAMESTATE past{1, row.info.FrameCount};
-    EXPECT_EQ(painter.Paint(row.key, &dc, 0, 0, 64, 64, &past), E_FAIL);
+    EXPECT_EQ(painter.Paint(row.name, &dc, 0, 0, 64, 64, &past), E_FAIL);
     dc.end();
     EXPECT_FALSE(kestrune::testing::FilledWith(target, Qt::transparent)) << "the margins fit, so painting draws";
   }

@@ -29,16 +29,6 @@ TEST(FormatLocaleNumber, UsesTheLocaleAndKeepsTheFractionDigits) {
   }
 }
 
-TEST(FileVersionInfo, AnswersTheProjectVersionForProgramFilesOnly) {
-  CFileVersionInfo info;
-  const std::string own = QCoreApplication::applicationFilePath().toStdString();
-  ASSERT_TRUE(info.Create(std::u16string(own.begin(), own.end()).c_str()));
-  EXPECT_EQ(info.GetFixedFileInfo().dwSignature, 0xFEEF04BDu);
-  EXPECT_GE(info.GetFixedFileInfo().dwFileVersionMS, 0x00010000u);
-  EXPECT_FALSE(info.Create(u"/etc/hostname"));
-  EXPECT_EQ(info.GetFixedFileInfo().dwFileVersionMS, 0u);
-}
-
 TEST(IconListBox, TitlesAndDescriptionsInTheirColours) {
   CIconListBoxCtrl list;
   QFont font(QStringLiteral("DejaVu Sans"));

@@ -19,6 +19,7 @@
 #include "SystemPage.h"
 #include "platform/resource.h"
 #include "platform/ui/timers.h"
+#include "platform/ui/res_text.h"
 
 namespace kestruneui {
 namespace {
@@ -231,7 +232,7 @@ bool CPopupHtml::ProcessWindowMessage(UINT message, WPARAM, LPARAM, LRESULT& res
   if (message != UWM_POPUP_INIT) return false;
   HMODULE resources = nullptr;
   QuorGetResource(&resources);
-  m_titleSuffix = QString::fromStdU16String(plat::LoadResString(resources, IDS_POPUP_TITLESUFFIX));
+  m_titleSuffix = plat::ResText(resources, IDS_POPUP_TITLESUFFIX);
   if (HRSRC found = FindResourceW(resources, MAKEINTRESOURCEW(IDI_POPUP), u"PNG")) {
     const auto* bytes = static_cast<const uchar*>(LockResource(LoadResource(resources, found)));
     const QImage icon = QImage::fromData(bytes, static_cast<int>(SizeofResource(resources, found)), "PNG");

@@ -4,6 +4,7 @@
 #include "IKestruneCtlPool.h"
 #include "KestrunePseudoUrl.h"
 #include "platform/ui/messages.h"
+#include "KestruneRes/ResourceIds.h"
 
 namespace kestruneui {
 
@@ -30,7 +31,6 @@ constexpr const char* kVideoPageUrl = DATA_SERVER_ADDRESS "retrieve/?output=html
 constexpr const char* kEmptyPageUrl = DATA_SERVER_ADDRESS "retrieve/res/error-selempty.htm";
 
 // Resources of the popups: the title suffix and the window icon (a PNG).
-constexpr UINT IDS_POPUP_TITLESUFFIX = 3907;
 constexpr UINT IDI_POPUP = 224;
 
 }  // namespace kestruneui
