@@ -60,7 +60,9 @@ class Probe:
     def ask(self, **request):
         if self.sock is None:
             raise StepFailed("the program is not running")
-        self.sock.settimeout(20)
+        # The program answers between events: while it makes its window behind
+        # the splash it may not, for long on a loaded machine; a user waits too.
+        self.sock.settimeout(60)
         try:
             self.sock.sendall(json.dumps(request).encode() + b"\n")
             while b"\n" not in self.buffer:
@@ -501,6 +503,18 @@ class Session:
             for _ in menus:
                 self.xdotool("key", "Escape")
 
+    def do_expect_menu_row(self, state):
+        """The menu bar's row is 'shown' or 'hidden' (it shows from Alt and goes after a choice)."""
+        def look():
+            r = self.probe.ask(cmd="menu")
+            if "error" in r:
+                return False, r["error"]
+            if r["popup"]:
+                return False, "an open menu"
+            shown = any(e.get("visible", True) for e in r["entries"])
+            return shown == (state == "shown"), "shown" if shown else "hidden"
+        self.until(f"the menu row {state}", look)
+
     def do_expect_menu_checked(self, path):
         def test(entry, entries):
             marked = [plain(e["text"]) for e in entries if e["checked"]]
@@ -684,6 +698,17 @@ class Session:
         if row and texts is not None:
             texts = [t for t in texts if row["y"] <= t["y"] + t["h"] / 2 < row["y"] + row["h"]]
         return texts, r.get("error")
+
+    def do_expect_picture(self, text):
+        """A picture the program made off screen (an item's shelf picture) was drawn with the text."""
+        want = plain(text)
+
+        def look():
+            r = self.probe.ask(cmd="pictures")
+            if "error" in r:
+                return False, r["error"]
+            return any(want in plain(t) for t in r["texts"]), r["texts"][-20:]
+        self.until(f"a picture drawn with {want!r}", look)
 
     def do_expect_painted(self, selector, text):
         want = plain(text)
@@ -880,6 +905,8 @@ def main():
     parser.add_argument("--artifacts", required=True, help="folder for the screenshot and logs of a failure")
     parser.add_argument("--display", help="run on this X display (e.g. :0) instead of a fresh Xvfb")
     parser.add_argument("--slow", type=float, default=0, help="seconds to pause after each step, to watch")
+    parser.add_argument("--shots", action="store_true",
+                        help="keep a screenshot after each step in the artefact folder, to look through a run")
     args = parser.parse_args()
     if not os.environ.get("PGHOST"):
         print("no PostgreSQL server (run through scripts/with-postgres.sh)")
@@ -897,6 +924,8 @@ def main():
             print(f"  ok {number:>5}: {text}  ({time.monotonic() - started:.1f} s)", flush=True)
             if args.slow:
                 time.sleep(args.slow)
+            if args.shots:
+                session.do_screenshot("step-" + str(number).replace("/", "-"))
         session.stop_program()
         print(f"e2e {name}: passed")
         return 0

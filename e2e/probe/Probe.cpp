@@ -2,9 +2,9 @@
 // (LD_PRELOAD). It performs no action in the program: it answers questions
 // over a Unix socket about what is on the screen (windows, widgets by object
 // name, class or text, item view rows, text view links, menu entries, web
-// page text and element rectangles, texts a widget paints itself), so the
-// runner knows where to click. The input itself comes from the X server
-// (xdotool).
+// page text and element rectangles, texts a widget paints itself, texts
+// drawn into pictures), so the runner knows where to click. The input itself
+// comes from the X server (xdotool).
 //
 // Protocol: one JSON object per line in each direction.
 #include <QAbstractButton>
@@ -41,6 +41,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <mutex>
 
 namespace {
 
@@ -55,6 +56,13 @@ struct PaintedText {
 };
 QHash<const QWidget*, QList<PaintedText>> g_painted;
 QPointer<QWidget> g_painting;  // the widget whose paint event runs
+
+// Texts drawn into pictures rather than on a widget (an item's shelf picture
+// carries its title), from any thread, oldest first: such pictures are made
+// in the background and reach the screen only as pixels.
+constexpr qsizetype kMaxPictureTexts = 2000;
+std::mutex g_pictureLock;
+QStringList g_pictureTexts;
 
 // Notes which widget paints, and forgets its texts of the paint before.
 class PaintWatch : public QObject {
@@ -331,6 +339,10 @@ class Probe : public QObject {
     const QString cmd = request.value("cmd").toString();
     if (cmd == "windows") return Send(s, WindowsReply());
     if (cmd == "menu") return Send(s, MenuReply(request));
+    if (cmd == "pictures") {
+      const std::lock_guard lock(g_pictureLock);
+      return Send(s, QJsonObject{{"texts", QJsonArray::fromStringList(g_pictureTexts)}});
+    }
     if (cmd == "focus") {
       QWidget* w = QApplication::focusWidget();
       if (!w) return Send(s, Error(QStringLiteral("no focused widget")));
@@ -402,6 +414,11 @@ void QPainter::drawText(const QRect& rect, int flags, const QString& text, QRect
   QRect drawn;
   real(this, rect, flags, text, &drawn);
   if (bounds) *bounds = drawn;
+  if (device() && device()->devType() == QInternal::Image) {
+    const std::lock_guard lock(g_pictureLock);
+    if (g_pictureTexts.size() >= kMaxPictureTexts) g_pictureTexts.removeFirst();
+    g_pictureTexts.append(text);
+  }
   if (QThread::currentThread() == qApp->thread() && g_painting)
     g_painted[g_painting].append({text, transform().mapRect(drawn), pen().color()});
 }
