@@ -1,20 +1,18 @@
 #pragma once
-// The frame's commands and frame messages: one dispatcher keyed by command
-// id behind the write gate, the command-state table shown on the toolbars
-// and menus, the undo and redo menus, the toolbars' drop-down menus, the
-// main window's keys, and the item pictures and links.
-#include <QImage>
-#include <QPoint>
-
-#include <cstdint>
+// The frame's commands and frame messages: two tables from command id and
+// from frame message to handler, behind the write gate; the toolbars'
+// drop-down menus, the main window's keys and the search. The command
+// states, the undo menus and the item commands are parts of their own.
 #include <map>
+#include <span>
 #include <string>
-#include <vector>
 
+#include "CommandStates.h"
 #include "FrameCommandIds.h"
 #include "FrameParts.h"
+#include "ItemCommands.h"
+#include "UndoMenus.h"
 
-class QAction;
 class QMenu;
 class QWidget;
 
@@ -29,7 +27,7 @@ public:
 
   void SetSearchEdit(QWidget* edit) { m_searchEdit = edit; }
   // The toolbar's actions join the command-state table.
-  void AddStateActions(QWidget* toolbar);
+  void AddStateActions(QWidget* toolbar) { m_states.AddActions(toolbar); }
   // Accelerator table 129 as shortcuts of the frame window.
   void LoadAccelerators();
 
@@ -43,77 +41,68 @@ public:
   // A popup of the main window opens: the category icons, then the states.
   void OnInitMenuPopup(QMenu* menu);
 
-  void RebuildUndoMenus();
+  void RebuildUndoMenus() { m_undo.Rebuild(); }
   // The five view commands: the current ViewType's checked.
   void SetViewMarks();
-  void SetCheck(UINT id, bool checked);
-  void Enable(UINT id, bool enabled);
-  bool IsEnabled(UINT id) const;
-  bool IsChecked(UINT id) const;
-  QMenu* UndoMenu() const { return m_undoMenu; }
+  void SetCheck(UINT id, bool checked) { m_states.SetCheck(id, checked); }
+  void Enable(UINT id, bool enabled) { m_states.Enable(id, enabled); }
+  bool IsEnabled(UINT id) const { return m_states.IsEnabled(id); }
+  bool IsChecked(UINT id) const { return m_states.IsChecked(id); }
+  QMenu* UndoMenu() const { return m_undo.UndoMenu(); }
   // The user name of the login; empty when the library was opened without one.
   std::u16string LoginUser() const;
   // While the library is read-only: tells the user that the command cannot
   // change it and how to log in, and answers true. Otherwise false.
   bool RefuseWhileReadOnly();
-  QMenu* RedoMenu() const { return m_redoMenu; }
+  QMenu* RedoMenu() const { return m_undo.RedoMenu(); }
 
 private:
-  struct State {
-    bool enabled = true;
-    bool checked = false;
+  // A command id or frame message with its parameters.
+  struct Command {
+    UINT id;
+    WPARAM wParam;
+    LPARAM lParam;
   };
+  using Handler = void (*)(CFrameCommands& commands, const Command& command);
+  // One row of a table: the handler of the ids first to last.
+  struct Row {
+    constexpr Row(UINT id, Handler handler) : first(id), last(id), run(handler) {}
+    constexpr Row(UINT from, UINT to, Handler handler) : first(from), last(to), run(handler) {}
+    UINT first;
+    UINT last;
+    Handler run;
+  };
+  static std::span<const Row> CommandTable();
+  static std::span<const Row> MessageTable();
+  // Runs the handler of the id; false when the table has none.
+  bool Run(std::span<const Row> table, const Command& command);
 
-  void Dispatch(UINT id, WPARAM wParam, LPARAM lParam);
   int RunDialog(UINT dialogId, INT_PTR param);
-  void SendView(CtlKind kind, UINT id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
   void StopListWork();
-  std::vector<std::int64_t> Selection() const;
-  int SelectedNode() const;
-  void ShowStates(UINT id);
-  void ClearHistory();
-  void UpdateCommandStates();
-  void ItemsChanged(const std::vector<std::int64_t>& ids);
+  void ToClient(const Command& command);
+  void TreeCommand(UINT message);
+  void HelpContents();
 
   void SetViewType(UINT id);
   void ViewRefresh();
   void ToggleItemsInSub();
-  void SwitchEditMode();
   void ImportPaneMode(int target);
   void HistoryStep(int step);
   void SortColumn(UINT id);
-  void NewItem();
-  // The question of the string (formatted with the item count): true on yes.
-  std::u16string FormatRes(UINT textId, int count) const;
-  // Asks the question of the string with the count; a note follows it.
-  bool Confirm(UINT textId, std::size_t count, const std::u16string& note = {});
-  void DuplicateItems();
-  void DeleteItems();
-  void UndoRedo(int steps);
   void CategoryIcon(UINT id);
   void CheckIntegrity();
   void OpenAddress(const QString& address);
 
-  void DropOnCategory();
   void Search();
   void DataChanged();
-
-  // Pictures and links (ItemPictures.cpp, ItemLinks.cpp).
-  void ReplacePicture(int number, const std::u16string& pageText);
-  void ImportPicture();
-  void RemovePicture(int number);
-  QImage PictureFromFile(bool hideReadOnly);
-  void StorePicture(int number, const QImage& image, bool byId);
-  void ItemLinkMenu();
 
   FrameParts& m_parts;
   QWidget* m_frame;
   QWidget* m_searchEdit = nullptr;
   bool m_searching = false;  // the list shows the results of the search box
-  std::map<UINT, State> m_states;
-  std::multimap<UINT, QAction*> m_actions;
-  QMenu* m_undoMenu;
-  QMenu* m_redoMenu;
+  CCommandStates m_states;
+  CUndoMenus m_undo;
+  CItemCommands m_items;
   std::map<UINT, QMenu*> m_dropDowns;
 };
 

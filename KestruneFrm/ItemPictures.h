@@ -13,6 +13,9 @@ class IKestruneRecord;
 
 namespace kestrunefrm {
 
+// Pictures 1 to 5 have menu commands of their own; further ones are numbered from 6.
+constexpr int kFixedPictures = 5;
+
 // The size keeping the aspect ratio with about `budget` pixels; the image's
 // own size when it has no more pixels than that. 64-bit arithmetic.
 QSize ScaledToBudget(std::int64_t width, std::int64_t height, std::int64_t budget);

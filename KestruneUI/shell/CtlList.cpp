@@ -37,11 +37,7 @@ namespace {
 
 constexpr int kAcquireMs = 100;
 constexpr int kRefreshMs = 150;
-constexpr int kDimStepMs = 20;
-constexpr int kDimStep = 50;
-constexpr int kDimmedAlpha = 25;
 constexpr int kIconSize = 32;  // the system's icon size the thumbnail sizes derive from
-constexpr int kZoomEndMs = 800;
 constexpr int kTipHideMs = 2000;
 constexpr int kRatingColumnWidth = 92;
 constexpr int kMaxDragPictures = 10;
@@ -148,10 +144,10 @@ CCtlList::CCtlList(QWidget* parent)
   hook(m_details);
   m_grid->SetBackgroundPainter([this](QPainter& painter, const QRect& dirty, int sy) {
     if (m_paint.mode != 3) return;
-    const QSize stretched = m_paint.zooming ? QSize(MulDiv(m_pictures.Tile().width(), ZoomPercent(), m_z0),
-                                                    MulDiv(m_template.vspace, ZoomPercent(), m_z0) +
-                                                        MulDiv(m_pictures.Cell().height(), ZoomPercent(), m_z0))
-                                            : QSize();
+    const QSize stretched =
+        m_paint.zooming ? QSize(m_zoom.Stretched(m_pictures.Tile().width()),
+                                m_zoom.Stretched(m_template.vspace) + m_zoom.Stretched(m_pictures.Cell().height()))
+                        : QSize();
     m_pictures.PaintShelf(painter, dirty, 0, sy, stretched);
     if (!m_paint.zooming)
       m_pictures.PaintLabels(painter, dirty, sy, m_grid->viewport()->width(), [this](int row) { return ShelfLabel(row); },
@@ -183,11 +179,6 @@ CCtlList::CCtlList(QWidget* parent)
   m_refresh.setInterval(kRefreshMs);
   connect(&m_acquire, &QTimer::timeout, this, &CCtlList::AcquireTick);
   connect(&m_refresh, &QTimer::timeout, this, &CCtlList::RefreshTick);
-  m_dim.setInterval(kDimStepMs);
-  connect(&m_dim, &QTimer::timeout, this, &CCtlList::DimTick);
-  m_zoomEnd.setSingleShot(true);
-  m_zoomEnd.setInterval(kZoomEndMs);
-  connect(&m_zoomEnd, &QTimer::timeout, this, [this] { SendMessageW(this, UWM_LIST_ZOOMEND, 0, 0); });
 }
 
 CCtlList::~CCtlList() {
@@ -269,7 +260,7 @@ bool CCtlList::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, 
       ZoomBegin();
       return true;
     case UWM_LIST_ZOOM:
-      Zoom();
+      m_zoom.Apply(*m_grid, m_pictures.Cell().size(), m_template);
       return true;
     case UWM_LIST_ZOOMEND:
       ZoomEnd();
@@ -279,10 +270,10 @@ bool CCtlList::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, 
       ShowAddItemsMenu();
       return true;
     case UWM_LIST_DIMITEMS:
-      StartDim(-kDimStep);
+      m_dim.Dim();
       return true;
     case UWM_LIST_UNDIMITEMS:
-      StartDim(kDimStep);
+      m_dim.Undim();
       return true;
     case UWM_THEMECHANGE:
       ThemeChanged();
@@ -297,17 +288,12 @@ bool CCtlList::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, 
 
 IKestruneTheme* CCtlList::Theme() const { return quor::Find<IKestruneTheme>(); }
 
-int CCtlList::ZoomPercent() const {
-  const int zoom = Option(InfoIntOption::VSZoomPercentage);
-  return zoom > 0 ? std::clamp(zoom, kShelfZoomMin, kShelfZoomMax) : 100;
-}
-
 void CCtlList::ThemeChanged() {
   plat::DebugPrint(u"CCtlList::OnKestruneThemeChange\n");
   IKestruneTheme* theme = Theme();
   m_paint.theme = theme;
   m_pictures.ThemeChanged(theme);
-  m_z0 = ZoomPercent();
+  m_zoom.ImagesMade();
   ReadTemplate();
   HIMAGELIST icons = nullptr;
   if (m_glow && theme && SUCCEEDED(theme->GetIconImageList(&icons))) m_glow->Attach(icons);
@@ -389,25 +375,13 @@ void CCtlList::ClearDetailCache() {
 
 void CCtlList::ZoomBegin() {
   if (m_controller) m_controller->StopIconGeneration();
-  m_scrollRatio = MulDiv(m_grid->verticalScrollBar()->value(), 10000, std::max(1, m_grid->ContentHeight()));
-  m_paint.zooming = true;
-}
-
-// The cells follow the zoom; the scroll position keeps its share of the height.
-void CCtlList::Zoom() {
-  const int zoom = ZoomPercent();
-  m_paint.zoomedBox = QSize(MulDiv(m_pictures.Cell().width(), zoom, m_z0), MulDiv(m_pictures.Cell().height(), zoom, m_z0));
-  const QSize spacing = ZoomedShelfSpacing(m_template, zoom);
-  if (!spacing.isEmpty()) m_grid->SetCellSize(spacing);
-  m_grid->verticalScrollBar()->setValue(MulDiv(m_grid->ContentHeight(), m_scrollRatio, 10000));
-  m_grid->viewport()->update();
+  m_zoom.Begin(*m_grid);
 }
 
 void CCtlList::ZoomEnd() {
-  m_zoomEnd.stop();
-  m_paint.zooming = false;
+  m_zoom.End();
   if (m_controller) m_controller->StopIconGeneration();
-  if (IKestruneTheme* theme = Theme()) theme->PrepareShelfImages(ZoomPercent());
+  if (IKestruneTheme* theme = Theme()) theme->PrepareShelfImages(m_zoom.Percent());
   ThemeChanged();
   ApplyShelfSpacing();
   BuildLabels();
@@ -419,13 +393,7 @@ void CCtlList::ZoomEnd() {
 // Ctrl with the wheel on the shelf: one percent per wheel message.
 bool CCtlList::WheelZoom(int steps) {
   if (m_paint.mode != 3 || steps == 0) return false;
-  m_zoomEnd.start();
-  if (!m_paint.zooming) SendMessageW(this, UWM_LIST_ZOOMBEGIN, 0, 0);
-  int* cell = nullptr;
-  if (!m_info || FAILED(m_info->GetIntPtr(InfoIntOption::VSZoomPercentage, &cell)) || !cell) return true;
-  const int zoom = std::clamp(ZoomPercent() + steps, kShelfZoomMin, kShelfZoomMax);
-  if (zoom == *cell) return true;
-  *cell = zoom;
+  if (!m_zoom.Wheel(steps)) return true;
   SendToControl(CTLKIND_BOTTOMPANE, IDC_BOTTOMPANE, UWM_PANE_ZOOMCHANGED);
   SendMessageW(this, UWM_LIST_ZOOM, 0, 0);
   return true;
@@ -466,7 +434,7 @@ void CCtlList::SetViewMode(int mode) {
       ThemeChanged();
       break;
     case 3:  // virtual shelf
-      if (IKestruneTheme* theme = Theme()) theme->PrepareShelfImages(ZoomPercent());
+      if (IKestruneTheme* theme = Theme()) theme->PrepareShelfImages(m_zoom.Percent());
       m_stack->setCurrentWidget(m_grid);
       ThemeChanged();
       ApplyShelfSpacing();
@@ -505,25 +473,8 @@ void CCtlList::StopTimers() {
   m_refresh.stop();
 }
 
-void CCtlList::StartDim(int step) {
-  m_dimStep = step;
-  m_dim.start();
-}
-
-// Steps the alpha until it reaches the dimmed or the resting value.
-void CCtlList::DimTick() {
-  m_paint.dimAlpha = std::clamp(m_paint.dimAlpha + m_dimStep, kDimmedAlpha, 255);
-  if (m_paint.dimAlpha == kDimmedAlpha || m_paint.dimAlpha == 255) m_dim.stop();
-  CurrentView()->viewport()->update();
-}
-
-void CCtlList::EndDim() {
-  m_dim.stop();
-  m_paint.dimAlpha = 255;
-}
-
 void CCtlList::Reload(int count, const std::int64_t* ids, bool search) {
-  EndDim();
+  m_dim.End();
   m_keepSelected.clear();
   if (count > 0 && ids) {
     m_keepSelected.assign(ids, ids + count);
@@ -591,7 +542,7 @@ void CCtlList::RefreshTick() {
 }
 
 void CCtlList::ItemsChanged(int count, const std::int64_t* ids) {
-  EndDim();
+  m_dim.End();
   if (m_model->rowCount() == 0) {
     Reload(0, nullptr, false);
     return;

@@ -21,6 +21,8 @@
 #include "IStarPainter.h"
 #include "IStringUtil.h"
 #include "ListDelegate.h"
+#include "ListDim.h"
+#include "ListZoom.h"
 #include "ListModel.h"
 #include "ListPictures.h"
 #include "ListShelf.h"
@@ -94,9 +96,6 @@ private:
   void SetModelColumns(std::vector<FieldId> fields, std::vector<QString> names);
   void PublishSelection();
   void StopTimers();
-  void StartDim(int step);
-  void DimTick();
-  void EndDim();
   void DoubleClicked(const QModelIndex& index);
   void ColumnClicked(int section);
   void ReadTemplate();
@@ -106,7 +105,6 @@ private:
   void ClearDetailCache();
   FieldId SortField() const;
   void ZoomBegin();
-  void Zoom();
   void ZoomEnd();
   bool WheelZoom(int steps);
   void ShowEmptyState();
@@ -122,7 +120,6 @@ private:
   void HoverStep(QPoint at);
   void HideTooltip();
   IKestruneTheme* Theme() const;
-  int ZoomPercent() const;
   QPoint PressPoint() const { return m_pressPoint; }
 
   void SendToFrame(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -141,8 +138,6 @@ private:
   CListPictures m_pictures;
   ListPaintState m_paint;
   ShelfTemplate m_template;
-  int m_z0 = 100;          // the zoom the shelf images were read at
-  int m_scrollRatio = 0;   // parts of 10000 of the view height, kept over a zoom
   std::map<int, QString> m_labels;  // shelf row labels made so far
   FieldId m_labelField{};            // the sort field the labels show; 0 for none
   std::map<int, QString> m_detailCache;  // guarded by the pool's lock
@@ -158,10 +153,9 @@ private:
   QPoint m_pressPoint;
   QTimer m_acquire;
   QTimer m_refresh;
-  QTimer m_dim;
-  QTimer m_zoomEnd;
+  CListDim m_dim{m_paint.dimAlpha, [this] { CurrentView()->viewport()->update(); }};
+  CListZoom m_zoom{this, m_info, m_paint};
   QTimer m_tipHide;
-  int m_dimStep = 0;
   std::vector<std::int64_t> m_keepSelected;
   std::vector<int> m_selectedRows;
   std::u16string m_searchText;
