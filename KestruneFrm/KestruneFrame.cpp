@@ -147,7 +147,9 @@ bool CKestruneFrame::CreateComponents() {
   if (!Make(p.server, u"KestruneDS", u"IKestrunePipeServer")) return false;
   quor::Publish<IKestrunePipeServer>(p.server.get());
   Make(p.scriptBridge, u"KestruneSP", u"IKestruneExternalDispatch", false);
-  if (p.scriptBridge) quor::Publish<IKestruneExternalDispatch>(p.scriptBridge.get());
+  // Made by name, held untyped: the pointer is the interface the module gave.
+  if (p.scriptBridge)
+    quor::Publish<IKestruneExternalDispatch>(reinterpret_cast<IKestruneExternalDispatch*>(p.scriptBridge.get()));
   if (!Make(p.styles, u"QuorVSE", u"IVisualStyleMan") || !Make(p.strings, u"QuorRTU", u"IStringUtil")) return false;
   Make(p.zlib, u"QuorRTU", u"IZlib", false);
   if (!Make(p.navigation, u"KestruneCfg", u"IKestruneFrameNav")) return false;

@@ -15,7 +15,6 @@
 #include "IKestrunePipeServer.h"
 #include "IKestruneTheme.h"
 #include "ISysInfo.h"
-#include "QuorPublished.h"
 #include "platform/diag.h"
 #include "platform/text.h"
 
@@ -170,10 +169,11 @@ IRoot* MakeObject(const std::u16string& module, const std::u16string& name) {
     pool.m_name = u"IKestruneCtlPool";
     tags.m_name = u"IKestruneTagController";
     tree.m_name = u"IKestruneTreeController";
-    quor::Publish<IKestruneCtlPool>(&pool);
-    quor::Publish<IKestruneTagController>(&tags);
-    quor::Publish<IKestruneTreeController>(&tree);
-    quor::Publish<IKestruneItemListController>(Make<FakeList>(u"IKestruneItemListController"));
+    // Stand-ins of no interface type: published under the names by hand.
+    QuorRegisterReference(u"IKestruneCtlPool", &pool);
+    QuorRegisterReference(u"IKestruneTagController", &tags);
+    QuorRegisterReference(u"IKestruneTreeController", &tree);
+    QuorRegisterReference(u"IKestruneItemListController", Make<FakeList>(u"IKestruneItemListController"));
     return Make<FakeClient>(name);
   }
   static const std::map<std::u16string, std::u16string> kPlain = {
