@@ -151,8 +151,9 @@ TEST_F(ItemPageTest, FieldsAreSavedOnEnterAndWhenLeftAndEscapeRestores) {
   // Escape brings the stored value back and saves nothing.
   Focus(KFIELD_PUBLISHER);
   Type(QStringLiteral("Nobody"));
+  ASSERT_TRUE(WaitUntil([&] { return Value(KFIELD_PUBLISHER) == QStringLiteral("Nobody"); }));
   Key(Qt::Key_Escape);
-  EXPECT_EQ(Value(KFIELD_PUBLISHER), QString());
+  EXPECT_TRUE(WaitUntil([&] { return Value(KFIELD_PUBLISHER).isEmpty(); }));
   Key(Qt::Key_Tab);
   EXPECT_EQ(Text(id, KFIELD_PUBLISHER), u"");
 

@@ -240,7 +240,12 @@ TEST_F(ViewTest, TheStartPageSavesTheNotesUnlessReadOnly) {
   QSignalSpy finished(view->page(), &QWebEnginePage::loadFinished);
   SendMessageW(view, UWM_HTML_SHOWSTARTPAGE, 0, 0);
   ASSERT_TRUE(WaitUntil([&] { return !finished.isEmpty(); }));
-  EXPECT_EQ(view->page()->url(), QUrl(QString::fromLatin1(kStartPageUrl)));
+  // The load that finished may be the page shown before; the start page is
+  // there once its notes box is.
+  ASSERT_TRUE(WaitUntil([&] {
+    return view->page()->url() == QUrl(QString::fromLatin1(kStartPageUrl)) &&
+           Js(view->page(), QStringLiteral("!!document.getElementById('save-notes')")).toBool();
+  }));
   Js(view->page(), QStringLiteral("document.getElementById('notes').value='Shelf <B> & more';"
                                   "document.getElementById('save-notes').click();"));
   EXPECT_EQ(Js(view->page(), QStringLiteral("document.getElementById('notes-status').textContent")).toString(),
