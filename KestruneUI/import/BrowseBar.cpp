@@ -201,7 +201,7 @@ void CBrowseBar::Paint(HDC dc) {
   CollectLinkRects(dc, title, measured, &m_kit.links, true);
 
   dc->setFont(m_kit.statusFont);
-  dc->setPen(Colour(kSummaryColour));
+  dc->setPen(plat::ToQColor(kSummaryColour));
   RECT summaryRect = summaryBand;
   m_kit.DrawText(dc, summary, &summaryRect, DT_SINGLELINE | DT_END_ELLIPSIS);
 
@@ -218,7 +218,7 @@ void CBrowseBar::Paint(HDC dc) {
     m_kit.painter->Paint(u"PaneZoomButtons", dc, x - 16, y, m_sliderLength, 16, &track);
     m_kit.painter->Paint(u"PaneZoomButtons", dc, x - 16 + m_thumb, y, 16, 16, &thumb);
   }
-  dc->setPen(Colour(kZoomLabelColour));
+  dc->setPen(plat::ToQColor(kZoomLabelColour));
   RECT label{x - 16, 0, x - 16 + m_sliderLength, y};
   m_kit.DrawText(dc, FormatText(m_kit.String(5003).toStdU16String(), *m_options.zoom), &label, DT_SINGLELINE | DT_BOTTOM | DT_CENTER);
 }

@@ -119,7 +119,7 @@ void CImportBar::Paint(HDC dc) {
   const RECT title = m_tasks.PaintTitle(dc, texts, 2, x);
 
   const int y = title.bottom + 2 * m / 3;
-  dc->setPen(Colour(kFrameColour));
+  dc->setPen(plat::ToQColor(kFrameColour));
   dc->setBrush(Qt::NoBrush);
   dc->drawRect(QRect(x - 1, y - 1, w + 2, h + 2));
   m_keywords->setGeometry(x, y, w, h);
@@ -136,7 +136,7 @@ void CImportBar::Paint(HDC dc) {
   m_tasks.Paint(dc, texts, 2, x + w + 2 + 5 * m);
 
   if (scanning) {
-    dc->setPen(Colour(kFrameColour));
+    dc->setPen(plat::ToQColor(kFrameColour));
     dc->drawRect(QRect(m, m, kPreviewWidth, m_kit.host->height() - 2 * m));
     dc->setPen(Qt::black);
     RECT preview{m + 15, m + 15, m + kPreviewWidth - 15, m + kPreviewHeight - 15};
@@ -243,7 +243,7 @@ void CImportBar::OnScanTimer() {
   IWebCam* webcam = m_camera->WebCam();
   m_camera->SetFrameAvailable(webcam && SUCCEEDED(webcam->GrabFrame()));
   OnBarcode();
-  m_kit.host->update(ToQRect(PreviewRect()));
+  m_kit.host->update(plat::ToQRect(PreviewRect()));
 }
 
 void CImportBar::OnBarcode() {

@@ -20,8 +20,6 @@ QFont Sized(const QFont& base, int points) {
 
 }  // namespace
 
-QColor Colour(COLORREF c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-QRect ToQRect(const RECT& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)); }
 bool Contains(const RECT& r, QPoint p) { return p.x() >= r.left && p.x() < r.right && p.y() >= r.top && p.y() < r.bottom; }
 int FindHit(const std::vector<RECT>& areas, QPoint p) {
   for (std::size_t i = 0; i < areas.size(); ++i)

@@ -18,6 +18,7 @@
 #include "import/ImportMan.h"
 #include "platform/geometry.h"
 #include "platform/ui/dc.h"
+#include "platform/ui/gdi.h"
 #include "platform/ui/handles.h"
 #include "platform/ui/message.h"
 
@@ -46,8 +47,6 @@ constexpr UINT UWM_PANE_PUBLISHCHECK = 0x14F0;
 constexpr int kPreviewWidth = 157;
 constexpr int kPreviewHeight = 118;
 
-QColor Colour(COLORREF c);
-QRect ToQRect(const RECT& r);
 bool Contains(const RECT& r, QPoint p);
 // The first area holding p; -1 when none does.
 int FindHit(const std::vector<RECT>& areas, QPoint p);

@@ -92,7 +92,7 @@ void CReloadBar::Paint(HDC dc) {
   const RECT title = m_tasks.PaintTitle(dc, texts, 1, m);
 
   dc->setFont(m_kit.statusFont);
-  dc->setPen(Colour(kSummaryColour));
+  dc->setPen(plat::ToQColor(kSummaryColour));
   RECT hint{m, title.bottom, m_kit.host->width(), m_kit.host->height()};
   const std::u16string hintText = m_kit.String(5020).toStdU16String();
   m_kit.DrawText(dc, hintText, &hint, DT_CALCRECT | DT_SINGLELINE);

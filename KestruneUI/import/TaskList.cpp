@@ -88,7 +88,7 @@ void CTaskList::Paint(HDC dc, std::vector<std::u16string>& texts, int first, int
       shape << QPoint(panelLeft, r.top) << QPoint(cap.right, r.top) << QPoint(cap.right, cap.top - 2)
             << QPoint(cap.left - 5, cap.top - 2) << QPoint(cap.left - 5, r.bottom - 1) << QPoint(panelLeft, r.bottom - 1);
       dc->setBrush(Qt::white);
-      dc->setPen(Colour(kPanelColour));
+      dc->setPen(plat::ToQColor(kPanelColour));
       dc->drawPolygon(shape);
     }
     dc->setOpacity(previous / 255.0);
@@ -119,7 +119,7 @@ void CTaskList::Paint(HDC dc, std::vector<std::u16string>& texts, int first, int
   // A panel without rows says why in big grey letters.
   const auto watermark = [&](RECT mark, std::size_t part) {
     dc->setFont(m_kit.bigFont);
-    dc->setPen(Colour(kWatermarkColour));
+    dc->setPen(plat::ToQColor(kWatermarkColour));
     m_kit.DrawText(dc, part < m_watermarks.size() ? m_watermarks[part] : u"", &mark,
                    DT_SINGLELINE | DT_CENTER | DT_VCENTER);
   };
@@ -138,7 +138,7 @@ void CTaskList::Paint(HDC dc, std::vector<std::u16string>& texts, int first, int
     m_kit.DrawText(dc, further.toStdU16String(), &furtherRect, DT_END_ELLIPSIS);
   }
   dc->setFont(m_kit.italicFont);
-  dc->setPen(Colour(kMoreColour));
+  dc->setPen(plat::ToQColor(kMoreColour));
   if (m_rows.running > kTaskRows) {
     RECT more{lr.left, lr.top, leftCap.left, leftCap.bottom};
     m_kit.DrawText(dc, FormatText(m_kit.String(5014).toStdU16String(), m_rows.running - kTaskRows), &more,
@@ -166,7 +166,7 @@ void CTaskList::Paint(HDC dc, std::vector<std::u16string>& texts, int first, int
   }
 
   dc->save();
-  dc->setClipRect(ToQRect(rr));
+  dc->setClipRect(plat::ToQRect(rr));
   dc->setFont(m_kit.statusFont);
   dc->setPen(Qt::black);
   int top = rr.top;
