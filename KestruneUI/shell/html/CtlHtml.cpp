@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 #include "HtmlMessages.h"
 #include "IKestruneCtlPool.h"
@@ -100,6 +101,13 @@ void CCtlHtml::MakePage() {
   m_pageMade = true;
   setPage(new CSystemPage(false, this));
   page()->setVisible(isVisible());  // the view's shows and hides so far went past it
+  // A page rendered before a mode switch may arrive after it, and the switch
+  // ran on the page it replaced: such a page is switched once it is there.
+  connect(page(), &QWebEnginePage::loadStarted, this, [this] { m_loading = true; });
+  connect(page(), &QWebEnginePage::loadFinished, this, [this] {
+    m_loading = false;
+    if (std::exchange(m_switchAfterLoad, false)) SetViewMode();
+  });
   load(m_pending);
 }
 
@@ -190,6 +198,7 @@ void CCtlHtml::SetViewMode() {
   // Before the page is made there is no document to switch: the first one
   // is rendered in the current mode.
   if (m_pageMade) page()->runJavaScript(QString::fromLatin1(change.script));
+  m_switchAfterLoad = m_loading;
   if (change.focus) setFocus();
 }
 

@@ -4,7 +4,15 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <utility>
 
 #include "shell/html/CtlHtml.h"
 #include "shell/html/HtmlMessages.h"
@@ -230,6 +238,57 @@ TEST_F(ViewTest, TheDefaultThemeSwitchesItsEditingHalf) {
   detailMode = 0;
   SendMessageW(view, UWM_HTML_SETVIEWMODE, 0, 0);
   EXPECT_FALSE(Js(view->page(), QStringLiteral("document.body.classList.contains('edit')")).toBool());
+  detailMode = saved;
+}
+
+// Hands requests on to the program's handler; after the first request for
+// `url` it holds the event loop until the page has surely been rendered, then
+// runs `then`, before the page can reach the view.
+class RenderedThen : public QWebEngineUrlSchemeHandler {
+public:
+  RenderedThen(QWebEngineUrlSchemeHandler* handler, QUrl url, std::function<void()> then)
+      : m_handler(handler), m_url(std::move(url)), m_then(std::move(then)) {}
+  void requestStarted(QWebEngineUrlRequestJob* job) override {
+    m_handler->requestStarted(job);
+    if (!m_then || job->requestUrl() != m_url) return;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::exchange(m_then, {})();
+  }
+
+private:
+  QWebEngineUrlSchemeHandler* m_handler;
+  QUrl m_url;
+  std::function<void()> m_then;
+};
+
+// The page a refresh brings was rendered before the switch to editing, and
+// the switch ran on the page it replaces: the new page is switched once it
+// is there, and the view has the focus.
+TEST_F(ViewTest, ASwitchWhileThePageLoadsHoldsForThePageThatComes) {
+  dstest::SetSelection({dstest::Items()[0].id});
+  ASSERT_TRUE(LoadAndWait(view, kSelected()));
+  edit->setFocus();
+  int& detailMode = dstest::IntOption(InfoIntOption::DetailMode);
+  const int saved = detailMode;
+  detailMode = 0;
+  QWebEngineProfile* profile = view->page()->profile();
+  auto* handler = const_cast<QWebEngineUrlSchemeHandler*>(profile->urlSchemeHandler("kestrune"));
+  ASSERT_NE(handler, nullptr);
+  RenderedThen slow(handler, kSelected(), [&] {
+    detailMode = 1;
+    SendMessageW(view, UWM_HTML_SETVIEWMODE, 0, 0);
+  });
+  profile->removeUrlSchemeHandler(handler);
+  profile->installUrlSchemeHandler("kestrune", &slow);
+  QSignalSpy finished(view->page(), &QWebEnginePage::loadFinished);
+  SendMessageW(view, UWM_HTML_REFRESH, 0, 0);
+  const bool loaded = WaitUntil([&] { return !finished.isEmpty(); });
+  profile->removeUrlSchemeHandler(&slow);
+  profile->installUrlSchemeHandler("kestrune", handler);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(detailMode, 1);
+  EXPECT_TRUE(WaitUntil([&] { return Js(view->page(), QStringLiteral("document.body.classList.contains('edit')")).toBool(); }, 3000));
+  EXPECT_TRUE(FocusInView());
   detailMode = saved;
 }
 
