@@ -31,12 +31,11 @@
 #include "platform/resource.h"
 #include "platform/taskmem.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/res_text.h"
 
 namespace kestruneui {
 namespace {
 
-constexpr int kAcquireMs = 100;
-constexpr int kRefreshMs = 150;
 constexpr int kIconSize = 32;  // the system's icon size the thumbnail sizes derive from
 constexpr int kTipHideMs = 2000;
 constexpr int kRatingColumnWidth = 92;
@@ -44,13 +43,6 @@ constexpr int kMaxDragPictures = 10;
 const QColor kListBackground(0xF1, 0xF1, 0xF1);
 
 HMODULE Resources() { return ResourceInstance(); }
-
-QString ResourceString(UINT id) {
-  const char16_t* text = nullptr;
-  HMODULE module = Resources();
-  const int length = module ? LoadStringW(module, id, reinterpret_cast<char16_t*>(&text), 0) : 0;
-  return length > 0 ? QString::fromUtf16(text, length) : QString();
-}
 
 COLORREF ColorRef(const QColor& colour) {
   return static_cast<COLORREF>(colour.red() | (colour.green() << 8) | (colour.blue() << 16));
@@ -92,7 +84,7 @@ CCtlList::CCtlList(QWidget* parent)
   m_paint.glow = m_glow.get();
   m_paint.detailText = [this](int row) { return DetailText(row); };
 
-  m_model = new CListModel(m_controller, ResourceString(IDS_LIST_LOADING), this);
+  m_model = new CListModel(m_controller, plat::ResText(Resources(), IDS_LIST_LOADING), this);
   m_model->SetDecoration([this](int row) -> QVariant {
     if (m_paint.mode != 1 && m_paint.mode != 4) return {};
     IKestruneRecord* record = m_model->RecordAt(row);
@@ -159,7 +151,7 @@ CCtlList::CCtlList(QWidget* parent)
     if (!m_selecting) PublishSelection();
   });
 
-  m_emptyButton = new QPushButton(ResourceString(IDS_LIST_ADDITEMS), this);
+  m_emptyButton = new QPushButton(plat::ResText(Resources(), IDS_LIST_ADDITEMS), this);
   m_emptyButton->setFont(m_boldFont);
   m_emptyButton->hide();
   connect(m_emptyButton, &QPushButton::clicked, this,
@@ -174,11 +166,6 @@ CCtlList::CCtlList(QWidget* parent)
   m_tipHide.setSingleShot(true);
   m_tipHide.setInterval(kTipHideMs);
   connect(&m_tipHide, &QTimer::timeout, m_typeTip, &QWidget::hide);
-
-  m_acquire.setInterval(kAcquireMs);
-  m_refresh.setInterval(kRefreshMs);
-  connect(&m_acquire, &QTimer::timeout, this, &CCtlList::AcquireTick);
-  connect(&m_refresh, &QTimer::timeout, this, &CCtlList::RefreshTick);
 }
 
 CCtlList::~CCtlList() {
@@ -386,8 +373,7 @@ void CCtlList::ZoomEnd() {
   ApplyShelfSpacing();
   BuildLabels();
   m_grid->viewport()->update();
-  if (m_controller) m_controller->RestartIconGeneration();
-  m_refresh.start();
+  m_load.RestartIcons();
 }
 
 // Ctrl with the wheel on the shelf: one percent per wheel message.
@@ -449,10 +435,7 @@ void CCtlList::SetViewMode(int mode) {
   m_model->RowsChanged(0, m_model->rowCount() - 1);
   update();
   SendToControl(CTLKIND_BOTTOMPANE, IDC_BOTTOMPANE, UWM_PANE_REFRESH);
-  if (mode == 0 || mode == 2 || mode == 3) {
-    if (m_controller) m_controller->RestartIconGeneration();
-    m_refresh.start();
-  }
+  if (mode == 0 || mode == 2 || mode == 3) m_load.RestartIcons();
 }
 
 // New columns reset the model, which empties the selection model: the same
@@ -468,11 +451,6 @@ void CCtlList::SetModelColumns(std::vector<FieldId> fields, std::vector<QString>
   m_selecting = !outer;
 }
 
-void CCtlList::StopTimers() {
-  m_acquire.stop();
-  m_refresh.stop();
-}
-
 void CCtlList::Reload(int count, const std::int64_t* ids, bool search) {
   m_dim.End();
   m_keepSelected.clear();
@@ -482,7 +460,7 @@ void CCtlList::Reload(int count, const std::int64_t* ids, bool search) {
   }
   m_emptyButton->hide();
   HideTooltip();
-  StopTimers();
+  m_load.Stop();
   m_labels.clear();
   m_labelField = FieldId{};
   if (m_controller) m_controller->StopIconGeneration();
@@ -495,19 +473,13 @@ void CCtlList::Reload(int count, const std::int64_t* ids, bool search) {
       m_controller->Load();
   }
   m_model->RowsChanged(0, m_model->rowCount() - 1);
-  m_acquire.start();
+  m_load.Watch();
   m_searchPending = false;
 }
 
-// Completes a load once the worker is idle.
-void CCtlList::AcquireTick() {
-  int bits = 0;
-  if (m_controller) m_controller->GetBusyState(&bits, nullptr);
-  plat::DebugPrint(u"Timer TIMERID_ACQUIRERECORDS. State: %#x , %#x\n", bits, 0);
-  if (bits & ILC_BUSY_LOADING) return;
-  m_acquire.stop();
-  int count = -1;
-  if (!m_controller || FAILED(m_controller->GetItemCount(&count))) count = -1;
+// The completed load's rows: the count, the empty state, the columns, the
+// selection kept over the load (else the first row) and the labels.
+void CCtlList::RowsLoaded(int count) {
   ClearDetailCache();
   m_selecting = true;
   m_model->SetRowCount(count);
@@ -528,17 +500,6 @@ void CCtlList::AcquireTick() {
   SendToFrame(WM_FRAME_HISTORYCHANGED);
   SendToControl(CTLKIND_BOTTOMPANE, IDC_BOTTOMPANE, UWM_PANE_REFRESH);
   PublishSelection();
-  if (m_controller) m_controller->RestartIconGeneration();
-  m_refresh.start();
-}
-
-// Repaints while the icon worker makes thumbnails.
-void CCtlList::RefreshTick() {
-  int bits = 0;
-  if (m_controller) m_controller->GetBusyState(&bits, nullptr);
-  plat::DebugPrint(u"Timer TIMERID_REFRESHVSTHUMBNAIL. State: %#x , %#x\n", bits, 0);
-  if (!(bits & ILC_BUSY_ICONS)) m_refresh.stop();
-  CurrentView()->viewport()->update();
 }
 
 void CCtlList::ItemsChanged(int count, const std::int64_t* ids) {
@@ -556,13 +517,13 @@ void CCtlList::ItemsChanged(int count, const std::int64_t* ids) {
   m_labels.clear();
   m_labelField = FieldId{};
   HideTooltip();
-  StopTimers();
+  m_load.Stop();
   if (m_controller) {
     m_controller->StopIconGeneration();
     m_controller->LoadSelection();
   }
   m_model->RowsChanged(0, m_model->rowCount() - 1);
-  m_acquire.start();
+  m_load.Watch();
   if (!changed.empty()) {
     if (auto* theme = quor::Find<IKestruneTheme>())
       theme->ReleaseItemIcons(changed.data(), count);
@@ -611,7 +572,7 @@ void CCtlList::SelectAll() {
 }
 
 void CCtlList::Clear() {
-  StopTimers();
+  m_load.Stop();
   if (m_controller) m_controller->StopIconGeneration();
   m_selecting = true;
   m_model->SetRowCount(0);
@@ -812,7 +773,7 @@ void CCtlList::ShowEmptyState() {
 bool CCtlList::PaintEmpty(QWidget* viewport) {
   QPainter painter(viewport);
   painter.fillRect(viewport->rect(), kListBackground);
-  const QString text = ShowsSearchResults() ? ResourceString(IDS_LIST_NOTHINGFOUND) : ResourceString(IDS_LIST_EMPTY);
+  const QString text = plat::ResText(Resources(), ShowsSearchResults() ? IDS_LIST_NOTHINGFOUND : IDS_LIST_EMPTY);
   const QRect panel = PaintEmptyPanel(painter, viewport->rect(), text, m_boldFont, m_textHeight);
   const QRect button = EmptyButtonRect(panel, m_textHeight);
   m_emptyButton->setGeometry(QRect(viewport->mapTo(this, button.topLeft()), button.size()));
@@ -914,7 +875,8 @@ QPixmap CCtlList::DragPicture(QPoint at, QPoint* hotSpot) {
     const QPixmap thumbnail = CListPictures::IconPixmap(theme, std::max(icon, 0), cell);
     painter.drawPixmap(QRect(QPoint(step * i, 0), cell), thumbnail.isNull() ? m_pictures.Cell() : thumbnail);
   }
-  const QString text = ResourceString(IDS_LIST_DRAGCOUNT).replace(QStringLiteral("%d"), QString::number(m_selectedRows.size()));
+  const QString text =
+      plat::ResText(Resources(), IDS_LIST_DRAGCOUNT).replace(QStringLiteral("%d"), QString::number(m_selectedRows.size()));
   const RECT whole{0, 0, picture.width(), picture.height()};
   painter.setFont(m_boldFont);
   if (m_fx)
@@ -926,7 +888,7 @@ QPixmap CCtlList::DragPicture(QPoint at, QPoint* hotSpot) {
 
 // The tip of the type-ahead search at the list's top left corner.
 void CCtlList::ShowTypeAhead(const QString& typed) {
-  m_typeTip->setText(ResourceString(IDS_LIST_TYPEAHEAD).replace(QStringLiteral("%s"), typed));
+  m_typeTip->setText(plat::ResText(Resources(), IDS_LIST_TYPEAHEAD).replace(QStringLiteral("%s"), typed));
   m_typeTip->move(mapToGlobal(QPoint(0, 0)));
   m_typeTip->show();
   m_tipHide.start();

@@ -2,8 +2,8 @@
 // The library's item list: one model over the item-list controller and one
 // view per mode family sharing one selection model (a grid for the
 // thumbnail and shelf modes, a list for the list and row modes, a header
-// tree for details). It starts loads on the controller, polls its busy bits
-// on timers and publishes the user's selection back to it.
+// tree for details). It starts loads on the controller, takes the loaded
+// rows from its load polling and publishes the user's selection back to it.
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -22,6 +22,7 @@
 #include "IStringUtil.h"
 #include "ListDelegate.h"
 #include "ListDim.h"
+#include "ListLoad.h"
 #include "ListZoom.h"
 #include "ListModel.h"
 #include "ListPictures.h"
@@ -85,8 +86,7 @@ private:
   void SetViewMode(int mode);
   void ThemeChanged();
   void Reload(int count, const std::int64_t* ids, bool search);
-  void AcquireTick();
-  void RefreshTick();
+  void RowsLoaded(int count);
   void ItemsChanged(int count, const std::int64_t* ids);
   void SelectItems(const std::vector<std::int64_t>& ids);
   void SelectAll();
@@ -95,7 +95,6 @@ private:
   void RebuildColumns();
   void SetModelColumns(std::vector<FieldId> fields, std::vector<QString> names);
   void PublishSelection();
-  void StopTimers();
   void DoubleClicked(const QModelIndex& index);
   void ColumnClicked(int section);
   void ReadTemplate();
@@ -151,8 +150,7 @@ private:
   CItemTooltip* m_tooltip = nullptr;
   QFont m_boldFont;
   QPoint m_pressPoint;
-  QTimer m_acquire;
-  QTimer m_refresh;
+  CListLoad m_load{m_controller, [this](int count) { RowsLoaded(count); }, [this] { CurrentView()->viewport()->update(); }};
   CListDim m_dim{m_paint.dimAlpha, [this] { CurrentView()->viewport()->update(); }};
   CListZoom m_zoom{this, m_info, m_paint};
   QTimer m_tipHide;
