@@ -1,9 +1,13 @@
 // The view switches the program calls: detail or gallery view, with true for
-// editing on. The body's class names the mode, as the template wrote it.
+// editing on. The body's class names the mode, as the template wrote it; a
+// switch to the mode the page is already in changes nothing, so the program
+// may repeat a switch for a page that was on its way when the mode changed.
 function _SwitchView(mode) {
   var body = document.body;
-  ["edit", "gallery", "galleryedit"].forEach(function (name) { body.classList.toggle(name, name === mode); });
-  if (mode === "galleryedit") body.classList.add("gallery");
+  var names = ["edit", "gallery", "galleryedit"];
+  var wanted = function (name) { return name === mode || (name === "gallery" && mode === "galleryedit"); };
+  if (names.every(function (name) { return body.classList.contains(name) === wanted(name); })) return;
+  names.forEach(function (name) { body.classList.toggle(name, wanted(name)); });
   if (typeof KestruneItemPage === "object") KestruneItemPage.setEditing(mode === "edit" || mode === "galleryedit");
 }
 function _SwitchDetail(editing) { _SwitchView(editing ? "edit" : ""); }

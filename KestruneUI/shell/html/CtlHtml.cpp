@@ -106,7 +106,7 @@ void CCtlHtml::MakePage() {
   connect(page(), &QWebEnginePage::loadStarted, this, [this] { m_loading = true; });
   connect(page(), &QWebEnginePage::loadFinished, this, [this] {
     m_loading = false;
-    if (std::exchange(m_switchAfterLoad, false)) SetViewMode();
+    if (std::exchange(m_switchAfterLoad, false)) SwitchPage();
   });
   load(m_pending);
 }
@@ -192,14 +192,18 @@ void CCtlHtml::OnTimer(UINT_PTR id) {
   }
 }
 
-void CCtlHtml::SetViewMode() {
-  if (!m_detailMode || *m_detailMode < 0 || *m_detailMode >= static_cast<int>(std::size(kViewSwitches))) return;
-  const ViewSwitch& change = kViewSwitches[*m_detailMode];
+bool CCtlHtml::SwitchPage() {
+  if (!m_detailMode || *m_detailMode < 0 || *m_detailMode >= static_cast<int>(std::size(kViewSwitches))) return false;
   // Before the page is made there is no document to switch: the first one
   // is rendered in the current mode.
-  if (m_pageMade) page()->runJavaScript(QString::fromLatin1(change.script));
+  if (m_pageMade) page()->runJavaScript(QString::fromLatin1(kViewSwitches[*m_detailMode].script));
+  return true;
+}
+
+void CCtlHtml::SetViewMode() {
+  if (!SwitchPage()) return;
   m_switchAfterLoad = m_loading;
-  if (change.focus) setFocus();
+  if (kViewSwitches[*m_detailMode].focus) setFocus();
 }
 
 void CCtlHtml::OpenItemWindow(std::int64_t recordId) {

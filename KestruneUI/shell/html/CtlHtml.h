@@ -38,6 +38,9 @@ private:
   void ShowPage(const QUrl& url);
   void OnTimer(UINT_PTR id);
   void SetViewMode();
+  // Runs the page's switch to the current DetailMode; false for a mode
+  // without one.
+  bool SwitchPage();
   void OpenItemWindow(std::int64_t recordId);
   // The main frame window (taken at UWM_HTML_INIT); null before.
   QWidget* m_frameWindow = nullptr;

@@ -235,6 +235,11 @@ TEST_F(ViewTest, TheDefaultThemeSwitchesItsEditingHalf) {
   detailMode = 1;
   SendMessageW(view, UWM_HTML_SETVIEWMODE, 0, 0);
   EXPECT_TRUE(Js(view->page(), QStringLiteral("document.body.classList.contains('edit')")).toBool());
+  // The same switch again leaves the page as it is: the text being typed and
+  // its field's focus stay.
+  Js(view->page(), QStringLiteral("var f=document.querySelector('input[type=text],textarea');f.focus();f.value='typed';"));
+  SendMessageW(view, UWM_HTML_SETVIEWMODE, 0, 0);
+  EXPECT_EQ(Js(view->page(), QStringLiteral("document.activeElement.value")).toString(), QStringLiteral("typed"));
   detailMode = 0;
   SendMessageW(view, UWM_HTML_SETVIEWMODE, 0, 0);
   EXPECT_FALSE(Js(view->page(), QStringLiteral("document.body.classList.contains('edit')")).toBool());
