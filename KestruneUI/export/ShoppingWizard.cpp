@@ -94,7 +94,7 @@ CPageBuy::~CPageBuy() {
 }
 
 void CPageBuy::OnCreate() {
-  std::u16string temp = panes::ReadTextOption(panes::FindOptions(), InfoBufferOption::TempFolder);
+  std::u16string temp = panes::ReadTextOption(quor::Find<IKestruneInfo>(), InfoBufferOption::TempFolder);
   if (temp.empty()) temp = QDir::tempPath().toStdU16String();
   m_cartFile = std::filesystem::path(temp) / "kestrune-shopping.xml";
   m_cartLocale = 0;
@@ -121,7 +121,7 @@ void CPageBuy::OnCreate() {
 void CPageBuy::LoadEntries() {
   const std::vector<std::int64_t> ids = panes::ListSelection();
   auto* builder = quor::Find<IKestruneSQL>();
-  panes::WorkerLease worker(panes::FindDataLayer());
+  panes::WorkerLease worker(quor::Find<IKestruneDataLayer>());
   if (ids.empty() || !builder || !worker) return;
   const int count = static_cast<int>(ids.size());
   char* where = nullptr;

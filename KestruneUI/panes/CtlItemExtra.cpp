@@ -40,7 +40,7 @@ HWND FrameWindow() {
 }  // namespace
 
 CCtlItemExtra::CCtlItemExtra(QWidget* parent, IKestruneCtlPool* const* pool)
-    : CSheetPane(parent, pool, FindDataLayer()) {
+    : CSheetPane(parent, pool, quor::Find<IKestruneDataLayer>()) {
   const int t = MessageTextHeight();
   auto* layout = new QVBoxLayout(this);
 

@@ -76,7 +76,7 @@ void CDlgAddChangeCopy::OnInitDialog() {
   m_number->setEnabled(m_mode == MODE_ADD);
   m_status->addItems(ResParts(IDS_COPYSTATUSENTRIES));
   m_status->setCurrentIndex(0);
-  WorkerLease worker(FindDataLayer());
+  WorkerLease worker(quor::Find<IKestruneDataLayer>());
   if (worker) {
     ReadCopies(worker.get());
     ReadPicture(worker.get());
@@ -147,7 +147,7 @@ void CDlgAddChangeCopy::UpdateButtons() {
 
 bool CDlgAddChangeCopy::Write() {
   auto record = NewRecord(RECORD_TYPE_COPYINFO);
-  WorkerLease worker(FindDataLayer());
+  WorkerLease worker(quor::Find<IKestruneDataLayer>());
   if (!record || !worker) return false;
   record->SetInt64(KFIELD_COPY_RECORDID, m_itemId);
   record->SetInt64(KFIELD_COPY_COPYINDEX, m_number->value());

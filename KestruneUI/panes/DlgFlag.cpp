@@ -114,7 +114,7 @@ void CDlgFlag::OnInitDialog() {
   m_unit->setCurrentIndex(0);
   const QStringList names = ResParts(IDS_STATUS_NAMES);
   for (int i = 0; i + 2 < names.size(); ++i) m_status->addItem(names[i]);
-  IKestruneDataLayer* layer = FindDataLayer();
+  IKestruneDataLayer* layer = quor::Find<IKestruneDataLayer>();
   {
     WorkerLease worker(layer);
     RecordSetLease set(worker.get(), QUERY_CUSTOMSTATUSES, {}, false);
@@ -248,7 +248,7 @@ bool CDlgFlag::Save() {
   const std::u16string notes = m_notes->toPlainText().toStdU16String();
   const bool writeNotes = m_notesEdited;
   const bool bothDates = values.begin != 0 && values.end != 0;
-  const bool written = ModifyItems(FindDataLayer(), m_selection, [&](IKestruneRecord* item) {
+  const bool written = ModifyItems(quor::Find<IKestruneDataLayer>(), m_selection, [&](IKestruneRecord* item) {
     RemoveFlag(item);
     // Several items keep their own notes unless the user edited them here.
     if (writeNotes) item->SetString(KFIELD_NOTES, notes.c_str());
@@ -288,7 +288,7 @@ void CDlgFlag::OnCommand(int id) {
 bool CDlgFlag::ApplyFlag(int p) {
   if (LibraryIsReadOnly()) return false;
   LoadSelection();
-  const bool written = ModifyItems(FindDataLayer(), m_selection, [&](IKestruneRecord* item) {
+  const bool written = ModifyItems(quor::Find<IKestruneDataLayer>(), m_selection, [&](IKestruneRecord* item) {
     RemoveFlag(item);
     if (p >= 0 && p < kStatusCount) item->SetInt(KFIELD_STATUS, p);
     if (m_helper) m_helper->AppendChangeNote(CHANGENOTE_STATUS, item);

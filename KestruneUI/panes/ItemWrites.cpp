@@ -23,7 +23,7 @@ std::vector<std::int64_t> ListSelection() {
 }
 
 bool LibraryIsReadOnly() {
-  IKestruneInfo* options = FindOptions();
+  IKestruneInfo* options = quor::Find<IKestruneInfo>();
   int* readOnly = nullptr;
   if (!options || FAILED(options->GetIntPtr(InfoIntOption::ReadOnly, &readOnly)) || !readOnly) return false;
   return *readOnly != 0;

@@ -6,7 +6,6 @@
 
 #include "ITimeUtil.h"
 #include "KestruneQueryIds.h"
-#include "QuorPublished.h"
 #include "controls/OptionalDateEdit.h"
 #include "PaneDialog.h"
 #include "platform/oledate.h"
@@ -14,8 +13,6 @@
 #include "platform/variant.h"
 
 namespace kestruneui::panes {
-
-IKestruneDataLayer* FindDataLayer() { return quor::Find<IKestruneDataLayer>(); }
 
 RecordSetLease::RecordSetLease(IKestruneDataWorker* worker, int query, std::span<const std::int64_t> ids,
                                bool withIds)

@@ -27,9 +27,6 @@ class OptionalDateEdit;
 
 namespace kestruneui::panes {
 
-// The published data layer, or null.
-IKestruneDataLayer* FindDataLayer();
-
 using kestrune::CountItemsOnLoan;
 using kestrune::IdParameters;
 using kestrune::WorkerLease;
