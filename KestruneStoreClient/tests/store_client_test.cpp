@@ -1,5 +1,5 @@
 // The store client's toolkit on a real SQLite library: parameter arrays as
-// the stores bind them, the worker lease and reading one item.
+// the stores bind them, the worker lease, record sets and reading one item.
 #include <gtest/gtest.h>
 
 #include "IKestruneRecordSet.h"
@@ -115,6 +115,30 @@ TEST_F(StoreClientLibrary, NothingIsReadForAMissingItemOrWorker) {
   EXPECT_FALSE(VisitItem(nullptr, 1, [&](IKestruneRecord*) { ++visits; }));
   EXPECT_EQ(visits, 0);
   EXPECT_FALSE(ReadItem(worker.get(), 999));
+}
+
+TEST_F(StoreClientLibrary, ARefusedParameterArrayIsFreedAndTheQueryFails) {
+  Open();
+  const WorkerLease worker(layer.get());
+  ASSERT_TRUE(worker);
+  const std::int64_t id = AddItem(worker.get(), u"Dune");
+  // An array of plain numbers rather than VARIANTs is refused by the store
+  // and left to the caller; the leak check sees it unless it is freed here.
+  IKestruneRecordSet* set = nullptr;
+  const HRESULT hr = AcquireSet(worker.get(), &set, QUERY_ITEM_ATTACHMENTS, nullptr, SafeArrayCreateVector(VT_I4, 0, 1));
+  EXPECT_TRUE(FAILED(hr));
+  EXPECT_EQ(set, nullptr);
+  const RecordSetLease refused(worker.get(), QUERY_ITEM_ATTACHMENTS, nullptr, SafeArrayCreateVector(VT_I4, 0, 1));
+  EXPECT_FALSE(refused);
+  EXPECT_EQ(refused.Count(), 0);
+  EXPECT_EQ(refused.At(0), nullptr);
+  // Without a worker the array is freed as well.
+  EXPECT_TRUE(FAILED(AcquireSet(nullptr, &set, QUERY_ITEM_ATTACHMENTS, nullptr, IdParameter(1))));
+  EXPECT_FALSE(RecordSetLease(nullptr, QUERY_ITEM_ATTACHMENTS, nullptr, IdParameter(1)));
+  // An accepted query gives its set.
+  const RecordSetLease item(worker.get(), QUERY_ITEM_ATTACHMENTS, std::span(&id, 1));
+  EXPECT_TRUE(item);
+  EXPECT_EQ(item.Count(), 1);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "IKestruneSQL.h"
 #include "IKestruneTheme.h"
+#include "KestruneStoreClient.h"
 #include "QuorPublished.h"
 #include "panes/ItemWrites.h"
 #include "KestruneQueryIds.h"
@@ -121,7 +122,7 @@ void CPageBuy::OnCreate() {
 void CPageBuy::LoadEntries() {
   const std::vector<std::int64_t> ids = panes::ListSelection();
   auto* builder = quor::Find<IKestruneSQL>();
-  panes::WorkerLease worker(quor::Find<IKestruneDataLayer>());
+  kestrune::WorkerLease worker(quor::Find<IKestruneDataLayer>());
   if (ids.empty() || !builder || !worker) return;
   const int count = static_cast<int>(ids.size());
   char* where = nullptr;
@@ -131,7 +132,7 @@ void CPageBuy::LoadEntries() {
     return;
   }
   {
-    panes::RecordSetLease set(worker.get(), QUERY_ITEMS_ATTACHMENTS_WHERE, where, panes::IdParameters(ids));
+    kestrune::RecordSetLease set(worker.get(), QUERY_ITEMS_ATTACHMENTS_WHERE, where, kestrune::IdParameters(ids));
     for (int i = 0; i < set.Count(); ++i) AddEntry(set.At(i));
   }
   CoTaskMemFree(where);

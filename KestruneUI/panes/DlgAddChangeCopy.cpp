@@ -86,7 +86,7 @@ void CDlgAddChangeCopy::OnInitDialog() {
 
 void CDlgAddChangeCopy::ReadCopies(IKestruneDataWorker* worker) {
   const std::int64_t ids[] = {m_itemId};
-  RecordSetLease copies(worker, QUERY_COPIES, ids, true);
+  RecordSetLease copies(worker, QUERY_COPIES, ids);
   std::int64_t highest = 1;
   for (int row = 0; row < copies.Count(); ++row) {
     IKestruneRecord* record = copies.At(row);
@@ -118,7 +118,7 @@ void CDlgAddChangeCopy::ReadCopies(IKestruneDataWorker* worker) {
 
 void CDlgAddChangeCopy::ReadPicture(IKestruneDataWorker* worker) {
   const std::int64_t ids[] = {m_itemId};
-  RecordSetLease items(worker, QUERY_ITEM_PICTURES, ids, true);
+  RecordSetLease items(worker, QUERY_ITEM_PICTURES, ids);
   IKestruneRecord* item = items.At(0);
   if (!item) return;
   if (m_mode == MODE_ADD && m_takenNumbers.empty()) {

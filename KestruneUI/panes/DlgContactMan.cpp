@@ -237,7 +237,7 @@ bool CDlgContactMan::SaveChanges() {
       // A contact that is gone from the store keeps its stored state: its
       // edits are dropped.
       const std::int64_t ids[] = {id};
-      RecordSetLease stored(worker.get(), QUERY_CONTACT, ids, true);
+      RecordSetLease stored(worker.get(), QUERY_CONTACT, ids);
       if (stored.Count() != 1 || FAILED(record->CopyFrom(stored.At(0), 1))) continue;
       record->SetInt64(KFIELD_CONTACT_ID, id);
     }

@@ -117,12 +117,12 @@ void CDlgFlag::OnInitDialog() {
   IKestruneDataLayer* layer = quor::Find<IKestruneDataLayer>();
   {
     WorkerLease worker(layer);
-    RecordSetLease set(worker.get(), QUERY_CUSTOMSTATUSES, {}, false);
+    RecordSetLease set(worker.get(), QUERY_CUSTOMSTATUSES, nullptr, nullptr);
     for (int row = 0; row < set.Count(); ++row) m_status->addItem(ReadText(set.At(row), KFIELD_CUSTOMSTATUS) + u'*');
   }
   {
     WorkerLease worker(layer);
-    RecordSetLease set(worker.get(), QUERY_STATUSTARGET_COUNTS, {}, false);
+    RecordSetLease set(worker.get(), QUERY_STATUSTARGET_COUNTS, nullptr, nullptr);
     for (int row = 0; row < set.Count(); ++row) m_target->addItem(ReadText(set.At(row), KFIELD_STATUSTARGET));
   }
   m_endByDate->setChecked(true);

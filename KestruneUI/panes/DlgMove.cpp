@@ -56,7 +56,7 @@ int LentItemsOfSelectedCategory() {
   if (branch.empty() || !worker) return 0;
   std::vector<std::int64_t> items;
   for (const std::int64_t category : branch) {
-    RecordSetLease set(worker.get(), QUERY_CATEGORY_ITEM_IDS, {&category, 1}, true);
+    RecordSetLease set(worker.get(), QUERY_CATEGORY_ITEM_IDS, {&category, 1});
     for (int row = 0; row < set.Count(); ++row) {
       std::int64_t id = 0;
       if (ReadInt64(set.At(row), KFIELD_ID, id)) items.push_back(id);
