@@ -130,4 +130,27 @@ quor::RootPtr<IKestruneRecord> ReadItem(IKestruneDataWorker* worker, std::int64_
   return copy;
 }
 
+bool ModifyItems(IKestruneDataLayer* layer, std::span<const std::int64_t> ids,
+                 const std::function<void(IKestruneRecord*)>& change) {
+  if (ids.empty()) return true;
+  const WorkerLease worker(layer);
+  if (!worker) return false;
+  std::vector<quor::RootPtr<IKestruneRecord>> copies;
+  for (const std::int64_t id : ids) {
+    bool copied = true;
+    VisitItem(worker.get(), id, [&](IKestruneRecord* stored) {
+      auto copy = quor::CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
+      copied = copy && SUCCEEDED(copy->CopyFrom(stored, 1));
+      if (!copied) return;
+      change(copy.get());
+      copies.push_back(std::move(copy));
+    });
+    if (!copied) return false;
+  }
+  if (copies.empty()) return true;
+  std::vector<IKestruneRecord*> records;
+  for (const auto& copy : copies) records.push_back(copy.get());
+  return SUCCEEDED(worker->ModifyRecords(records.data(), static_cast<int>(records.size())));
+}
+
 }  // namespace kestrune

@@ -1,8 +1,8 @@
 #pragma once
 // What every client of the published store does around its calls: a data
 // worker held for one scope, the parameter arrays the queries bind (ids and
-// texts), record sets held for one scope, reading one item by its id and
-// counting items on loan. The window
+// texts), record sets held for one scope, reading one item by its id,
+// writing a change into items and counting items on loan. The window
 // layer, the controllers, the frame, the exporter and the undo history all
 // use these.
 #include <cstdint>
@@ -94,6 +94,14 @@ bool VisitItem(IKestruneDataWorker* worker, std::int64_t id, const std::function
 // fields copied); null when there is none.
 quor::RootPtr<IKestruneRecord> ReadItem(IKestruneDataWorker* worker, std::int64_t id,
                                         int query = QUERY_ITEM_ATTACHMENTS);
+
+// For each id in order: copies the stored item (attachments included, as
+// the store rewrites them from the record it is given), applies `change` to
+// the copy and writes all copies with one ModifyRecords. Vanished items are
+// skipped; nothing is written when a copy cannot be made. False when there
+// is no worker or a copy or the write failed; true for no ids.
+bool ModifyItems(IKestruneDataLayer* layer, std::span<const std::int64_t> ids,
+                 const std::function<void(IKestruneRecord*)>& change);
 
 // How many of the items have a copy on loan now, for the questions before
 // items are deleted (by themselves or with their category): a server

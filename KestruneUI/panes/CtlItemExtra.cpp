@@ -152,7 +152,7 @@ void CCtlItemExtra::SendToFrame(UINT message, WPARAM wParam) {
 
 bool CCtlItemExtra::WriteSelection(const std::function<void(IKestruneRecord*)>& change) {
   if (LibraryIsReadOnly()) return false;
-  if (ModifyItems(m_layer, m_selection, change)) return true;
+  if (kestrune::ModifyItems(m_layer, m_selection, change)) return true;
   ShowWarning(this, IDS_CHANGENOTSTORED);
   return false;
 }
