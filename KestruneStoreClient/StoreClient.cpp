@@ -1,6 +1,5 @@
 #include "KestruneStoreClient.h"
 
-#include "IKestruneRecordSet.h"
 #include "platform/bstr.h"
 #include "platform/text.h"
 
@@ -74,22 +73,52 @@ std::vector<std::u16string> DescribeParameters(SAFEARRAY* parameters) {
   return out;
 }
 
+HRESULT AcquireSet(IKestruneDataWorker* worker, IKestruneRecordSet** set, int query, const char* where,
+                   SAFEARRAY* parameters) {
+  *set = nullptr;
+  if (!worker) {
+    if (parameters) SafeArrayDestroy(parameters);
+    return E_POINTER;
+  }
+  const HRESULT hr = worker->AcquireRecordSet(set, query, where, parameters);
+  if (hr == E_INVALIDARG && parameters) SafeArrayDestroy(parameters);  // a refused array stays the caller's
+  if (FAILED(hr)) *set = nullptr;
+  return *set ? hr : E_FAIL;
+}
+
+RecordSetLease::RecordSetLease(IKestruneDataWorker* worker, int query, const char* where, SAFEARRAY* parameters)
+    : m_worker(worker) {
+  AcquireSet(worker, &m_set, query, where, parameters);
+}
+
+RecordSetLease::RecordSetLease(IKestruneDataWorker* worker, int query, std::span<const std::int64_t> ids)
+    : m_worker(worker) {
+  if (!worker) return;
+  if (SAFEARRAY* parameters = IdParameters(ids)) AcquireSet(worker, &m_set, query, nullptr, parameters);
+}
+
+RecordSetLease::~RecordSetLease() {
+  if (m_set) m_worker->ReleaseRecordSet(&m_set);
+}
+
+int RecordSetLease::Count() const {
+  int count = 0;
+  if (!m_set || FAILED(m_set->GetCount(&count))) return 0;
+  return count;
+}
+
+IKestruneRecord* RecordSetLease::At(int index) const {
+  IKestruneRecord* record = nullptr;
+  if (!m_set || FAILED(m_set->GetRecord(index, &record))) return nullptr;
+  return record;
+}
+
 bool VisitItem(IKestruneDataWorker* worker, std::int64_t id, const std::function<void(IKestruneRecord*)>& visit,
                int query) {
-  if (!worker) return false;
-  SAFEARRAY* parameters = IdParameter(id);
-  if (!parameters) return false;
-  IKestruneRecordSet* set = nullptr;
-  const HRESULT hr = worker->AcquireRecordSet(&set, query, nullptr, parameters);
-  if (hr == E_INVALIDARG) SafeArrayDestroy(parameters);  // a refused array stays the caller's
-  if (FAILED(hr) || !set) return false;
-  int count = 0;
-  IKestruneRecord* stored = nullptr;
-  const bool found =
-      SUCCEEDED(set->GetCount(&count)) && count == 1 && SUCCEEDED(set->GetRecord(0, &stored)) && stored;
-  if (found) visit(stored);
-  worker->ReleaseRecordSet(&set);
-  return found;
+  const RecordSetLease set(worker, query, std::span(&id, 1));
+  IKestruneRecord* stored = set.Count() == 1 ? set.At(0) : nullptr;
+  if (stored) visit(stored);
+  return stored != nullptr;
 }
 
 quor::RootPtr<IKestruneRecord> ReadItem(IKestruneDataWorker* worker, std::int64_t id, int query) {
@@ -99,6 +128,29 @@ quor::RootPtr<IKestruneRecord> ReadItem(IKestruneDataWorker* worker, std::int64_
     if (copy) copy->CopyFrom(stored, 1);
   }, query);
   return copy;
+}
+
+bool ModifyItems(IKestruneDataLayer* layer, std::span<const std::int64_t> ids,
+                 const std::function<void(IKestruneRecord*)>& change) {
+  if (ids.empty()) return true;
+  const WorkerLease worker(layer);
+  if (!worker) return false;
+  std::vector<quor::RootPtr<IKestruneRecord>> copies;
+  for (const std::int64_t id : ids) {
+    bool copied = true;
+    VisitItem(worker.get(), id, [&](IKestruneRecord* stored) {
+      auto copy = quor::CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
+      copied = copy && SUCCEEDED(copy->CopyFrom(stored, 1));
+      if (!copied) return;
+      change(copy.get());
+      copies.push_back(std::move(copy));
+    });
+    if (!copied) return false;
+  }
+  if (copies.empty()) return true;
+  std::vector<IKestruneRecord*> records;
+  for (const auto& copy : copies) records.push_back(copy.get());
+  return SUCCEEDED(worker->ModifyRecords(records.data(), static_cast<int>(records.size())));
 }
 
 }  // namespace kestrune

@@ -23,7 +23,7 @@ bool CIconGenWT::QueuedId(std::size_t position, std::int64_t* id) {
 }
 
 void CIconGenWT::MakeIcon(IKestruneDataWorker* worker, std::int64_t id) {
-  SetLease set(worker, QUERY_ITEM_PICTURES, nullptr, IdParameter(id));
+  RecordSetLease set(worker, QUERY_ITEM_PICTURES, nullptr, IdParameter(id));
   if (!set || set.Count() != 1 || IsStopRequested()) return;
   int iconIndex = 0;
   if (IKestruneRecord* record = set.At(0); record && m_theme) m_theme->GenerateItemIcon(record, 0, 0, &iconIndex);

@@ -4,36 +4,6 @@
 
 namespace kestruneuic {
 
-HRESULT AcquireSet(IKestruneDataWorker* worker, IKestruneRecordSet** set, int queryId, const char* where,
-                   SAFEARRAY* parameters) {
-  *set = nullptr;
-  const HRESULT hr = worker->AcquireRecordSet(set, queryId, where, parameters);
-  if (hr == E_INVALIDARG && parameters) SafeArrayDestroy(parameters);
-  if (FAILED(hr)) *set = nullptr;
-  return *set ? hr : E_FAIL;
-}
-
-SetLease::SetLease(IKestruneDataWorker* worker, int queryId, const char* where, SAFEARRAY* parameters)
-    : m_worker(worker) {
-  AcquireSet(worker, &m_set, queryId, where, parameters);
-}
-
-SetLease::~SetLease() {
-  if (m_set) m_worker->ReleaseRecordSet(&m_set);
-}
-
-int SetLease::Count() const {
-  int count = 0;
-  if (!m_set || FAILED(m_set->GetCount(&count))) return 0;
-  return count;
-}
-
-IKestruneRecord* SetLease::At(int index) const {
-  IKestruneRecord* record = nullptr;
-  if (!m_set || FAILED(m_set->GetRecord(index, &record))) return nullptr;
-  return record;
-}
-
 std::optional<std::int32_t> IntField(IKestruneRecord* record, FieldId id) {
   std::int32_t value = 0;
   if (!record || FAILED(record->GetInt(id, &value))) return std::nullopt;

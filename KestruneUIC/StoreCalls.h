@@ -1,8 +1,7 @@
 #pragma once
-// Small helpers around the store's calls that every controller makes: record
-// sets acquired with their parameter arrays, task-memory texts and typed
-// reads of record fields. The worker lease and the parameter arrays are the
-// store client's.
+// Small helpers around the store's calls that every controller makes:
+// task-memory texts and typed reads of record fields. The worker lease, the
+// record sets and the parameter arrays are the store client's.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,34 +17,14 @@
 
 namespace kestruneuic {
 
+using kestrune::AcquireSet;
 using kestrune::DescribeParameters;
 using kestrune::IdParameter;
 using kestrune::IntParameters;
 using kestrune::ReadItem;
+using kestrune::RecordSetLease;
 using kestrune::TextParameters;
 using kestrune::WorkerLease;
-
-// A record set of a data worker, given back at scope end.
-class SetLease {
-public:
-  // The parameters always pass on: destroyed here when the worker refuses them.
-  SetLease(IKestruneDataWorker* worker, int queryId, const char* where, SAFEARRAY* parameters);
-  SetLease(const SetLease&) = delete;
-  SetLease& operator=(const SetLease&) = delete;
-  ~SetLease();
-  IKestruneRecordSet* get() const { return m_set; }
-  explicit operator bool() const { return m_set != nullptr; }
-  int Count() const;
-  IKestruneRecord* At(int index) const;
-
-private:
-  IKestruneDataWorker* m_worker;
-  IKestruneRecordSet* m_set = nullptr;
-};
-
-// Acquires a set into *set; the parameters are handled as by SetLease.
-HRESULT AcquireSet(IKestruneDataWorker* worker, IKestruneRecordSet** set, int queryId, const char* where,
-                   SAFEARRAY* parameters);
 
 struct TaskMemFree {
   void operator()(void* block) const { CoTaskMemFree(block); }

@@ -85,7 +85,7 @@ HRESULT CKestruneTagController::Load() {
 }
 
 void CKestruneTagController::CountTags(IKestruneDataWorker* worker) {
-  SetLease set(worker, QUERY_TAG_COUNTS, nullptr, nullptr);
+  RecordSetLease set(worker, QUERY_TAG_COUNTS, nullptr, nullptr);
   std::map<std::u16string, int> sums;
   for (int row = 0; row < set.Count(); ++row) {
     IKestruneRecord* record = set.At(row);
@@ -107,7 +107,7 @@ void CKestruneTagController::CountAllItems(IKestruneDataWorker* worker) {
   const HRESULT hr = m_sql->BuildSpecialViewWhere(SPECIALVIEW_EVERYTHING, SQLTAIL_GROUPBY, &where);
   const TaskText owned(where);
   if (FAILED(hr) || !where) return;
-  SetLease set(worker, QUERY_ITEM_IDS_WHERE, where, nullptr);
+  RecordSetLease set(worker, QUERY_ITEM_IDS_WHERE, where, nullptr);
   if (set) m_tags[u""] = set.Count();
 }
 
@@ -188,7 +188,7 @@ void CKestruneTagController::FindCooccurring() {
                                          static_cast<int>(pointers.size()), nullptr, 0, &where);
     const TaskText owned(where);
     if (SUCCEEDED(hr) && where) {
-      SetLease set(worker.get(), QUERY_DISTINCT_TAGS, where, TextParameters(m_selectedTexts));
+      RecordSetLease set(worker.get(), QUERY_DISTINCT_TAGS, where, TextParameters(m_selectedTexts));
       for (int row = 0; row < set.Count(); ++row) {
         const char16_t* text = TextField(set.At(row), KFIELD_TAG);
         if (!text || !*text) continue;

@@ -92,7 +92,7 @@ void CKestruneTreeController::LoadCategories() {
   WorkerLease worker(m_layer);
   if (!worker) return;
   m_categories.Clear();
-  SetLease set(worker.get(), QUERY_CATEGORIES, nullptr, nullptr);
+  RecordSetLease set(worker.get(), QUERY_CATEGORIES, nullptr, nullptr);
   for (int row = 0; row < set.Count(); ++row) {
     IKestruneRecord* record = set.At(row);
     const auto id = IntField(record, KFIELD_CAT_ID);
@@ -117,7 +117,7 @@ void CKestruneTreeController::LoadCategories() {
 void CKestruneTreeController::RefreshCategoryCounts() {
   WorkerLease worker(m_layer);
   if (!worker) return;
-  SetLease set(worker.get(), QUERY_CATEGORY_COUNTS, nullptr, nullptr);
+  RecordSetLease set(worker.get(), QUERY_CATEGORY_COUNTS, nullptr, nullptr);
   std::set<int> named;
   for (int row = 0; row < set.Count(); ++row) {
     IKestruneRecord* record = set.At(row);

@@ -57,7 +57,7 @@ void CKestruneTreeController::LoadStatusNodes() {
 }
 
 void CKestruneTreeController::AddStatusCounts(IKestruneDataWorker* worker) {
-  SetLease set(worker, QUERY_STATUS_COUNTS, nullptr, nullptr);
+  RecordSetLease set(worker, QUERY_STATUS_COUNTS, nullptr, nullptr);
   if (!set) return;
   m_status.Add({Part(m_rootNames, 0), {kIconStatusRoot, NODE_STATUS_ROOT, -1, 0, 0, 0, 0}, {}, {}});
   int withoutStatus = 0;
@@ -87,7 +87,7 @@ void CKestruneTreeController::AddStatusCounts(IKestruneDataWorker* worker) {
 // Contacts get dense node numbers in row order; the map gives back the
 // contact id, so no contact id can reach the ids of the date nodes.
 void CKestruneTreeController::AddTargetCounts(IKestruneDataWorker* worker) {
-  SetLease set(worker, QUERY_STATUSTARGET_COUNTS, nullptr, nullptr);
+  RecordSetLease set(worker, QUERY_STATUSTARGET_COUNTS, nullptr, nullptr);
   if (!set) return;
   m_status.Add({Part(m_rootNames, 1), {kIconTarget, NODE_TARGET_ROOT, -1, 0, 0, 0, 0}, {}, {}});
   int next = NODE_TARGET_BASE;
@@ -106,7 +106,7 @@ void CKestruneTreeController::AddTargetCounts(IKestruneDataWorker* worker) {
 }
 
 void CKestruneTreeController::AddDateCounts(IKestruneDataWorker* worker) {
-  SetLease set(worker, QUERY_STATUSDATE_COUNTS, nullptr, nullptr);
+  RecordSetLease set(worker, QUERY_STATUSDATE_COUNTS, nullptr, nullptr);
   if (!set) return;
   m_status.Add({Part(m_rootNames, 2), {kIconDate, NODE_DATE_ROOT, -1, 0, 0, 0, 0}, {}, {}});
   ComputeDateRanges();

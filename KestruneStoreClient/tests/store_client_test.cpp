@@ -1,5 +1,6 @@
 // The store client's toolkit on a real SQLite library: parameter arrays as
-// the stores bind them, the worker lease and reading one item.
+// the stores bind them, the worker lease, record sets, reading one item and
+// writing changes into items.
 #include <gtest/gtest.h>
 
 #include "IKestruneRecordSet.h"
@@ -72,6 +73,16 @@ protected:
     return id;
   }
 
+  std::u16string Title(IKestruneDataWorker* worker, std::int64_t id) {
+    std::u16string title;
+    VisitItem(worker, id, [&](IKestruneRecord* record) {
+      const char16_t* text = nullptr;
+      record->GetString(KFIELD_TITLE, &text);
+      title = text ? text : u"";
+    });
+    return title;
+  }
+
   kestrune::testing::TempFolder folder;
   quor::RootPtr<IKestruneDataLayer> layer;
 };
@@ -115,6 +126,50 @@ TEST_F(StoreClientLibrary, NothingIsReadForAMissingItemOrWorker) {
   EXPECT_FALSE(VisitItem(nullptr, 1, [&](IKestruneRecord*) { ++visits; }));
   EXPECT_EQ(visits, 0);
   EXPECT_FALSE(ReadItem(worker.get(), 999));
+}
+
+TEST_F(StoreClientLibrary, ARefusedParameterArrayIsFreedAndTheQueryFails) {
+  Open();
+  const WorkerLease worker(layer.get());
+  ASSERT_TRUE(worker);
+  const std::int64_t id = AddItem(worker.get(), u"Dune");
+  // An array of plain numbers rather than VARIANTs is refused by the store
+  // and left to the caller; the leak check sees it unless it is freed here.
+  IKestruneRecordSet* set = nullptr;
+  const HRESULT hr = AcquireSet(worker.get(), &set, QUERY_ITEM_ATTACHMENTS, nullptr, SafeArrayCreateVector(VT_I4, 0, 1));
+  EXPECT_TRUE(FAILED(hr));
+  EXPECT_EQ(set, nullptr);
+  const RecordSetLease refused(worker.get(), QUERY_ITEM_ATTACHMENTS, nullptr, SafeArrayCreateVector(VT_I4, 0, 1));
+  EXPECT_FALSE(refused);
+  EXPECT_EQ(refused.Count(), 0);
+  EXPECT_EQ(refused.At(0), nullptr);
+  // Without a worker the array is freed as well.
+  EXPECT_TRUE(FAILED(AcquireSet(nullptr, &set, QUERY_ITEM_ATTACHMENTS, nullptr, IdParameter(1))));
+  EXPECT_FALSE(RecordSetLease(nullptr, QUERY_ITEM_ATTACHMENTS, nullptr, IdParameter(1)));
+  // An accepted query gives its set.
+  const RecordSetLease item(worker.get(), QUERY_ITEM_ATTACHMENTS, std::span(&id, 1));
+  EXPECT_TRUE(item);
+  EXPECT_EQ(item.Count(), 1);
+}
+
+TEST_F(StoreClientLibrary, ModifyItemsChangesEveryStoredItemAndSkipsVanishedOnes) {
+  Open();
+  const WorkerLease worker(layer.get());
+  ASSERT_TRUE(worker);
+  const std::int64_t ids[] = {AddItem(worker.get(), u"Dune"), 999, AddItem(worker.get(), u"Emma")};
+  const auto rename = [](IKestruneRecord* item) {
+    const char16_t* title = nullptr;
+    item->GetString(KFIELD_TITLE, &title);
+    item->SetString(KFIELD_TITLE, (std::u16string(title) + u"!").c_str());
+  };
+  EXPECT_TRUE(ModifyItems(layer.get(), ids, rename));
+  EXPECT_EQ(Title(worker.get(), ids[0]), u"Dune!");
+  EXPECT_EQ(Title(worker.get(), ids[2]), u"Emma!");
+  EXPECT_FALSE(ReadItem(worker.get(), 999));
+  // No ids is nothing to do; no layer is a failure.
+  EXPECT_TRUE(ModifyItems(layer.get(), {}, rename));
+  EXPECT_FALSE(ModifyItems(nullptr, ids, rename));
+  EXPECT_EQ(Title(worker.get(), ids[0]), u"Dune!");
 }
 
 }  // namespace

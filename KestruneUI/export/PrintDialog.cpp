@@ -311,7 +311,7 @@ QString CTabPrintStyles::Title() const { return m_title->text(); }
 // ---- dialog ----
 
 CDlgPrint::CDlgPrint(QWidget* parent, CategoryPicker picker, CategoryList categories, IKestruneExport* exporter)
-    : MessageWindow(parent), m_options(panes::FindOptions()), m_printer(QPrinter::HighResolution) {
+    : MessageWindow(parent), m_options(quor::Find<IKestruneInfo>()), m_printer(QPrinter::HighResolution) {
   m_settings = BindSettings(m_options, m_stand);
   if (exporter) {
     exporter->AddRef();

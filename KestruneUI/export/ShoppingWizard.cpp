@@ -15,6 +15,7 @@
 
 #include "IKestruneSQL.h"
 #include "IKestruneTheme.h"
+#include "KestruneStoreClient.h"
 #include "QuorPublished.h"
 #include "panes/ItemWrites.h"
 #include "KestruneQueryIds.h"
@@ -94,7 +95,7 @@ CPageBuy::~CPageBuy() {
 }
 
 void CPageBuy::OnCreate() {
-  std::u16string temp = panes::ReadTextOption(panes::FindOptions(), InfoBufferOption::TempFolder);
+  std::u16string temp = panes::ReadTextOption(quor::Find<IKestruneInfo>(), InfoBufferOption::TempFolder);
   if (temp.empty()) temp = QDir::tempPath().toStdU16String();
   m_cartFile = std::filesystem::path(temp) / "kestrune-shopping.xml";
   m_cartLocale = 0;
@@ -121,7 +122,7 @@ void CPageBuy::OnCreate() {
 void CPageBuy::LoadEntries() {
   const std::vector<std::int64_t> ids = panes::ListSelection();
   auto* builder = quor::Find<IKestruneSQL>();
-  panes::WorkerLease worker(panes::FindDataLayer());
+  kestrune::WorkerLease worker(quor::Find<IKestruneDataLayer>());
   if (ids.empty() || !builder || !worker) return;
   const int count = static_cast<int>(ids.size());
   char* where = nullptr;
@@ -131,7 +132,7 @@ void CPageBuy::LoadEntries() {
     return;
   }
   {
-    panes::RecordSetLease set(worker.get(), QUERY_ITEMS_ATTACHMENTS_WHERE, where, panes::IdParameters(ids));
+    kestrune::RecordSetLease set(worker.get(), QUERY_ITEMS_ATTACHMENTS_WHERE, where, kestrune::IdParameters(ids));
     for (int i = 0; i < set.Count(); ++i) AddEntry(set.At(i));
   }
   CoTaskMemFree(where);

@@ -37,17 +37,15 @@ bool WriteProperty(IKestruneDataWorker* worker, const char16_t* name, std::u16st
 
 UserList ReadUserList(IKestruneDataWorker* worker) {
   UserList list;
-  IKestruneRecordSet* set = nullptr;
-  if (!worker ||
-      FAILED(worker->AcquireRecordSet(&set, QUERY_PROPERTY, nullptr, kestrune::TextParameter(kUserListRow))) || !set)
-    return list;
+  if (!worker) return list;
+  const kestrune::RecordSetLease set(worker, QUERY_PROPERTY, nullptr, kestrune::TextParameter(kUserListRow));
+  if (!set) return list;
   list.read = true;
-  set->GetCount(&list.rows);
+  list.rows = set.Count();
   for (int row = 0; row < list.rows; ++row) {
-    IKestruneRecord* record = nullptr;
+    IKestruneRecord* record = set.At(row);
     const char16_t* value = nullptr;
-    if (FAILED(set->GetRecord(row, &record)) || !record || FAILED(record->GetString(KFIELD_PROP_VALUE, &value)))
-      continue;
+    if (!record || FAILED(record->GetString(KFIELD_PROP_VALUE, &value))) continue;
     std::vector<std::u16string> names, hashes;
     kestrune::ParseUserList(value ? value : u"", names, hashes);
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -56,7 +54,6 @@ UserList ReadUserList(IKestruneDataWorker* worker) {
       list.hashes.push_back(hashes[i]);
     }
   }
-  worker->ReleaseRecordSet(&set);
   return list;
 }
 

@@ -24,7 +24,7 @@ std::vector<ContactRow> LoadContacts(IKestruneDataLayer* layer) {
   std::vector<ContactRow> contacts;
   WorkerLease worker(layer);
   if (!worker) return contacts;
-  RecordSetLease set(worker.get(), QUERY_CONTACTS, {}, false);
+  RecordSetLease set(worker.get(), QUERY_CONTACTS, nullptr, nullptr);
   auto collation = quor::CreateObject<IStringCollation>(u"QuorRTU", u"IStringCollation");
   for (int row = 0; row < set.Count(); ++row) {
     IKestruneRecord* record = set.At(row);

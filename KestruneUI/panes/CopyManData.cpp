@@ -12,7 +12,7 @@ int CCopyManDataThread::Run() {
   {
     WorkerLease worker(m_layer);
     if (worker && !m_itemIds.empty()) {
-      RecordSetLease set(worker.get(), QUERY_COPIES, m_itemIds, true);
+      RecordSetLease set(worker.get(), QUERY_COPIES, m_itemIds);
       for (int index = 0; index < set.Count(); ++index) {
         IKestruneRecord* record = set.At(index);
         CopyRow row;

@@ -67,7 +67,7 @@ bool IsOverdue(double due) { return due != 0 && due < ToOleDate(QDate::currentDa
 }  // namespace
 
 CCtlCopyMan::CCtlCopyMan(QWidget* parent, IKestruneCtlPool* const* pool)
-    : CSheetPane(parent, pool, FindDataLayer()),
+    : CSheetPane(parent, pool, quor::Find<IKestruneDataLayer>()),
       m_strings(quor::CreateObject<IStringUtil>(u"QuorRTU", u"IStringUtil")),
       m_timeUtil(quor::CreateObject<ITimeUtil>(u"QuorRTU", u"ITimeUtil")) {
   auto* layout = new QVBoxLayout(this);

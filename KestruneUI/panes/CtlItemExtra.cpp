@@ -40,7 +40,7 @@ HWND FrameWindow() {
 }  // namespace
 
 CCtlItemExtra::CCtlItemExtra(QWidget* parent, IKestruneCtlPool* const* pool)
-    : CSheetPane(parent, pool, FindDataLayer()) {
+    : CSheetPane(parent, pool, quor::Find<IKestruneDataLayer>()) {
   const int t = MessageTextHeight();
   auto* layout = new QVBoxLayout(this);
 
@@ -152,7 +152,7 @@ void CCtlItemExtra::SendToFrame(UINT message, WPARAM wParam) {
 
 bool CCtlItemExtra::WriteSelection(const std::function<void(IKestruneRecord*)>& change) {
   if (LibraryIsReadOnly()) return false;
-  if (ModifyItems(m_layer, m_selection, change)) return true;
+  if (kestrune::ModifyItems(m_layer, m_selection, change)) return true;
   ShowWarning(this, IDS_CHANGENOTSTORED);
   return false;
 }

@@ -10,6 +10,7 @@
 
 #include "DlgConn.h"
 #include "LendingStore.h"
+#include "QuorPublished.h"
 #include "controls/Edits.h"
 #include "KestrunePassword.h"
 #include "controls/MiniHtml.h"
@@ -95,7 +96,7 @@ void CDlgChangePassword::RememberNewPassword() {
 
 bool CDlgChangePassword::StoreNewPassword() {
   const std::u16string hash = kestrune::HashPassword(Item<QLineEdit>(IDC_ACCOUNT_PASSWORD)->text().toStdU16String());
-  const WorkerLease worker(FindDataLayer());
+  const WorkerLease worker(quor::Find<IKestruneDataLayer>());
   bool stored = false;
   if (m_login.user == kAdminName) {
     stored = WriteProperty(worker.get(), kAdminName, hash);
@@ -151,7 +152,7 @@ void CDlgUserAdmin::OnInitDialog() { LoadUsers(); }
 void CDlgUserAdmin::LoadUsers() {
   m_list->clear();
   m_list->addItem(QStringLiteral("[admin]"));
-  const WorkerLease worker(FindDataLayer());
+  const WorkerLease worker(quor::Find<IKestruneDataLayer>());
   m_users = ReadUserList(worker.get());
   // A missing row is made, several are joined into one.
   if (m_users.read && m_users.rows != 1 && WriteUserList(worker.get(), m_users)) m_users.rows = 1;
@@ -195,7 +196,7 @@ void CDlgUserAdmin::OnCommand(int id) {
 void CDlgUserAdmin::Store(UserList list) {
   bool stored = false;
   {
-    const WorkerLease worker(FindDataLayer());
+    const WorkerLease worker(quor::Find<IKestruneDataLayer>());
     stored = WriteUserList(worker.get(), list);
   }
   if (!stored) ShowWarning(this, IDS_ACCOUNTNOTSAVED);

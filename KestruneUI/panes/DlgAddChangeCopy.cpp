@@ -76,7 +76,7 @@ void CDlgAddChangeCopy::OnInitDialog() {
   m_number->setEnabled(m_mode == MODE_ADD);
   m_status->addItems(ResParts(IDS_COPYSTATUSENTRIES));
   m_status->setCurrentIndex(0);
-  WorkerLease worker(FindDataLayer());
+  WorkerLease worker(quor::Find<IKestruneDataLayer>());
   if (worker) {
     ReadCopies(worker.get());
     ReadPicture(worker.get());
@@ -86,7 +86,7 @@ void CDlgAddChangeCopy::OnInitDialog() {
 
 void CDlgAddChangeCopy::ReadCopies(IKestruneDataWorker* worker) {
   const std::int64_t ids[] = {m_itemId};
-  RecordSetLease copies(worker, QUERY_COPIES, ids, true);
+  RecordSetLease copies(worker, QUERY_COPIES, ids);
   std::int64_t highest = 1;
   for (int row = 0; row < copies.Count(); ++row) {
     IKestruneRecord* record = copies.At(row);
@@ -118,7 +118,7 @@ void CDlgAddChangeCopy::ReadCopies(IKestruneDataWorker* worker) {
 
 void CDlgAddChangeCopy::ReadPicture(IKestruneDataWorker* worker) {
   const std::int64_t ids[] = {m_itemId};
-  RecordSetLease items(worker, QUERY_ITEM_PICTURES, ids, true);
+  RecordSetLease items(worker, QUERY_ITEM_PICTURES, ids);
   IKestruneRecord* item = items.At(0);
   if (!item) return;
   if (m_mode == MODE_ADD && m_takenNumbers.empty()) {
@@ -147,7 +147,7 @@ void CDlgAddChangeCopy::UpdateButtons() {
 
 bool CDlgAddChangeCopy::Write() {
   auto record = NewRecord(RECORD_TYPE_COPYINFO);
-  WorkerLease worker(FindDataLayer());
+  WorkerLease worker(quor::Find<IKestruneDataLayer>());
   if (!record || !worker) return false;
   record->SetInt64(KFIELD_COPY_RECORDID, m_itemId);
   record->SetInt64(KFIELD_COPY_COPYINDEX, m_number->value());

@@ -11,6 +11,7 @@
 #include "KestruneQueryIds.h"
 #include "KestruneRecordType.h"
 #include "LendingStore.h"
+#include "QuorPublished.h"
 #include "controls/MiniHtml.h"
 #include "platform/bstr.h"
 
@@ -34,7 +35,7 @@ void SetText(CGridCtrl& grid, int row, int column, const QString& text) {
 }  // namespace
 
 CDlgContactMan::CDlgContactMan(QWidget* parent)
-    : CPaneDialog(parent), m_captions(ResParts(IDS_CONTACTCOLUMNS)), m_loader(FindDataLayer()) {
+    : CPaneDialog(parent), m_captions(ResParts(IDS_CONTACTCOLUMNS)), m_loader(quor::Find<IKestruneDataLayer>()) {
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(MakeCaption(IDC_CONTACTS_CAPTION,
                                 tr("<b>Borrowers</b><br>Changes are saved when you click OK.")));
@@ -223,7 +224,7 @@ bool CDlgContactMan::SaveChanges() {
   bool anyChange = !m_deleted.empty();
   for (int row = 0; row < rows && !anyChange; ++row) anyChange = IsWritten(row);
   if (!anyChange) return true;
-  WorkerLease worker(FindDataLayer());
+  WorkerLease worker(quor::Find<IKestruneDataLayer>());
   if (!worker) return false;
   std::vector<quor::RootPtr<IKestruneRecord>> changed;
   std::vector<quor::RootPtr<IKestruneRecord>> added;
@@ -236,7 +237,7 @@ bool CDlgContactMan::SaveChanges() {
       // A contact that is gone from the store keeps its stored state: its
       // edits are dropped.
       const std::int64_t ids[] = {id};
-      RecordSetLease stored(worker.get(), QUERY_CONTACT, ids, true);
+      RecordSetLease stored(worker.get(), QUERY_CONTACT, ids);
       if (stored.Count() != 1 || FAILED(record->CopyFrom(stored.At(0), 1))) continue;
       record->SetInt64(KFIELD_CONTACT_ID, id);
     }

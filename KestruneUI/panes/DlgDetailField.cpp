@@ -29,7 +29,7 @@ void ReadArray(IKestruneInfo* options, InfoBufferOption id, std::vector<int>& ou
 
 CDlgDetailField::CDlgDetailField(QWidget* parent)
     : CPaneDialog(parent),
-      m_options(FindOptions()),
+      m_options(quor::Find<IKestruneInfo>()),
       m_pool(quor::Find<IKestruneCtlPool>()),
       m_tree(quor::Find<IKestruneTreeController>()) {
   if (m_options) m_options->GetIntPtr(InfoIntOption::OrganizeMode, &m_organizeMode);

@@ -114,15 +114,15 @@ void CDlgFlag::OnInitDialog() {
   m_unit->setCurrentIndex(0);
   const QStringList names = ResParts(IDS_STATUS_NAMES);
   for (int i = 0; i + 2 < names.size(); ++i) m_status->addItem(names[i]);
-  IKestruneDataLayer* layer = FindDataLayer();
+  IKestruneDataLayer* layer = quor::Find<IKestruneDataLayer>();
   {
     WorkerLease worker(layer);
-    RecordSetLease set(worker.get(), QUERY_CUSTOMSTATUSES, {}, false);
+    RecordSetLease set(worker.get(), QUERY_CUSTOMSTATUSES, nullptr, nullptr);
     for (int row = 0; row < set.Count(); ++row) m_status->addItem(ReadText(set.At(row), KFIELD_CUSTOMSTATUS) + u'*');
   }
   {
     WorkerLease worker(layer);
-    RecordSetLease set(worker.get(), QUERY_STATUSTARGET_COUNTS, {}, false);
+    RecordSetLease set(worker.get(), QUERY_STATUSTARGET_COUNTS, nullptr, nullptr);
     for (int row = 0; row < set.Count(); ++row) m_target->addItem(ReadText(set.At(row), KFIELD_STATUSTARGET));
   }
   m_endByDate->setChecked(true);
@@ -248,7 +248,7 @@ bool CDlgFlag::Save() {
   const std::u16string notes = m_notes->toPlainText().toStdU16String();
   const bool writeNotes = m_notesEdited;
   const bool bothDates = values.begin != 0 && values.end != 0;
-  const bool written = ModifyItems(FindDataLayer(), m_selection, [&](IKestruneRecord* item) {
+  const bool written = kestrune::ModifyItems(quor::Find<IKestruneDataLayer>(), m_selection, [&](IKestruneRecord* item) {
     RemoveFlag(item);
     // Several items keep their own notes unless the user edited them here.
     if (writeNotes) item->SetString(KFIELD_NOTES, notes.c_str());
@@ -288,7 +288,7 @@ void CDlgFlag::OnCommand(int id) {
 bool CDlgFlag::ApplyFlag(int p) {
   if (LibraryIsReadOnly()) return false;
   LoadSelection();
-  const bool written = ModifyItems(FindDataLayer(), m_selection, [&](IKestruneRecord* item) {
+  const bool written = kestrune::ModifyItems(quor::Find<IKestruneDataLayer>(), m_selection, [&](IKestruneRecord* item) {
     RemoveFlag(item);
     if (p >= 0 && p < kStatusCount) item->SetInt(KFIELD_STATUS, p);
     if (m_helper) m_helper->AppendChangeNote(CHANGENOTE_STATUS, item);

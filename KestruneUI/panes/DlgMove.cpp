@@ -52,11 +52,11 @@ std::set<std::int64_t> SelectedBranch(IKestruneTreeController* controller) {
 int LentItemsOfSelectedCategory() {
   const std::set<std::int64_t> branch =
       SelectedBranch(quor::Find<IKestruneTreeController>());
-  WorkerLease worker(FindDataLayer());
+  WorkerLease worker(quor::Find<IKestruneDataLayer>());
   if (branch.empty() || !worker) return 0;
   std::vector<std::int64_t> items;
   for (const std::int64_t category : branch) {
-    RecordSetLease set(worker.get(), QUERY_CATEGORY_ITEM_IDS, {&category, 1}, true);
+    RecordSetLease set(worker.get(), QUERY_CATEGORY_ITEM_IDS, {&category, 1});
     for (int row = 0; row < set.Count(); ++row) {
       std::int64_t id = 0;
       if (ReadInt64(set.At(row), KFIELD_ID, id)) items.push_back(id);
@@ -118,7 +118,7 @@ void CDlgMoveItem::Move() {
   int count = 0;
   if (m_items && SUCCEEDED(m_items->GetSelection(1, &selection, &count)) && selection && count > 0)
     ids.assign(selection, selection + count);
-  if (WorkerLease worker(FindDataLayer()); worker) {
+  if (WorkerLease worker(quor::Find<IKestruneDataLayer>()); worker) {
     std::vector<quor::RootPtr<IKestruneRecord>> moved;
     for (const std::int64_t& id : ids) {
       auto record = kestrune::ReadItem(worker.get(), id);

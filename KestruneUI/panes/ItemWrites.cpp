@@ -5,7 +5,6 @@
 #include "IKestruneSQL.h"
 #include "KestruneQueryIds.h"
 #include "LendingStore.h"
-#include "PaneDialog.h"
 #include "QuorPtr.h"
 #include "QuorPublished.h"
 #include "platform/taskmem.h"
@@ -23,7 +22,7 @@ std::vector<std::int64_t> ListSelection() {
 }
 
 bool LibraryIsReadOnly() {
-  IKestruneInfo* options = FindOptions();
+  IKestruneInfo* options = quor::Find<IKestruneInfo>();
   int* readOnly = nullptr;
   if (!options || FAILED(options->GetIntPtr(InfoIntOption::ReadOnly, &readOnly)) || !readOnly) return false;
   return *readOnly != 0;
@@ -49,29 +48,6 @@ bool LoadItemWhere(IKestruneDataWorker* worker, int query, std::int64_t id, IKes
   }
   CoTaskMemFree(where);
   return loaded;
-}
-
-bool ModifyItems(IKestruneDataLayer* layer, std::span<const std::int64_t> ids,
-                 const std::function<void(IKestruneRecord*)>& change) {
-  if (ids.empty()) return true;
-  WorkerLease worker(layer);
-  if (!worker) return false;
-  std::vector<quor::RootPtr<IKestruneRecord>> copies;
-  for (const std::int64_t id : ids) {
-    bool copied = true;
-    kestrune::VisitItem(worker.get(), id, [&](IKestruneRecord* stored) {
-      auto copy = quor::CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
-      copied = copy && SUCCEEDED(copy->CopyFrom(stored, 1));
-      if (!copied) return;
-      change(copy.get());
-      copies.push_back(std::move(copy));
-    });
-    if (!copied) return false;
-  }
-  if (copies.empty()) return true;
-  std::vector<IKestruneRecord*> records;
-  for (const auto& copy : copies) records.push_back(copy.get());
-  return SUCCEEDED(worker->ModifyRecords(records.data(), static_cast<int>(records.size())));
 }
 
 }  // namespace kestruneui::panes

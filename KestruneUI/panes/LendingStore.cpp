@@ -6,7 +6,6 @@
 
 #include "ITimeUtil.h"
 #include "KestruneQueryIds.h"
-#include "QuorPublished.h"
 #include "controls/OptionalDateEdit.h"
 #include "PaneDialog.h"
 #include "platform/oledate.h"
@@ -14,45 +13,6 @@
 #include "platform/variant.h"
 
 namespace kestruneui::panes {
-
-IKestruneDataLayer* FindDataLayer() { return quor::Find<IKestruneDataLayer>(); }
-
-RecordSetLease::RecordSetLease(IKestruneDataWorker* worker, int query, std::span<const std::int64_t> ids,
-                               bool withIds)
-    : m_worker(worker) {
-  if (!m_worker) return;
-  SAFEARRAY* parameters = nullptr;
-  if (withIds) {
-    parameters = IdParameters(ids);
-    if (!parameters) return;
-  }
-  if (FAILED(m_worker->AcquireRecordSet(&m_set, query, nullptr, parameters))) m_set = nullptr;
-}
-
-RecordSetLease::RecordSetLease(IKestruneDataWorker* worker, int query, const char* where, SAFEARRAY* parameters)
-    : m_worker(worker) {
-  if (!m_worker) {
-    if (parameters) SafeArrayDestroy(parameters);
-    return;
-  }
-  if (FAILED(m_worker->AcquireRecordSet(&m_set, query, where, parameters))) m_set = nullptr;
-}
-
-RecordSetLease::~RecordSetLease() {
-  if (m_set) m_worker->ReleaseRecordSet(&m_set);
-}
-
-int RecordSetLease::Count() const {
-  int count = 0;
-  if (!m_set || FAILED(m_set->GetCount(&count))) return 0;
-  return count;
-}
-
-IKestruneRecord* RecordSetLease::At(int index) const {
-  IKestruneRecord* record = nullptr;
-  if (!m_set || FAILED(m_set->GetRecord(index, &record))) return nullptr;
-  return record;
-}
 
 quor::RootPtr<IKestruneRecord> NewRecord(int type) {
   auto record = quor::CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");

@@ -1,7 +1,7 @@
 #pragma once
-// The store access the lending pane and its dialogs share: a query over item
-// ids, new records and field reads, beside the store client's worker lease
-// and parameter arrays.
+// The store access the lending pane and its dialogs share: new records and
+// field reads, beside the store client's worker lease, record sets and
+// parameter arrays.
 #include <QDate>
 #include <QStringList>
 
@@ -27,32 +27,10 @@ class OptionalDateEdit;
 
 namespace kestruneui::panes {
 
-// The published data layer, or null.
-IKestruneDataLayer* FindDataLayer();
-
 using kestrune::CountItemsOnLoan;
 using kestrune::IdParameters;
+using kestrune::RecordSetLease;
 using kestrune::WorkerLease;
-
-// A record set of the worker, given back when the object ends.
-class RecordSetLease {
-public:
-  // Runs `query` with one VT_I8 parameter per id (none when ids is empty and
-  // withIds is false).
-  RecordSetLease(IKestruneDataWorker* worker, int query, std::span<const std::int64_t> ids, bool withIds);
-  // Runs `query` with a WHERE text (may be null) and parameters it takes over.
-  RecordSetLease(IKestruneDataWorker* worker, int query, const char* where, SAFEARRAY* parameters);
-  ~RecordSetLease();
-  RecordSetLease(const RecordSetLease&) = delete;
-  RecordSetLease& operator=(const RecordSetLease&) = delete;
-  int Count() const;
-  // The record at index, owned by the set; null outside the set.
-  IKestruneRecord* At(int index) const;
-
-private:
-  IKestruneDataWorker* m_worker;
-  IKestruneRecordSet* m_set = nullptr;
-};
 
 // A new empty record of the type, or null.
 quor::RootPtr<IKestruneRecord> NewRecord(int type);

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "QuorPublished.h"
 #include "controls/Edits.h"
 #include "ISysInfo.h"
 #include "controls/MiniHtml.h"
@@ -40,8 +39,6 @@ void ShowInformation(QWidget* owner, UINT text) {
   const std::u16string message = ResString(text).toStdU16String();
   MessageBoxW(owner, message.c_str(), u"Kestrune Library", MB_OK | MB_ICONINFORMATION);
 }
-
-IKestruneInfo* FindOptions() { return quor::Find<IKestruneInfo>(); }
 
 std::u16string ReadTextOption(IKestruneInfo* options, InfoBufferOption id) {
   void* data = nullptr;

@@ -54,8 +54,6 @@ int MessageTextHeight();
 // of the message font's text height on both axes.
 CMiniHtmlCtrl* MakeMiniHtmlLabel(QWidget* parent, int id, const QString& markup);
 
-// The options store published as "IKestruneInfo", or null.
-IKestruneInfo* FindOptions();
 // A text option as it stands; empty when the store or the option is empty.
 std::u16string ReadTextOption(IKestruneInfo* options, InfoBufferOption id);
 // Resizes the text option to the text and copies the characters in.

@@ -30,7 +30,7 @@ HRESULT RunDialog(HWND parent, UINT id, INT_PTR param, int* result) {
   int answer = -1;
   switch (id) {
     case IDD_CONN: {
-      CDlgConn dialog(parent, FindOptions(), ReadInstallationSettings(InstallationFile()));
+      CDlgConn dialog(parent, quor::Find<IKestruneInfo>(), ReadInstallationSettings(InstallationFile()));
       answer = Run(dialog);
       break;
     }
@@ -42,13 +42,13 @@ HRESULT RunDialog(HWND parent, UINT id, INT_PTR param, int* result) {
       break;
     }
     case IDD_CHANGEPASSWORD: {
-      CDlgChangePassword dialog(parent, FindOptions());
+      CDlgChangePassword dialog(parent, quor::Find<IKestruneInfo>());
       answer = Run(dialog);
       break;
     }
     case IDD_USERADMIN: {
       answer = 0;
-      if (!MayAdministerUsers(FindOptions())) {
+      if (!MayAdministerUsers(quor::Find<IKestruneInfo>())) {
         ShowWarning(parent, IDS_ADMINONLY);
         break;
       }
@@ -62,7 +62,7 @@ HRESULT RunDialog(HWND parent, UINT id, INT_PTR param, int* result) {
       break;
     }
     case IDD_BACKUP: {
-      IKestruneInfo* options = FindOptions();
+      IKestruneInfo* options = quor::Find<IKestruneInfo>();
       if (!options) break;
       BackupFiles files;
       CDlgBackup dialog(parent, options, files, ReadInstallationSettings(InstallationFile()).supportAddress);
@@ -103,12 +103,12 @@ HRESULT RunDialog(HWND parent, UINT id, INT_PTR param, int* result) {
       break;
     }
     case IDD_ABOUT: {
-      CDlgAbout dialog(parent, FindOptions());
+      CDlgAbout dialog(parent, quor::Find<IKestruneInfo>());
       answer = Run(dialog);
       break;
     }
     case IDD_OPTIONS: {
-      IKestruneInfo* options = FindOptions();
+      IKestruneInfo* options = quor::Find<IKestruneInfo>();
       if (!options) break;
       CDlgOptions dialog(parent, options, quor::Find<IKestruneTheme>());
       answer = Run(dialog);

@@ -29,26 +29,6 @@ IKestruneDataLayer* Library() { return quor::Find<IKestruneDataLayer>(); }
 
 }  // namespace
 
-int ModifyItems(IKestruneDataLayer* layer, const std::vector<std::int64_t>& ids,
-                const std::function<void(IKestruneRecord*)>& change) {
-  const kestrune::WorkerLease worker(layer);
-  if (!worker) return 0;
-  std::vector<quor::RootPtr<IKestruneRecord>> copies;
-  for (const std::int64_t id : ids) {
-    kestrune::VisitItem(worker.get(), id, [&](IKestruneRecord* stored) {
-      auto copy = quor::CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
-      if (!copy || FAILED(copy->CopyFrom(stored, 1))) return;
-      change(copy.get());
-      copies.push_back(std::move(copy));
-    });
-  }
-  std::vector<IKestruneRecord*> records;
-  for (const auto& copy : copies) records.push_back(copy.get());
-  // Store failures are not reported: the list's refresh shows the stored state.
-  if (!records.empty()) worker->ModifyRecords(records.data(), static_cast<int>(records.size()));
-  return static_cast<int>(records.size());
-}
-
 bool ReadStoredItem(IKestruneDataLayer* layer, std::int64_t id, IKestruneRecord* copy) {
   const kestrune::WorkerLease worker(layer);
   bool found = false;
@@ -143,15 +123,18 @@ void CQuickEditBar::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && StarBox().contains(at)) ApplyRating(StarRatingAt(at.x(), StarBox().left()));
 }
 
+// A failed write is not reported here or by a style choice: the list's
+// refresh shows the stored state.
 void CQuickEditBar::ApplyRating(int rating) {
-  ModifyItems(Library(), m_selection, [&](IKestruneRecord* copy) { copy->SetInt(KFIELD_RATING, rating); });
+  kestrune::ModifyItems(Library(), m_selection, [&](IKestruneRecord* copy) { copy->SetInt(KFIELD_RATING, rating); });
   Changed();
 }
 
 void CQuickEditBar::ApplyStyle(int index) {
   if (index >= 0 && index < m_styles->count()) {
     const std::u16string style = m_styles->itemText(index).toStdU16String();
-    ModifyItems(Library(), m_selection, [&](IKestruneRecord* copy) { copy->SetString(KFIELD_GROUP, style.c_str()); });
+    kestrune::ModifyItems(Library(), m_selection,
+                          [&](IKestruneRecord* copy) { copy->SetString(KFIELD_GROUP, style.c_str()); });
     Changed();
     return;
   }

@@ -24,12 +24,6 @@ constexpr UINT ID_FLAG_NONE = 30002;
 constexpr UINT ID_FLAG_STATUS0 = 30003;
 constexpr UINT ID_FLAG_CUSTOM = 30011;
 
-// Writes a change into the stored copy of every item (its attachments
-// included) with one ModifyRecords; items whose copy cannot be read are left
-// out. Answers how many were written.
-int ModifyItems(IKestruneDataLayer* layer, const std::vector<std::int64_t>& ids,
-                const std::function<void(IKestruneRecord*)>& change);
-
 // Copies the stored item (attachments included) into `copy`; false when the
 // store has no single record for the id.
 bool ReadStoredItem(IKestruneDataLayer* layer, std::int64_t id, IKestruneRecord* copy);

@@ -34,7 +34,7 @@ protected:
 
   std::int64_t AddItem(const Row& row) { return uictest::AddItem(writer, row); }
   std::u16string StoredTags(std::int64_t id) {
-    kestruneuic::SetLease set(writer, QUERY_ITEM_ATTACHMENTS, nullptr, kestruneuic::IdParameter(id));
+    kestruneuic::RecordSetLease set(writer, QUERY_ITEM_ATTACHMENTS, nullptr, kestruneuic::IdParameter(id));
     const char16_t* text = kestruneuic::TextField(set.At(0), KFIELD_TAG);
     return text ? text : u"<none>";
   }

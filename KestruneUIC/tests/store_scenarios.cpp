@@ -15,7 +15,7 @@ std::int64_t AddItem(IKestruneDataWorker* writer, const Row& row) {
 }
 
 int StoredItems(IKestruneDataWorker* writer, std::int64_t id) {
-  kestruneuic::SetLease set(writer, QUERY_ITEM_ATTACHMENTS, nullptr, kestruneuic::IdParameter(id));
+  kestruneuic::RecordSetLease set(writer, QUERY_ITEM_ATTACHMENTS, nullptr, kestruneuic::IdParameter(id));
   return set.Count();
 }
 

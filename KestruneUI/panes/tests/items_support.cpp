@@ -84,7 +84,7 @@ std::int64_t ItemsTest::InsertItem(const char16_t* title) {
 }
 
 quor::RootPtr<IKestruneRecord> ItemsTest::Load(std::int64_t id) {
-  RecordSetLease set(worker_, QUERY_ITEM_ATTACHMENTS, std::span(&id, 1), true);
+  RecordSetLease set(worker_, QUERY_ITEM_ATTACHMENTS, std::span(&id, 1));
   if (set.Count() != 1) return {};
   auto copy = NewRecord(RECORD_TYPE_ITEM);
   copy->CopyFrom(set.At(0), 1);

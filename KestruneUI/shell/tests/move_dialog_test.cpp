@@ -66,7 +66,7 @@ TEST_F(MoveDialogs, MoveItemsWithNothingSelectedWritesNothingAndStillTellsTheLis
                         }),
             IDOK);
   quor::Unpublish<IKestruneItemListController>();
-  kestruneuic::SetLease set(writer, QUERY_ITEM_ATTACHMENTS, nullptr, kestruneuic::IdParameter(item));
+  kestruneuic::RecordSetLease set(writer, QUERY_ITEM_ATTACHMENTS, nullptr, kestruneuic::IdParameter(item));
   ASSERT_EQ(set.Count(), 1);
   int category = -1;
   set.At(0)->GetInt(KFIELD_SUBID, &category);

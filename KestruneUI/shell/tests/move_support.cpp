@@ -42,7 +42,7 @@ std::int64_t AddItemWithPicture(IKestruneDataWorker* writer, const char16_t* tit
 
 // The stored category and first attachment's bytes of an item.
 std::pair<int, std::vector<BYTE>> Stored(IKestruneDataWorker* writer, std::int64_t id) {
-  kestruneuic::SetLease set(writer, QUERY_ITEM_ATTACHMENTS, nullptr, kestruneuic::IdParameter(id));
+  kestruneuic::RecordSetLease set(writer, QUERY_ITEM_ATTACHMENTS, nullptr, kestruneuic::IdParameter(id));
   std::pair<int, std::vector<BYTE>> stored{-1, {}};
   if (set.Count() != 1) return stored;
   set.At(0)->GetInt(KFIELD_SUBID, &stored.first);

@@ -154,7 +154,7 @@ protected:
 
   // The tag text the store holds for the item; "-" for none.
   std::u16string StoredTags(std::int64_t id) {
-    kestruneuic::SetLease set(writer, QUERY_ITEM_ATTACHMENTS, nullptr, kestruneuic::IdParameter(id));
+    kestruneuic::RecordSetLease set(writer, QUERY_ITEM_ATTACHMENTS, nullptr, kestruneuic::IdParameter(id));
     const char16_t* text = nullptr;
     if (set.Count() != 1 || FAILED(set.At(0)->GetString(KFIELD_TAG, &text)) || !text) return u"-";
     return text;
