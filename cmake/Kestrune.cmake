@@ -143,13 +143,13 @@ endfunction()
 
 # Environment for test programs that use Qt networking (see lsan-network.supp).
 set(KESTRUNE_NETWORK_TEST_ENV
-  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:fast_unwind_on_malloc=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/testdata/lsan-network.supp")
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/testdata/lsan-network.supp")
 
 # Environment for test programs that run Qt WebEngine (see lsan-webengine.supp):
 # the engine's own code mixes new and delete of different sizes, which
 # AddressSanitizer would stop at, and keeps objects until the process ends.
 set(KESTRUNE_WEBENGINE_TEST_ENV
-  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:fast_unwind_on_malloc=0:new_delete_type_mismatch=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/testdata/lsan-webengine.supp")
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:new_delete_type_mismatch=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/testdata/lsan-webengine.supp")
 
 # Whether TARGET links a Qt module, itself or through the project's libraries.
 function(kestrune_links_qt target result)

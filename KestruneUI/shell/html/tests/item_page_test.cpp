@@ -167,7 +167,7 @@ TEST_F(ItemPageTest, FieldsAreSavedOnEnterAndWhenLeftAndEscapeRestores) {
   Focus(KFIELD_RELEASEDATE);
   Type(QStringLiteral("13/45/2020"));
   Key(Qt::Key_Return);
-  EXPECT_TRUE(Message(KFIELD_RELEASEDATE).startsWith(QStringLiteral("Type a date such as")));
+  EXPECT_TRUE(WaitUntil([&] { return Message(KFIELD_RELEASEDATE).startsWith(QStringLiteral("Type a date such as")); }));
   Focus(KFIELD_RELEASEDATE);
   Type(QStringLiteral("2/3/2021"));
   Key(Qt::Key_Return);
