@@ -1,6 +1,7 @@
 #include "DataLayer.h"
 
 #include "DataWorker.h"
+#include "KestruneRes/ResourceIds.h"
 #include "PgLogin.h"
 #include "PgSchema.h"
 #include "PgSupport.h"
@@ -12,7 +13,6 @@
 namespace kestrunedlpg {
 namespace {
 
-constexpr UINT kDefaultCategoryNames = 501;
 constexpr int kDefaultCategoryNamesMax = 260;  // 259 characters and the NUL
 // Creators of a library on one server take turns on this advisory lock.
 constexpr const char* kCreationLock = "SELECT pg_advisory_xact_lock(4919235847101);";
@@ -24,7 +24,7 @@ using PgConnection = std::unique_ptr<PGconn, ConnectionFinish>;
 
 std::vector<std::string> DefaultCategoryNames(HMODULE resources) {
   char16_t names[kDefaultCategoryNamesMax] = {};
-  if (!resources || LoadStringW(resources, kDefaultCategoryNames, names, kDefaultCategoryNamesMax) <= 0) return {};
+  if (!resources || LoadStringW(resources, IDS_DEFAULT_CATEGORIES, names, kDefaultCategoryNamesMax) <= 0) return {};
   std::vector<std::string> list;
   for (const std::u16string& name : plat::Split(names, u"|", plat::EmptyParts::Drop))
     list.push_back(plat::Utf16ToUtf8(name));

@@ -1,5 +1,6 @@
 #include "PgLogin.h"
 
+#include "KestruneRes/ResourceIds.h"
 #include "platform/format.h"
 #include "platform/resource.h"
 #include "platform/text.h"
@@ -8,7 +9,6 @@ namespace kestrunedlpg {
 namespace {
 
 constexpr int kLowestServerVersion = 80300;
-constexpr UINT kServerTooOldText = 3045;
 
 std::u16string VersionText(int version) {
   std::u16string text;
@@ -33,7 +33,7 @@ std::u16string ServerTooOldMessage(int serverVersion, HMODULE resources) {
   const std::u16string lowest = VersionText(kLowestServerVersion);
   const std::u16string server = VersionText(serverVersion);
   std::u16string message;
-  if (!plat::Format(message, plat::LoadResString(resources, kServerTooOldText), lowest.c_str(), server.c_str()))
+  if (!plat::Format(message, plat::LoadResString(resources, IDS_SERVER_TOO_OLD), lowest.c_str(), server.c_str()))
     message = lowest + u" > " + server;
   return message;
 }

@@ -11,6 +11,7 @@
 
 #include "FrameViews.h"
 #include "HelpWindow.h"
+#include "KestruneRes/ResourceIds.h"
 #include "platform/folders.h"
 #include "platform/resource.h"
 #include "platform/ui/commands.h"
@@ -41,10 +42,6 @@ constexpr UINT kViewCommands[] = {ID_VIEW_THUMBNAILS, ID_VIEW_LIST, ID_VIEW_MEDI
 constexpr FieldId kColumnFields[] = {KFIELD_MEDIA,    KFIELD_RELEASEDATE, KFIELD_RATING,  KFIELD_STATUS,  KFIELD_NUMCOPIES,
                                      KFIELD_CATALOGNO, KFIELD_LOCATION,   KFIELD_SUBID,   KFIELD_ACTORS,  KFIELD_ARTISTS,
                                      KFIELD_AUTHORS,   KFIELD_DIRECTORS,  KFIELD_DATEADDED};
-
-constexpr UINT kIdsIntegrity = 3032;
-constexpr UINT kIdsTitle = 3901;
-constexpr UINT kIdsReadOnlyRefused = 3054;
 
 constexpr bool Between(UINT id, UINT first, UINT last) { return id >= first && id <= last; }
 
@@ -230,8 +227,8 @@ bool CFrameCommands::OnFrameMessage(UINT message, WPARAM wParam, LPARAM lParam) 
 
 bool CFrameCommands::RefuseWhileReadOnly() {
   if (*m_parts.cells.readOnly != 1) return false;
-  MessageBoxW(m_frame, plat::LoadResString(m_parts.resources, kIdsReadOnlyRefused).c_str(),
-              plat::LoadResString(m_parts.resources, kIdsTitle).c_str(), MB_OK | MB_ICONINFORMATION);
+  MessageBoxW(m_frame, plat::LoadResString(m_parts.resources, IDS_READONLY_REFUSED).c_str(),
+              plat::LoadResString(m_parts.resources, IDS_FRAME_TITLE).c_str(), MB_OK | MB_ICONINFORMATION);
   return true;
 }
 
@@ -432,7 +429,7 @@ void CFrameCommands::CheckIntegrity() {
                 MB_OK | MB_ICONINFORMATION);
     return;
   }
-  const QStringList fields = plat::ResParts(m_parts.resources, kIdsIntegrity);
+  const QStringList fields = plat::ResParts(m_parts.resources, IDS_LIBRARY_CHECKED);
   const QString text = fields.value(ok == 1 ? 0 : 1);
   MessageBoxW(m_frame, text.toStdU16String().c_str(), u"Kestrune", MB_OK | MB_ICONINFORMATION);
   if (ok != 1) OpenAddress(QString::fromUtf8(KESTRUNE_SUPPORT_PAGE));

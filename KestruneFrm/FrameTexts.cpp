@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "KestruneConnInfo.h"
+#include "KestruneRes/ResourceIds.h"
 #include "platform/text.h"
 
 namespace kestrunefrm {
@@ -27,15 +28,15 @@ std::u16string LibraryCaption(std::u16string_view connection, std::u16string_vie
 
 unsigned FailureStringId(int code) {
   switch (code) {
-    case 1: return 3010;
-    case 2: return 3011;
-    case 3: return 3012;
-    case 4: return 3007;
-    case 5: return 3008;
-    case 6: return 3009;
-    case 7: return 3016;
-    case 8: return 3036;
-    case 9: return 3037;
+    case 1: return IDS_OPEN_CREATE_FAILED;
+    case 2: return IDS_OPEN_REPLACE_FAILED;
+    case 3: return IDS_OPEN_TABLES_FAILED;
+    case 4: return IDS_OPEN_FILE_FAILED;
+    case 5: return IDS_OPEN_FILE_MISSING;
+    case 6: return IDS_OPEN_WRITE_FAILED;
+    case 7: return IDS_OPEN_SERVER_FAILED;
+    case 8: return IDS_OPEN_LOGIN_REFUSED;
+    case 9: return IDS_OPEN_FAILED;
     default: return 0;
   }
 }

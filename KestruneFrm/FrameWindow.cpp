@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "FrameTexts.h"
+#include "KestruneRes/ResourceIds.h"
 #include "KestruneSkinParts.h"
 #include "QuorZad.h"
 #include "platform/diag.h"
@@ -508,7 +509,7 @@ void CFrameWindow::AfterOpen() {
                             std::u16string_view(login ? static_cast<const char16_t*>(login) : u"",
                                                 static_cast<std::size_t>(loginLength)),
                             m_parts.productName, *m_parts.cells.readOnly == 1,
-                            plat::LoadResString(m_parts.resources, kIdsReadOnlySuffix)));
+                            plat::LoadResString(m_parts.resources, IDS_READONLY_SUFFIX)));
 }
 
 void CFrameWindow::ClearViews() {

@@ -16,6 +16,7 @@
 #include "ItemLinks.h"
 #include "ItemPictures.h"
 #include "KestruneLinkedFiles.h"
+#include "KestruneRes/ResourceIds.h"
 #include "platform/diag.h"
 #include "platform/format.h"
 #include "platform/oledate.h"
@@ -28,13 +29,6 @@
 namespace kestrunefrm {
 namespace {
 
-constexpr UINT kIdsDeleteItems = 3001;
-constexpr UINT kIdsDuplicateItems = 3002;
-constexpr UINT kIdsDeleteLentItems = 3090;
-constexpr UINT kIdsTitle = 3901;
-constexpr UINT kIdsNewItemValues = 510;
-constexpr UINT kIdsPictureFilter = 509;
-constexpr UINT kIdsPictureRefused = 519;
 // Larger files are refused before they are read: a picture this big is far
 // beyond the picture budget and would only cost memory to scale down.
 constexpr int kMaxPictureFileMb = 32;
@@ -72,7 +66,7 @@ CItemCommands::CItemCommands(const FrameParts& parts, QWidget* frame, CCommandSt
 // ---- New, duplicate, delete, edit ---------------------------------------------
 
 void CItemCommands::NewItem() {
-  const QStringList values = plat::ResParts(m_parts.resources, kIdsNewItemValues);
+  const QStringList values = plat::ResParts(m_parts.resources, IDS_DEFAULTNEWITEMVALUES);
   if (values.size() != 2) plat::DebugPrint(u"Warning: IDS_DEFAULTNEWITEMVALUES wrong number of values\n");
   auto record = quor::CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
   if (!record) return;
@@ -148,13 +142,13 @@ std::u16string CItemCommands::FormatRes(UINT textId, int count) const {
 bool CItemCommands::Confirm(UINT textId, std::size_t count, const std::u16string& note) {
   std::u16string text = FormatRes(textId, static_cast<int>(count));
   if (!note.empty()) text += u"\r\n\r\n" + note;
-  return MessageBoxW(m_frame, text.c_str(), plat::LoadResString(m_parts.resources, kIdsTitle).c_str(),
+  return MessageBoxW(m_frame, text.c_str(), plat::LoadResString(m_parts.resources, IDS_FRAME_TITLE).c_str(),
                      MB_ICONQUESTION | MB_YESNO) == IDYES;
 }
 
 void CItemCommands::DuplicateItems() {
   const std::vector<std::int64_t> ids = Selection(m_parts);
-  if (ids.empty() || !Confirm(kIdsDuplicateItems, ids.size())) return;
+  if (ids.empty() || !Confirm(IDS_DUPLICATE_ITEMS, ids.size())) return;
   {
     CItemCopies copies(m_parts.layer.get(), ids);
     for (const auto& copy : copies.Records()) copy->RemoveInt64(KFIELD_ID);
@@ -171,8 +165,8 @@ void CItemCommands::DeleteItems() {
     WorkerLease worker(m_parts.layer.get());
     // Items on loan go with their copies: the question says how many.
     const int lent = CountItemsOnLoan(worker.get(), ids);
-    const std::u16string note = lent > 0 ? FormatRes(kIdsDeleteLentItems, lent) : std::u16string();
-    if (!Confirm(kIdsDeleteItems, ids.size(), note)) return;
+    const std::u16string note = lent > 0 ? FormatRes(IDS_DELETE_LENT_ITEMS, lent) : std::u16string();
+    if (!Confirm(IDS_DELETE_ITEMS, ids.size(), note)) return;
     if (worker) worker.get()->RemoveRecords(RECORD_TYPE_ITEM, ids.data(), static_cast<int>(ids.size()));
   }
   ItemsChanged(m_parts, ids);
@@ -213,7 +207,7 @@ void CItemCommands::DropOnCategory() {
 
 QImage CItemCommands::PictureFromFile(bool hideReadOnly) {
   (void)hideReadOnly;  // the platform's dialog has no read-only box to hide
-  const QString filter = plat::ResText(m_parts.resources, kIdsPictureFilter);
+  const QString filter = plat::ResText(m_parts.resources, IDS_PICTURE_FILTER);
   const QString path = plat::GetOpenFileName(m_frame, QString(), filter, QString());
   if (path.isEmpty()) return {};
   const QFileInfo file(path);
@@ -228,7 +222,7 @@ QImage CItemCommands::PictureFromFile(bool hideReadOnly) {
     refusal = 2;
   }
   if (refusal >= 0) {
-    const std::u16string text = plat::ResText(m_parts.resources, kIdsPictureRefused)
+    const std::u16string text = plat::ResText(m_parts.resources, IDS_PICTURE_REFUSED)
                                     .split(u'|')
                                     .value(refusal)
                                     .toStdU16String();

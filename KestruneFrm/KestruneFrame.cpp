@@ -7,6 +7,7 @@
 
 #include "FrameTexts.h"
 #include "FrameWindow.h"
+#include "KestruneRes/ResourceIds.h"
 #include "QuorPublished.h"
 #include "platform/diag.h"
 #include "platform/resource.h"
@@ -14,8 +15,6 @@
 namespace kestrunefrm {
 namespace {
 
-constexpr UINT kIdsProductNames = 524;
-constexpr UINT kIdsNoTheme = 3031;
 constexpr char16_t kFallbackTheme[] = u"Brisal3.ktp";
 constexpr int kLibraryEdition = 2;
 
@@ -122,7 +121,7 @@ HRESULT CKestruneFrame::Initialize() {
   m_parts.sysInfo->GetValue(SYSINFO_TEXTHEIGHT, &m_parts.textHeight);
   TakeCells();
   m_parts.productName =
-      ProductName(plat::LoadResString(m_parts.resources, kIdsProductNames), *m_parts.cells.edition);
+      ProductName(plat::LoadResString(m_parts.resources, IDS_PRODUCT_NAMES), *m_parts.cells.edition);
   return SelectTheme() ? S_OK : E_FAIL;
 }
 
@@ -189,7 +188,7 @@ bool CKestruneFrame::SelectTheme() {
   }
   if (scheme) *scheme = 0;
   if (SUCCEEDED(m_parts.theme->SelectTheme(kFallbackTheme, 0))) return true;
-  MessageBoxW(nullptr, plat::LoadResString(m_parts.resources, kIdsNoTheme).c_str(), u"Kestrune", MB_OK | MB_ICONERROR);
+  MessageBoxW(nullptr, plat::LoadResString(m_parts.resources, IDS_NO_THEME).c_str(), u"Kestrune", MB_OK | MB_ICONERROR);
   return false;
 }
 

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "FrameTexts.h"
+#include "KestruneRes/ResourceIds.h"
 #include "LoginFile.h"
 #include "platform/diag.h"
 #include "platform/resource.h"
@@ -16,10 +17,6 @@ namespace {
 
 constexpr int kDialogConnect = 1;
 constexpr int kSetupBufferLength = 780;
-constexpr UINT kIdsNoLibraryNoLogin = 3035;
-constexpr UINT kIdsOpenFailedTitle = 3903;
-constexpr UINT kIdsLoginFileNotPrivate = 3052;
-constexpr UINT kIdsLoginFileUnreadable = 3053;
 
 }  // namespace
 
@@ -39,7 +36,7 @@ std::u16string CLibraryOpener::ScriptedLogin(const std::filesystem::path& loginF
   if (loginFile.empty()) return login;
   const LoginFileStatus status = ReadLoginFile(loginFile, login);
   if (status == LoginFileStatus::Read) return login;
-  const UINT id = status == LoginFileStatus::NotPrivate ? kIdsLoginFileNotPrivate : kIdsLoginFileUnreadable;
+  const UINT id = status == LoginFileStatus::NotPrivate ? IDS_LOGINFILE_NOT_PRIVATE : IDS_LOGINFILE_UNREADABLE;
   std::u16string text;
   const std::u16string format = plat::LoadResString(m_context.resources, id);
   if (!plat::Format(text, format, loginFile.u16string().c_str())) text = format;
@@ -79,7 +76,7 @@ int CLibraryOpener::Open(const std::u16string& text, int code) {
   const std::u16string login = Buffer(InfoBufferOption::LoginCredentials);
   if (code == OPEN_NOT_INITIALISED) {
     if (login.empty()) {
-      MessageBoxW(m_context.window, plat::LoadResString(m_context.resources, kIdsNoLibraryNoLogin).c_str(),
+      MessageBoxW(m_context.window, plat::LoadResString(m_context.resources, IDS_OPEN_NO_LIBRARY).c_str(),
                   u"Kestrune Library", MB_OK | MB_ICONWARNING);
       return kOpenCreated;
     }
@@ -145,7 +142,7 @@ void CLibraryOpener::ShowFailure(int code) {
   const UINT id = FailureStringId(code);
   if (id == 0) return;
   MessageBoxW(m_context.window, plat::LoadResString(m_context.resources, id).c_str(),
-              plat::LoadResString(m_context.resources, kIdsOpenFailedTitle).c_str(), MB_OK | MB_ICONWARNING);
+              plat::LoadResString(m_context.resources, IDS_OPEN_TITLE).c_str(), MB_OK | MB_ICONWARNING);
 }
 
 std::u16string CLibraryOpener::Buffer(InfoBufferOption id) {

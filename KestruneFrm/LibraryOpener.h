@@ -45,7 +45,6 @@ struct LibraryOpenContext {
 constexpr int kOpenSetupCancelled = 11;
 constexpr int kOpenCreated = OPEN_CREATED;
 constexpr int kConnectCancelled = 2;
-constexpr UINT kIdsReadOnlySuffix = 3038;
 
 class CLibraryOpener {
 public:

@@ -16,6 +16,7 @@
 #include "JsString.h"
 #include "KestruneConnInfo.h"
 #include "KestruneQueryIds.h"
+#include "KestruneRes/ResourceIds.h"
 #include "QuorPublished.h"
 #include "KestruneStoreClient.h"
 #include "platform/bstr.h"
@@ -29,7 +30,6 @@ namespace kestrunesp {
 namespace {
 
 constexpr std::size_t kRankedLength = 25;
-constexpr UINT kReadOnlyString = 3038;
 constexpr double kDueDays = 7;
 
 struct Library {
@@ -191,7 +191,7 @@ std::string CollectionFile(const Library& library) {
   if (IsReadOnly(library.info)) {
     HMODULE resources = nullptr;
     QuorGetResource(&resources);
-    line += plat::LoadResString(resources, kReadOnlyString);
+    line += plat::LoadResString(resources, IDS_READONLY_SUFFIX);
   }
   return plat::Utf16ToUtf8(line);
 }

@@ -9,6 +9,7 @@
 
 #include "IKestruneInfo.h"
 #include "KestrunePseudoUrl.h"
+#include "KestruneRes/ResourceIds.h"
 #include "QuorPublished.h"
 #include "TemplateText.h"
 #include "platform/bstr.h"
@@ -28,8 +29,6 @@ constexpr FieldId kFirstStoredField = 0x10000003;
 constexpr FieldId kLastStoredField = 0x10000056;
 constexpr FieldId kAttachmentListField = 0x11000001;
 constexpr FieldId kPictureTagField = 0x11001001;
-constexpr UINT kPictureNamesString = 508;
-constexpr UINT kMultiValueString = 1201;
 constexpr int kMultiValueBuffer = 260;
 
 constexpr FieldId kIntegerFields[] = {KFIELD_SUBID, KFIELD_AMAZONSITE, KFIELD_ICON, KFIELD_RATING,
@@ -69,7 +68,7 @@ CTemplateHtml::CTemplateHtml() {
   QuorCreate(u"KestruneDL", u"IKestruneDataLayerInfo", &m_catalogue);
   QuorCreate(u"KestruneDL", u"IKestruneRecordHelper", &m_helper);
   QuorGetResource(&m_resources);
-  m_pictureNames = plat::Split(plat::LoadResString(m_resources, kPictureNamesString), u"|", plat::EmptyParts::Drop);
+  m_pictureNames = plat::Split(plat::LoadResString(m_resources, IDS_PICTURE_LABELS), u"|", plat::EmptyParts::Drop);
   if (m_pictureNames.size() != 6) OutputDebugStringW(u"Warning: Image Name string list count invalid\n");
 }
 
@@ -112,7 +111,7 @@ void CTemplateHtml::ReplaceSettings(std::u16string& text) {
 
 std::u16string CTemplateHtml::MultiValueText(int distinct) const {
   char16_t format[kMultiValueBuffer] = {};
-  LoadStringW(m_resources, kMultiValueString, format, kMultiValueBuffer);
+  LoadStringW(m_resources, IDS_MULTIPLE_VALUES, format, kMultiValueBuffer);
   std::u16string text;
   plat::Format(text, format, distinct);
   return text;

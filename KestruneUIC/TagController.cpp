@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "KestruneQueryIds.h"
+#include "KestruneRes/ResourceIds.h"
 #include "QuorPtr.h"
 #include "QuorPublished.h"
 #include "StoreCalls.h"
@@ -43,8 +44,8 @@ CKestruneTagController::CKestruneTagController() : CKestruneTagController(Publis
 CKestruneTagController::CKestruneTagController(IKestruneInfo* info) {
   AdoptResourceModule();
   if (info) info->GetIntPtr(InfoIntOption::ReadOnly, &m_readOnly);
-  m_untagged = LoadModuleString(9002, kUntaggedBuffer);
-  m_allItems = LoadModuleString(1210, kUntaggedBuffer);
+  m_untagged = LoadModuleString(IDS_TAG_UNTAGGED, kUntaggedBuffer);
+  m_allItems = LoadModuleString(IDS_TAG_ALL_ITEMS, kUntaggedBuffer);
 }
 
 HRESULT CKestruneTagController::AttachLibrary() {

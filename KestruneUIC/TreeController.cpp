@@ -1,6 +1,7 @@
 #include "TreeController.h"
 
 #include "KestruneQueryIds.h"
+#include "KestruneRes/ResourceIds.h"
 #include "QuorPublished.h"
 #include "StoreCalls.h"
 #include "TextTools.h"
@@ -39,14 +40,14 @@ CKestruneTreeController::CKestruneTreeController(IKestruneInfo* info, LocalClock
       m_strings(quor::CreateObject<IStringUtil>(u"QuorRTU", u"IStringUtil")),
       m_time(quor::CreateObject<ITimeUtil>(u"QuorRTU", u"ITimeUtil")) {
   AdoptResourceModule();
-  m_statusNames = StringList(507);
-  m_rootNames = StringList(802);
-  m_dateTexts = StringList(803);
+  m_statusNames = StringList(IDS_STATUS_NAMES);
+  m_rootNames = StringList(IDS_TREE_STATUS_ROOTS);
+  m_dateTexts = StringList(IDS_TREE_DATE_NODES);
   MakeFixedNodes();
 }
 
 void CKestruneTreeController::MakeFixedNodes() {
-  const std::u16string text = LoadModuleString(502, kListBufferLength);
+  const std::u16string text = LoadModuleString(IDS_TREE_FIXED_NODES, kListBufferLength);
   if (text.empty()) return;
   const std::vector<std::u16string> parts = plat::Split(text, u"|", plat::EmptyParts::DropUnlessUnsplit);
   for (std::size_t i = 0; i < parts.size(); ++i) {

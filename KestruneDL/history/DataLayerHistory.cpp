@@ -6,6 +6,7 @@
 #include "IKestruneDataLayer.h"
 #include "IKestruneRecordSet.h"
 #include "KestruneQueryIds.h"
+#include "KestruneRes/ResourceIds.h"
 #include "QuorPublished.h"
 #include "KestruneStoreClient.h"
 #include "Record.h"
@@ -61,8 +62,8 @@ CKestruneDataLayerHistory::CKestruneDataLayerHistory() {
   const quor::RootPtr<IStringUtil> util = CreateStringUtil();
   HMODULE resource = nullptr;
   QuorGetResource(&resource);
-  m_formats = LoadParts(util.get(), resource, {1206, 1207});
-  m_prefixes = LoadParts(util.get(), resource, {504});
+  m_formats = LoadParts(util.get(), resource, {IDS_HISTORY_COUNTED, IDS_HISTORY_TITLED});
+  m_prefixes = LoadParts(util.get(), resource, {IDS_UNDO_REDO_HELP});
 }
 
 std::u16string CKestruneDataLayerHistory::Describe(IKestruneRecord** records, int count, HistoryKind kind) const {

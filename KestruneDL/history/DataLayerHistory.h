@@ -14,7 +14,8 @@ namespace kestrunedl {
 
 class CKestruneDataLayerHistory : public IKestruneDataLayerHistory, public CQuorObjectRoot {
 public:
-  // Loads the description formats (strings 1206, 1207) and prefixes (504).
+  // Loads the description formats (IDS_HISTORY_COUNTED, IDS_HISTORY_TITLED) and
+  // prefixes (IDS_UNDO_REDO_HELP).
   CKestruneDataLayerHistory();
 
   HRESULT Clear() override;

@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "KestruneRes/ResourceIds.h"
 #include "TextParts.h"
 #include "platform/diag.h"
 #include "platform/resource.h"
@@ -10,7 +11,6 @@
 namespace kestrunedl {
 namespace {
 
-constexpr UINT kFieldNamesString = 1001;
 constexpr int kFieldNamesBufferSize = 4096;
 constexpr int kFirstSortCommand = 30500;
 
@@ -36,7 +36,7 @@ CKestruneDataLayerInfo::CKestruneDataLayerInfo() {
   QuorGetResource(&resource);
 
   std::array<char16_t, kFieldNamesBufferSize> buffer{};
-  LoadStringW(resource, kFieldNamesString, buffer.data(), kFieldNamesBufferSize);
+  LoadStringW(resource, IDS_FIELD_NAMES, buffer.data(), kFieldNamesBufferSize);
   std::vector<std::u16string> names;
   if (!SplitText(m_stringUtil.get(), buffer.data(), u"|", &names)) return;
   if (names.size() != static_cast<std::size_t>(KFIELD_ITEM_COUNT)) {

@@ -11,7 +11,7 @@
 
 namespace kestrunedl {
 
-// The item fields' display names from resource string 1001 and the fixed
+// The item fields' display names from resource string IDS_FIELD_NAMES and the fixed
 // table of the 31 sort fields.
 class CKestruneDataLayerInfo : public IKestruneDataLayerInfo, public CQuorObjectRoot {
 public:

@@ -4,6 +4,7 @@
 
 #include "AttachmentEdits.h"
 #include "IKestruneDataLayerInfo.h"
+#include "KestruneRes/ResourceIds.h"
 #include "ModuleResource.h"
 #include "OwnObjects.h"
 #include "StatusText.h"
@@ -12,8 +13,6 @@
 
 namespace kestrunedl {
 namespace {
-
-constexpr UINT kChangeNoteString = 3025;
 
 // The value and the field name a change note reports; false when there is none.
 bool ChangeNoteParts(int kind, IKestruneRecord* item, std::u16string* value, FieldId* field) {
@@ -86,7 +85,7 @@ HRESULT CKestruneRecordHelper::AppendChangeNote(int kind, IKestruneRecord* item)
 
   const quor::RootPtr<IStringUtil> util = CreateStringUtil();
   const std::u16string line =
-      FormatOrEmpty(LoadModuleString(kChangeNoteString), ShortDate(util.get(), m_today()), name, value);
+      FormatOrEmpty(LoadModuleString(IDS_CHANGE_NOTE), ShortDate(util.get(), m_today()), name, value);
   if (line.empty()) return S_OK;
   const char16_t* notes = nullptr;
   std::u16string text = SUCCEEDED(item->GetString(KFIELD_NOTES, &notes)) ? notes : u"";

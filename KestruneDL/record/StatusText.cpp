@@ -5,15 +5,13 @@
 #include <cmath>
 #include <vector>
 
+#include "KestruneRes/ResourceIds.h"
 #include "ModuleResource.h"
 #include "TextParts.h"
 #include "platform/oledate.h"
 
 namespace kestrunedl {
 namespace {
-
-constexpr UINT kStatusNamesString = 507;
-constexpr UINT kStatusFormatsString = 514;
 
 // Parts of the status formats.
 enum : std::size_t {
@@ -64,7 +62,7 @@ std::u16string StatusText(int status, const char16_t* customStatus, const char16
   // Most items carry no status: they need none of the texts read below.
   if (IsEmpty(customStatus) && (status < 0 || status > 7)) return {};
   const quor::RootPtr<IStringUtil> util = CreateStringUtil();
-  const std::vector<std::u16string> formats = Parts(util.get(), kStatusFormatsString);
+  const std::vector<std::u16string> formats = Parts(util.get(), IDS_STATUS_FORMATS);
   const std::u16string begin = ShortDate(util.get(), beginDate);
   const std::u16string end = ShortDate(util.get(), endDate);
   const bool datesSet = IsSet(beginDate) && IsSet(endDate);
@@ -88,7 +86,7 @@ std::u16string StatusText(int status, const char16_t* customStatus, const char16
     }
   }
   if (text.empty() && status >= 0 && status <= 7)
-    text = PartOrEmpty(Parts(util.get(), kStatusNamesString), static_cast<std::size_t>(status));
+    text = PartOrEmpty(Parts(util.get(), IDS_STATUS_NAMES), static_cast<std::size_t>(status));
   return detailed ? text : UpperCase(text);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The display text of an item's status, from the status formats (resource
-// string 514) and the status names (string 507).
+// string IDS_STATUS_FORMATS) and the status names (IDS_STATUS_NAMES).
 #include <string>
 
 #include "platform/variant.h"

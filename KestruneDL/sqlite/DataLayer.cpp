@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "FileInUse.h"
+#include "KestruneRes/ResourceIds.h"
 #include "LibraryLocation.h"
 #include "ModuleResource.h"
 #include "SQLiteCalls.h"
@@ -16,7 +17,6 @@ namespace kestrunedl {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr UINT kDefaultCategoryNames = 501;
 constexpr std::size_t kDefaultCategoryNamesMax = 259;
 
 // An engine connection closed when it goes out of scope.
@@ -38,7 +38,7 @@ private:
 };
 
 std::vector<std::u16string> DefaultCategoryNames() {
-  std::u16string names = LoadModuleString(kDefaultCategoryNames);
+  std::u16string names = LoadModuleString(IDS_DEFAULT_CATEGORIES);
   if (names.size() > kDefaultCategoryNamesMax) names.resize(kDefaultCategoryNamesMax);
   return plat::Split(names, u"|", plat::EmptyParts::Drop);
 }

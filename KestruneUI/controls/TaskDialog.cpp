@@ -17,6 +17,7 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include "KestruneRes/ResourceIds.h"
 #include "QuorCom.h"
 #include "platform/diag.h"
 #include "platform/resource.h"
@@ -37,9 +38,10 @@ struct CommonButton {
   int id;
   UINT caption;
 };
-constexpr CommonButton kCommonButtons[] = {{TDCBF_OK_BUTTON, IDOK, 201},     {TDCBF_YES_BUTTON, IDYES, 202},
-                                           {TDCBF_NO_BUTTON, IDNO, 203},     {TDCBF_RETRY_BUTTON, IDRETRY, 204},
-                                           {TDCBF_CANCEL_BUTTON, IDCANCEL, 205}, {TDCBF_CLOSE_BUTTON, IDCLOSE, 206}};
+constexpr CommonButton kCommonButtons[] = {
+    {TDCBF_OK_BUTTON, IDOK, IDS_BUTTON_OK},           {TDCBF_YES_BUTTON, IDYES, IDS_BUTTON_YES},
+    {TDCBF_NO_BUTTON, IDNO, IDS_BUTTON_NO},           {TDCBF_RETRY_BUTTON, IDRETRY, IDS_BUTTON_RETRY},
+    {TDCBF_CANCEL_BUTTON, IDCANCEL, IDS_BUTTON_CANCEL}, {TDCBF_CLOSE_BUTTON, IDCLOSE, IDS_BUTTON_CLOSE}};
 
 bool IsResourceId(const void* p) { return reinterpret_cast<std::uintptr_t>(p) <= 0xFFFF; }
 

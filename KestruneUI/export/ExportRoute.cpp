@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "ExportOptionsFill.h"
+#include "KestruneRes/ResourceIds.h"
 
 namespace kestruneui::exportui {
 
@@ -60,9 +61,9 @@ TargetProblem CheckTarget(const QString& path, bool folderOutput, bool htmlIndex
 
 unsigned TargetProblemMessage(TargetProblem problem) {
   switch (problem) {
-    case TargetProblem::NoFolder: return 3021;
-    case TargetProblem::NoFile: return 3022;
-    case TargetProblem::TooLong: return 3070;
+    case TargetProblem::NoFolder: return IDS_TARGETNOFOLDER;
+    case TargetProblem::NoFile: return IDS_TARGETNOFILE;
+    case TargetProblem::TooLong: return IDS_TARGETTOOLONG;
     case TargetProblem::None: break;
   }
   return 0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "KestruneRes/ResourceIds.h"
 #include "controls/DrawMiniHtml.h"
 #include "import/BottomPaneModel.h"
 #include "shell/Pickers.h"
@@ -19,9 +20,6 @@ namespace kestruneui {
 namespace {
 
 constexpr COLORREF kSummaryColour = 0x5A5A5A;
-constexpr int kSearchTitle = 5090;        // %s the search text, %s the item count
-constexpr int kSearchNothingFound = 5091;  // %s the search text
-constexpr int kItemCount = 5092;          // "one|many", each with %d
 constexpr COLORREF kZoomLabelColour = 0x787878;
 
 constexpr int kIconSize = 32;
@@ -39,7 +37,7 @@ CBrowseBar::CBrowseBar(PaneKit& kit)
       m_fields(quor::CreateObject<IKestruneDataLayerInfo>(u"KestruneDL", u"IKestruneDataLayerInfo")) {
   m_treeIcons = LoadImageStrip(m_kit.resources, u"TREEICONSET-MEDIUM", kIconSize);
   m_tagIcons = LoadImageStrip(m_kit.resources, u"TOOLBARSUB1L", kIconSize);
-  m_editionNames = m_kit.Parts(524);
+  m_editionNames = m_kit.Parts(IDS_PRODUCT_NAMES);
   m_sliderLength = SliderLength(m_kit.textHeight);
   m_thumb = ThumbPosition(m_sliderLength, std::clamp(*m_options.zoom, kZoomMin, kZoomMax));
 }
@@ -87,15 +85,15 @@ void CBrowseBar::Paint(HDC dc) {
   std::u16string& summary = texts[1];
   if ((*m_options.edition == 1 || *m_options.edition == 2) && m_editionNames.size() > static_cast<std::size_t>(*m_options.edition - 1)) {
     title = m_editionNames[static_cast<std::size_t>(*m_options.edition - 1)];
-    summary = FormatText(m_kit.String(5026).toStdU16String(), title);
+    summary = FormatText(m_kit.String(IDS_BROWSE_EDITION_SUMMARY).toStdU16String(), title);
   }
   const bool empty = selected < 1 && statusCount < 1 && groupCount < 1;
   if (!empty) {
     std::vector<MediaGroup> groups;
     for (int i = 0; i < groupCount && groupNames && groupCounts; ++i) groups.push_back({groupNames[i], groupCounts[i]});
-    summary = BrowseSummary(m_kit.String(5002).toStdU16String(), selected, statusCount, groups);
+    summary = BrowseSummary(m_kit.String(IDS_BROWSE_SUMMARY).toStdU16String(), selected, statusCount, groups);
   }
-  const std::u16string emptyText = m_kit.String(703).toStdU16String();
+  const std::u16string emptyText = m_kit.String(IDS_LIST_EMPTY).toStdU16String();
   int icon = 19;
   int direction = -1;
   const auto sortName = [&](int index) -> std::u16string {
@@ -103,19 +101,19 @@ void CBrowseBar::Paint(HDC dc) {
     if (m_fields && SUCCEEDED(m_fields->GetFieldNameByIndex(index, &name)) && name) return name;
     return {};
   };
-  const QStringList countForms = m_kit.String(kItemCount).split(u'|');
+  const QStringList countForms = m_kit.String(IDS_BROWSE_ITEM_COUNT).split(u'|');
   const std::u16string countText =
       FormatText((countForms.size() == 2 ? countForms[itemCount == 1 ? 0 : 1] : QStringLiteral("%d")).toStdU16String(),
                  itemCount);
   const auto viewTitle = [&](const std::u16string& view, const std::u16string& sort) {
-    return FormatText(m_kit.String(5001).toStdU16String(), view, countText, sort);
+    return FormatText(m_kit.String(IDS_BROWSE_TITLE).toStdU16String(), view, countText, sort);
   };
   const char16_t* name = nullptr;
   TREENODEINFO* info = nullptr;
   if (*m_options.organizeMode == 0) {
     if (node == 0) {
       if (m_kit.tree && SUCCEEDED(m_kit.tree->GetNode(TREEKIND_CATEGORY, 0, &name, &info)) && info) {
-        title = FormatText(m_kit.String(5025).toStdU16String(), name ? name : u"");
+        title = FormatText(m_kit.String(IDS_BROWSE_ROOT_TITLE).toStdU16String(), name ? name : u"");
         icon = info->icon + 19;
       }
     } else if (IsQuickView(node)) {
@@ -131,9 +129,9 @@ void CBrowseBar::Paint(HDC dc) {
       }
       direction = *m_options.quickSortDir;
     } else if (IsPageNode(node)) {
-      summary = m_kit.String(3015).toStdU16String();
+      summary = m_kit.String(IDS_BROWSE_PAGE_SUMMARY).toStdU16String();
       if (m_kit.tree && SUCCEEDED(m_kit.tree->GetNode(TREEKIND_FIXED, node, &name, &info)) && info) {
-        title = FormatText(m_kit.String(5018).toStdU16String(), name ? name : u"");
+        title = FormatText(m_kit.String(IDS_BROWSE_PAGE_TITLE).toStdU16String(), name ? name : u"");
         icon = info->icon;
       }
     } else if (m_kit.tree && SUCCEEDED(m_kit.tree->GetNode(TREEKIND_CATEGORY, node, &name, &info)) && info) {
@@ -174,8 +172,8 @@ void CBrowseBar::Paint(HDC dc) {
     QString typed;
     if (auto* box = quor::FindReference<QWidget>(u"SearchEdit")) typed = box->property("text").toString().trimmed();
     const std::u16string text = MiniHtmlLiteral(typed.toStdU16String());
-    title = FormatText(m_kit.String(kSearchTitle).toStdU16String(), text, countText);
-    if (empty) summary = FormatText(m_kit.String(kSearchNothingFound).toStdU16String(), text);
+    title = FormatText(m_kit.String(IDS_BROWSE_SEARCH_TITLE).toStdU16String(), text, countText);
+    if (empty) summary = FormatText(m_kit.String(IDS_BROWSE_NOTHING_FOUND).toStdU16String(), text);
     direction = -1;
   }
   const std::vector<QImage>& icons = *m_options.organizeMode == 2 ? m_tagIcons : m_treeIcons;
@@ -220,7 +218,8 @@ void CBrowseBar::Paint(HDC dc) {
   }
   dc->setPen(plat::ToQColor(kZoomLabelColour));
   RECT label{x - 16, 0, x - 16 + m_sliderLength, y};
-  m_kit.DrawText(dc, FormatText(m_kit.String(5003).toStdU16String(), *m_options.zoom), &label, DT_SINGLELINE | DT_BOTTOM | DT_CENTER);
+  m_kit.DrawText(dc, FormatText(m_kit.String(IDS_BROWSE_ZOOM).toStdU16String(), *m_options.zoom), &label,
+                 DT_SINGLELINE | DT_BOTTOM | DT_CENTER);
 }
 
 bool CBrowseBar::SliderShown() const {

@@ -7,6 +7,7 @@
 #include <QProgressDialog>
 #include <algorithm>
 
+#include "KestruneRes/ResourceIds.h"
 #include "controls/Edits.h"
 #include "controls/TextFileRead.h"
 #include "import/BottomPaneModel.h"
@@ -38,13 +39,13 @@ CImportBar::CImportBar(PaneKit& kit, CTaskList& tasks, std::unique_ptr<CBarcodeC
       m_tasks(tasks),
       m_camera(camera ? std::move(camera) : std::make_unique<CBarcodeCamera>(InfoIntOption::WebcamImport)) {
   m_camera->SetPreviewSize(kPreviewWidth, kPreviewHeight);
-  m_scannerTexts = m_kit.Parts(5010);
+  m_scannerTexts = m_kit.Parts(IDS_IMPORT_SCANNER_SWITCH);
   m_caretHeight = QFontMetrics(m_kit.editFont).height();
   m_keywords = new CEnhancedEdit(m_kit.host);
   m_keywords->setObjectName(QStringLiteral("keywords"));
   m_keywords->setProperty("controlId", IDC_PANE_KEYWORDS);
   m_keywords->m_options = CEnhancedEdit::OPTION_COMMIT | CEnhancedEdit::OPTION_HINT | CEnhancedEdit::OPTION_HISTORY;
-  m_keywords->m_hintText = m_kit.String(5009);
+  m_keywords->m_hintText = m_kit.String(IDS_IMPORT_KEYWORDS_CUE);
   m_keywords->m_target = m_kit.host;
   m_keywords->setFont(m_kit.editFont);
   m_keywords->setFrame(false);
@@ -109,10 +110,10 @@ void CImportBar::Paint(HDC dc) {
   {
     PoolLock poolLock(m_kit.Pool());
     CritSecLock lock(m_kit.engine.Lock());
-    texts[0] = FormatText(m_kit.String(5004).toStdU16String(), m_kit.SiteName(), m_categoryName);
+    texts[0] = FormatText(m_kit.String(IDS_IMPORT_TITLE).toStdU16String(), m_kit.SiteName(), m_categoryName);
   }
   const std::size_t scannerPart = scanning ? 1 : 0;
-  texts[1] = FormatText(m_kit.String(5005).toStdU16String(),
+  texts[1] = FormatText(m_kit.String(IDS_IMPORT_HINT).toStdU16String(),
                         scannerPart < m_scannerTexts.size() ? m_scannerTexts[scannerPart] : std::u16string());
   // The rows are built before the underline so the hover counts their links too.
   m_tasks.Rebuild();
@@ -144,11 +145,12 @@ void CImportBar::Paint(HDC dc) {
     int cameras = 0;
     if (webcam) webcam->GetDeviceCount(&cameras);
     if (cameras <= 0) {
-      m_kit.DrawText(dc, m_kit.String(5027).toStdU16String(), &preview, DT_WORDBREAK | DT_CENTER);
+      m_kit.DrawText(dc, m_kit.String(IDS_CAMERA_NONE).toStdU16String(), &preview, DT_WORDBREAK | DT_CENTER);
     } else if (!m_camera->FrameAvailable()) {
       const char16_t* name = nullptr;
       webcam->GetDeviceName(m_camera->CameraIndex(), &name);
-      m_kit.DrawText(dc, FormatText(m_kit.String(5006).toStdU16String(), name ? name : u""), &preview, DT_WORDBREAK | DT_CENTER);
+      m_kit.DrawText(dc, FormatText(m_kit.String(IDS_CAMERA_WAITING).toStdU16String(), name ? name : u""), &preview,
+                     DT_WORDBREAK | DT_CENTER);
     } else {
       const RECT area = PreviewRect();
       m_camera->DrawPreview(dc, &area, m);
@@ -183,7 +185,7 @@ void CImportBar::OnClick(QPoint point) {
     }
     m_kit.host->update();
   } else if (link == 3) {
-    const QString filter = m_kit.String(525).left(260);
+    const QString filter = m_kit.String(IDS_KEYWORDFILE_FILTER).left(260);
     const QString path = plat::GetOpenFileName(m_kit.host, QString(), filter, QString());
     if (!path.isEmpty()) ImportKeywordFile(path);
   } else if (link == 4) {
@@ -320,12 +322,14 @@ void CImportBar::ImportKeywordFile(const QString& path) {
   CTextFileRead file(path.toStdU16String().c_str());
   for (std::u16string line; file.ReadLine(line);)
     if (!line.empty()) lines.push_back(line.substr(0, 150));
-  const std::u16string caption = m_kit.String(3905).toStdU16String();
+  const std::u16string caption = m_kit.String(IDS_KEYWORDFILE_TITLE).toStdU16String();
   if (lines.empty()) {
-    MessageBoxW(m_kit.host, m_kit.String(3024).toStdU16String().c_str(), caption.c_str(), MB_OK | MB_ICONINFORMATION);
+    MessageBoxW(m_kit.host, m_kit.String(IDS_KEYWORDFILE_EMPTY).toStdU16String().c_str(), caption.c_str(),
+                MB_OK | MB_ICONINFORMATION);
     return;
   }
-  const std::u16string question = FormatText(m_kit.String(3023).toStdU16String(), static_cast<int>(lines.size()));
+  const std::u16string question =
+      FormatText(m_kit.String(IDS_KEYWORDFILE_QUESTION).toStdU16String(), static_cast<int>(lines.size()));
   if (MessageBoxW(m_kit.host, question.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   QProgressDialog progress(QString(), QApplication::translate("QProgressDialog", "Cancel"), 0,
                            static_cast<int>(lines.size()), m_kit.host);

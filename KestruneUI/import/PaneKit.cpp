@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "ISysInfo.h"
+#include "KestruneRes/ResourceIds.h"
 #include "QuorPublished.h"
 #include "controls/AlphaMemDC.h"
 #include "controls/DrawMiniHtml.h"
@@ -64,7 +65,7 @@ PaneKit::PaneKit(QWidget* host, IKestruneCtlPool* const* pool, CImportMan& engin
       painter(quor::CreateObject<IFramePainter>(u"QuorRTG", u"IFramePainter")),
       options(info) {
   QuorGetResource(&resources);
-  siteNames = Parts(6001);
+  siteNames = Parts(IDS_IMPORT_SITES);
   QFont status;
   GetStatusLogFont(&status);
   statusFont = status;

@@ -8,6 +8,7 @@
 
 #include "import/BottomPaneModel.h"
 #include "import/FieldSetOrder.h"
+#include "KestruneRes/ResourceIds.h"
 #include "platform/critsec.h"
 
 namespace kestruneui {
@@ -23,7 +24,7 @@ CReloadBar::CReloadBar(PaneKit& kit, CTaskList& tasks, CImportBar& searcher)
   m_fieldList->setProperty("controlId", IDC_PANE_FIELDLIST);
   m_fieldList->setFont(m_kit.statusFont);
   m_fieldList->hide();
-  m_reload = new QPushButton(m_kit.String(5021), m_kit.host);
+  m_reload = new QPushButton(m_kit.String(IDS_RELOAD_BUTTON), m_kit.host);
   m_reload->setProperty("controlId", IDC_PANE_RELOAD);
   m_reload->setFont(m_kit.statusFont);
   m_reload->hide();
@@ -86,7 +87,7 @@ void CReloadBar::Paint(HDC dc) {
   std::vector<std::u16string> texts(7);
   {
     CritSecLock lock(m_kit.engine.Lock());
-    texts[0] = FormatText(m_kit.String(5019).toStdU16String(), m_kit.SiteName());
+    texts[0] = FormatText(m_kit.String(IDS_RELOAD_TITLE).toStdU16String(), m_kit.SiteName());
     m_tasks.Rebuild();
   }
   const RECT title = m_tasks.PaintTitle(dc, texts, 1, m);
@@ -94,7 +95,7 @@ void CReloadBar::Paint(HDC dc) {
   dc->setFont(m_kit.statusFont);
   dc->setPen(plat::ToQColor(kSummaryColour));
   RECT hint{m, title.bottom, m_kit.host->width(), m_kit.host->height()};
-  const std::u16string hintText = m_kit.String(5020).toStdU16String();
+  const std::u16string hintText = m_kit.String(IDS_RELOAD_HINT).toStdU16String();
   m_kit.DrawText(dc, hintText, &hint, DT_CALCRECT | DT_SINGLELINE);
   RECT hintDrawn = hint;
   m_kit.DrawText(dc, hintText, &hintDrawn, DT_SINGLELINE);

@@ -4,6 +4,7 @@
 #include <QPolygon>
 #include <algorithm>
 
+#include "KestruneRes/ResourceIds.h"
 #include "platform/critsec.h"
 #include "platform/diag.h"
 #include "platform/ui/modal.h"
@@ -20,9 +21,10 @@ constexpr COLORREF kPanelColour = 0x404040;
 }  // namespace
 
 CTaskList::CTaskList(PaneKit& kit) : m_kit(kit) {
-  m_watermarks = m_kit.Parts(5022);
-  m_rowTexts = {m_kit.String(5016).toStdU16String(), m_kit.String(5023).toStdU16String(),
-                m_kit.String(5017).toStdU16String(), m_kit.String(5013).toStdU16String(), m_kit.Parts(5024)};
+  m_watermarks = m_kit.Parts(IDS_TASKS_WATERMARKS);
+  m_rowTexts = {m_kit.String(IDS_TASK_SEARCHING).toStdU16String(), m_kit.String(IDS_TASK_FILM_PAGES).toStdU16String(),
+                m_kit.String(IDS_TASK_PICTURES).toStdU16String(), m_kit.String(IDS_TASK_WAITING).toStdU16String(),
+                m_kit.Parts(IDS_TASK_FINISHED_ROWS)};
 }
 
 void CTaskList::Rebuild() {
@@ -60,14 +62,14 @@ RECT CTaskList::PaintTitle(HDC dc, std::vector<std::u16string>& texts, int first
 void CTaskList::Paint(HDC dc, std::vector<std::u16string>& texts, int first, int left) {
   const int m = m_kit.margin;
   CImportMan& engine = m_kit.engine;
-  std::u16string leftCaption = m_kit.String(5007).toStdU16String();
+  std::u16string leftCaption = m_kit.String(IDS_TASKS_RUNNING).toStdU16String();
   bool noTasks = false;
   {
     CritSecLock lock(engine.Lock());
     if (!engine.StatusText().empty()) leftCaption += FormatText(u" (%s)", engine.StatusText());
     noTasks = engine.Tasks().empty();
   }
-  const std::u16string rightCaption = m_kit.String(5008).toStdU16String();
+  const std::u16string rightCaption = m_kit.String(IDS_TASKS_FINISHED).toStdU16String();
   const RECT r{left, m, m_kit.host->width() - m, m_kit.host->height() - m};
   const int w = r.right - r.left;
   dc->setFont(m_kit.statusFont);
@@ -141,13 +143,13 @@ void CTaskList::Paint(HDC dc, std::vector<std::u16string>& texts, int first, int
   dc->setPen(plat::ToQColor(kMoreColour));
   if (m_rows.running > kTaskRows) {
     RECT more{lr.left, lr.top, leftCap.left, leftCap.bottom};
-    m_kit.DrawText(dc, FormatText(m_kit.String(5014).toStdU16String(), m_rows.running - kTaskRows), &more,
-                   DT_END_ELLIPSIS);
+    m_kit.DrawText(dc, FormatText(m_kit.String(IDS_TASKS_MORE_RUNNING).toStdU16String(), m_rows.running - kTaskRows),
+                   &more, DT_END_ELLIPSIS);
   }
   if (m_rows.finished > kTaskRows) {
     RECT more{rr.left, rr.top, rightCap.left, rightCap.bottom};
-    m_kit.DrawText(dc, FormatText(m_kit.String(5015).toStdU16String(), m_rows.finished - kTaskRows), &more,
-                   DT_END_ELLIPSIS);
+    m_kit.DrawText(dc, FormatText(m_kit.String(IDS_TASKS_MORE_FINISHED).toStdU16String(), m_rows.finished - kTaskRows),
+                   &more, DT_END_ELLIPSIS);
   }
   if (m_rows.LeadDownloading() && m_kit.painter) {
     const FRAMESTATE spin{1, m_spinner};

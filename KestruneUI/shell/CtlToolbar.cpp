@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "IKestruneTreeController.h"
+#include "KestruneRes/ResourceIds.h"
 #include "QuorPublished.h"
 #include "platform/diag.h"
 #include "platform/muldiv.h"
@@ -105,10 +106,10 @@ CCtlToolbar::CCtlToolbar(QWidget* parent)
   m_second->setObjectName(QStringLiteral("SecondToolbar"));
   m_main->setContentsMargins(h, MulDiv(6, h, 8), h, MulDiv(6, h, 8));
   m_second->setContentsMargins(0, 0, 0, 0);
-  m_mainButtons = AddToolbarButtons(m_main, kMainButtons, plat::ResParts(res, 503), normal, disabled, m_frame,
-                                    m_frame, IDC_REBAR_MAINTOOLBAR);
-  for (CToolbarButton* button : AddToolbarButtons(m_second, kSecondButtons, plat::ResParts(res, 504), normal,
-                                                  disabled, m_frame, m_frame, IDC_REBAR_SECONDTOOLBAR))
+  m_mainButtons = AddToolbarButtons(m_main, kMainButtons, plat::ResParts(res, IDS_TOOLBAR_MAIN), normal, disabled,
+                                    m_frame, m_frame, IDC_REBAR_MAINTOOLBAR);
+  for (CToolbarButton* button : AddToolbarButtons(m_second, kSecondButtons, plat::ResParts(res, IDS_UNDO_REDO_HELP),
+                                                  normal, disabled, m_frame, m_frame, IDC_REBAR_SECONDTOOLBAR))
     if (button) button->SetShadowText(true);
   for (CToolbarButton* button : m_mainButtons) button->SetShadowText(true);
 

@@ -5,6 +5,7 @@
 #include <QToolBar>
 
 #include "ClientWindow.h"
+#include "KestruneRes/ResourceIds.h"
 #include "ToolbarKit.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/message.h"
@@ -86,7 +87,7 @@ public:
         tree ? std::span<const ToolbarButton>(kTreeButtons)
              : std::span<const ToolbarButton>(kContentButtons).first(*m_services.IntOption(InfoIntOption::Edition) == 2 ? 4 : 3);
     const std::vector<QImage> images = LoadImageStrip(m_services.resources, tree ? u"TOOLBARSUB1" : u"TOOLBARSUB2");
-    const QStringList texts = plat::ResParts(m_services.resources, tree ? 505 : 506);
+    const QStringList texts = plat::ResParts(m_services.resources, tree ? IDS_TOOLBAR_TREE : IDS_TOOLBAR_CONTENT);
     for (std::size_t i = 0; i < table.size(); ++i) {
       const ToolbarButton& row = table[i];
       auto* action = new QAction(this);

@@ -28,6 +28,7 @@
 #include "IKestruneTreeController.h"
 #include "QuorPtr.h"
 #include "QuorPublished.h"
+#include "KestruneRes/ResourceIds.h"
 #include "KestruneStoreClient.h"
 #include "TreeIconSet.h"
 #include "platform/format.h"
@@ -42,9 +43,7 @@ namespace {
 constexpr UINT kCmdNewCategory = 40020;
 constexpr UINT kCmdDeleteCategory = 40024;
 constexpr UINT kCmdContentDetail = 40084;
-constexpr UINT kNewCategoryString = 801;
 // "%s - overdue": a status-mode node that holds a loan past its due date.
-constexpr UINT kOverdueString = 804;
 constexpr QRgb kOverdueColour = 0xC00000;
 constexpr int kMaxLabel = 259;
 constexpr QRgb kLibraryBackground = 0xF1F1F1;
@@ -458,7 +457,7 @@ void CCtlTree::SetStatusLabel(QTreeWidgetItem* item, int id, const char16_t* nam
   const bool late = SUCCEEDED(m_controller->GetNodeArray(TREEKIND_STATUS, id, NODEARRAY_OVERDUE, &overdue, &count)) &&
                     overdue && count == 1 && *overdue == 1;
   std::u16string marked;
-  if (late && plat::Format(marked, plat::LoadResString(ResourceInstance(), kOverdueString), text)) text = marked;
+  if (late && plat::Format(marked, plat::LoadResString(ResourceInstance(), IDS_TREE_OVERDUE), text)) text = marked;
   item->setText(0, QString::fromStdU16String(text));
   item->setForeground(0, late ? QBrush(QColor(kOverdueColour)) : QBrush());
 }
@@ -576,8 +575,8 @@ void CCtlTree::NewCategory() {
   QTreeWidgetItem* parent = ItemOf(*selected);
   parent->setExpanded(true);
   const int image = parent->data(0, kImageRole).toInt();
-  QTreeWidgetItem* item =
-      AddItem(parent, newId, QString::fromStdU16String(plat::LoadResString(ResourceInstance(), kNewCategoryString)), image);
+  QTreeWidgetItem* item = AddItem(
+      parent, newId, QString::fromStdU16String(plat::LoadResString(ResourceInstance(), IDS_NEW_CATEGORY)), image);
   item->setData(0, kStoredParentRole, *selected);
   parent->sortChildren(0, Qt::AscendingOrder);
   view->setCurrentItem(item);

@@ -10,6 +10,7 @@
 #include "IKestruneInfo.h"
 #include "IKestruneTagController.h"
 #include "IKestruneTreeController.h"
+#include "KestruneRes/ResourceIds.h"
 #include "QuorPublished.h"
 #include "ToolbarKit.h"
 #include "TreeIconSet.h"
@@ -18,7 +19,6 @@
 namespace kestruneui {
 namespace {
 
-constexpr UINT kNodeNamesString = 502;  // "Library|Unfiled|...|Holding", by part number
 constexpr int kTagImage = 2;            // the tag picture of the tag toolbar's strip
 
 }  // namespace
@@ -31,7 +31,7 @@ CCtlCategoryPicker::CCtlCategoryPicker(int shortList)
 void CCtlCategoryPicker::Fill() {
   m_entries.clear();
   const QStringList names =
-      QString::fromStdU16String(plat::LoadResString(ResourceInstance(), kNodeNamesString)).split(u'|');
+      QString::fromStdU16String(plat::LoadResString(ResourceInstance(), IDS_TREE_FIXED_NODES)).split(u'|');
   const std::pair<int, int> fixed[] = {{1, NODE_UNFILED}, {2, NODE_WITHSTATUS}, {3, NODE_FAVORITES},
                                        {4, NODE_PAGE_A},  {5, NODE_PAGE_B},     {6, NODE_HOLDING}};
   if (names.size() > 6) {

@@ -9,6 +9,7 @@
 
 #include "AlphaButton.h"
 #include "ControlTable.h"
+#include "KestruneRes/ResourceIds.h"
 #include "QuorPublished.h"
 #include "controls/Edits.h"
 #include "ToolbarKit.h"
@@ -75,7 +76,7 @@ CAeroSearchBand::CAeroSearchBand(QWidget* parent)
   palette.setColor(QPalette::Base, Qt::transparent);
   m_edit->setPalette(palette);
   m_edit->m_options = CEnhancedEdit::OPTION_COMMIT | CEnhancedEdit::OPTION_HINT;
-  m_edit->m_hintText = plat::ResText(m_services.resources, 601);
+  m_edit->m_hintText = plat::ResText(m_services.resources, IDS_SEARCH_CUE);
   m_edit->m_target = this;
   m_edit->installEventFilter(this);
   QuorRegisterReference(u"SearchEdit", static_cast<QWidget*>(m_edit));

@@ -6,6 +6,7 @@
 #include <climits>
 #include <string>
 
+#include "KestruneRes/ResourceIds.h"
 #include "platform/format.h"
 #include "platform/resource.h"
 #include "platform/ui/res_text.h"
@@ -13,12 +14,6 @@
 namespace kestruneui {
 namespace {
 
-constexpr UINT kEntryString = 9001;
-constexpr UINT kRelatedString = 9003;
-constexpr UINT kRelatedEntryString = 9004;
-constexpr UINT kQuickRowString = 9005;
-constexpr UINT kQuickListString = 9006;
-constexpr UINT kUnnamedString = 9007;
 constexpr char16_t kPageName[] = u"tag.html";
 constexpr char16_t kRelatedMark[] = u"<!--Related-->";
 
@@ -91,12 +86,12 @@ TagPageTexts LoadTagPageTexts(HMODULE module) {
     const auto* bytes = static_cast<const char*>(LockResource(LoadResource(module, found)));
     if (bytes) texts.page = QString::fromUtf8(bytes, static_cast<qsizetype>(SizeofResource(module, found)));
   }
-  texts.entry = plat::ResText(module, kEntryString);
-  texts.related = plat::ResText(module, kRelatedString);
-  texts.relatedEntry = plat::ResText(module, kRelatedEntryString);
-  texts.quickRow = plat::ResText(module, kQuickRowString);
-  texts.quickList = plat::ResText(module, kQuickListString);
-  texts.unnamed = plat::ResText(module, kUnnamedString);
+  texts.entry = plat::ResText(module, IDS_TAG_ENTRY);
+  texts.related = plat::ResText(module, IDS_TAG_RELATED);
+  texts.relatedEntry = plat::ResText(module, IDS_TAG_RELATED_ENTRY);
+  texts.quickRow = plat::ResText(module, IDS_TAG_QUICK_ROW);
+  texts.quickList = plat::ResText(module, IDS_TAG_QUICK_LIST);
+  texts.unnamed = plat::ResText(module, IDS_TAG_UNNAMED);
   return texts;
 }
 
