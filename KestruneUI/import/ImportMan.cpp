@@ -142,14 +142,8 @@ bool CImportMan::InLibrary(const std::u16string& text) {
   bool found = false;
   if (const kestrune::WorkerLease worker(m_dataLayer); worker) {
     // The code is bound as the query's one text parameter.
-    IKestruneRecordSet* set = nullptr;
-    if (SUCCEEDED(worker->AcquireRecordSet(&set, QUERY_ITEM_IDS_WHERE, where, kestrune::TextParameter(text))) &&
-        set) {
-      int count = 0;
-      set->GetCount(&count);
-      found = count > 0;
-      worker->ReleaseRecordSet(&set);
-    }
+    const kestrune::RecordSetLease set(worker.get(), QUERY_ITEM_IDS_WHERE, where, kestrune::TextParameter(text));
+    found = set.Count() > 0;
   }
   CoTaskMemFree(where);
   return found;

@@ -21,17 +21,15 @@ void CImportMan::ReadReloadItems(std::span<const std::int64_t> ids, std::int32_t
     const int chunk = static_cast<int>(std::min<std::size_t>(kReloadChunk, ids.size() - first));
     char* where = nullptr;
     if (FAILED(m_sql->BuildWhere(SQLFILTER_ITEMIDS, SQLTAIL_GROUPBY, &chunk, 1, nullptr, 0, nullptr, 0, &where)) || !where) break;
-    SAFEARRAY* parameters = kestrune::IdParameters(ids.subspan(first, static_cast<std::size_t>(chunk)));
-    IKestruneRecordSet* set = nullptr;
-    if (SUCCEEDED(worker->AcquireRecordSet(&set, QUERY_ITEMS_ATTINFO_WHERE, where, parameters)) && set) {
-      int records = 0;
-      set->GetCount(&records);
-      for (int i = 0; i < records && !stop; ++i) {
-        IKestruneRecord* record = nullptr;
+    {
+      const kestrune::RecordSetLease set(worker, QUERY_ITEMS_ATTINFO_WHERE, where,
+                                         kestrune::IdParameters(ids.subspan(first, static_cast<std::size_t>(chunk))));
+      for (int i = 0; i < set.Count() && !stop; ++i) {
+        IKestruneRecord* record = set.At(i);
         const char16_t* asin = nullptr;
         ReloadItem item;
-        if (FAILED(set->GetRecord(i, &record)) || !record || FAILED(record->GetString(KFIELD_ASIN, &asin)) ||
-            !asin || !*asin || FAILED(record->GetInt64(KFIELD_ID, &item.id)))
+        if (!record || FAILED(record->GetString(KFIELD_ASIN, &asin)) || !asin || !*asin ||
+            FAILED(record->GetInt64(KFIELD_ID, &item.id)))
           continue;
         // An item without a stored site is searched on the caller's site,
         // not on the one the item before it came from.
@@ -41,9 +39,8 @@ void CImportMan::ReadReloadItems(std::span<const std::int64_t> ids, std::int32_t
         item.step = static_cast<int>(first) + i;
         stop = !visit(item);
       }
-      worker->ReleaseRecordSet(&set);
     }
-    CoTaskMemFree(where);  // the worker took the parameters
+    CoTaskMemFree(where);  // the lease's worker took the parameters
   }
 }
 
