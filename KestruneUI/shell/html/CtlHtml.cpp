@@ -103,9 +103,7 @@ void CCtlHtml::MakePage() {
   page()->setVisible(isVisible());  // the view's shows and hides so far went past it
   // A page rendered before a mode switch may arrive after it, and the switch
   // ran on the page it replaced: such a page is switched once it is there.
-  connect(page(), &QWebEnginePage::loadStarted, this, [this] { m_loading = true; });
   connect(page(), &QWebEnginePage::loadFinished, this, [this] {
-    m_loading = false;
     if (std::exchange(m_switchAfterLoad, false)) SwitchPage();
   });
   load(m_pending);
@@ -202,7 +200,7 @@ bool CCtlHtml::SwitchPage() {
 
 void CCtlHtml::SetViewMode() {
   if (!SwitchPage()) return;
-  m_switchAfterLoad = m_loading;
+  m_switchAfterLoad = m_pageMade && page()->isLoading();
   if (kViewSwitches[*m_detailMode].focus) setFocus();
 }
 

@@ -46,7 +46,6 @@ private:
   QWidget* m_frameWindow = nullptr;
   int* m_detailMode = nullptr;
   int* m_edition = nullptr;
-  bool m_loading = false;          // between a load's start and its end
   bool m_switchAfterLoad = false;  // a mode switch came while a page was loading
   bool m_pageMade = false;
   QUrl m_pending;  // the address to show once the page is made
