@@ -67,6 +67,9 @@ void CClientWindow::OnCreate() {
                      Handle(m_itemExtra), Handle(m_tag), Handle(m_html), Handle(m_contentToolbar),
                      Handle(m_treeToolbar), Handle(m_list), Handle(m_tree), Handle(m_rebar), Handle(m_bottomPane));
   }
+  // The bottom pane lies above the other views: grown, it covers the content
+  // toolbar at the right pane's foot, which keeps its place behind it.
+  if (m_bottomPane) m_bottomPane->raise();
   const bool copies = *m_services.edition == 2;
   if (copies) {
     m_copyMan = MakeControl(CTLKIND_COPYMAN, IDC_COPYMAN);

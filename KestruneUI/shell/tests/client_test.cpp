@@ -300,6 +300,10 @@ TEST_F(Client, BottomPaneAnimatesToItsModesHeight) {
   EXPECT_EQ(heights, (std::vector<int>{65, 80, 95, 110, 125, 132}));
   EXPECT_EQ(pane->geometry(), QRect(0, 700 - 132, 1000, 132));
   EXPECT_EQ(Control(CTLKIND_HTML, IDC_HTML)->height(), 700 - 132 - 0) << "no content toolbar taken off above 50";
+  SendMessageW(window, UWM_CLIENT_SETSEARCHMODE, 1, 0);  // the list and its page, with the content toolbar
+  const QRect toolbar = Control(CTLKIND_TOOLBARHTML, IDC_TOOLBARHTML)->geometry();
+  ASSERT_TRUE(pane->geometry().contains(toolbar));
+  EXPECT_EQ(pane->parentWidget()->childAt(toolbar.center()), pane) << "the grown pane covers the content toolbar";
   pane->removeEventFilter(&watch);
 }
 
