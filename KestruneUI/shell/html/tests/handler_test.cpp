@@ -56,6 +56,8 @@ TEST_F(HandlerTest, EmptySelectionShowsItsPage) {
   EXPECT_EQ(view.page()->url(), QUrl(QString::fromLatin1(kestruneui::kSelectedItemsUrl)));
   EXPECT_FALSE(Text("h1").isEmpty());
   EXPECT_EQ(Text("pre#error"), QString());  // not the handler's own page: the server's
+  // Served at the query's address, the page still finds its stylesheet.
+  EXPECT_EQ(Js(view.page(), QStringLiteral("getComputedStyle(document.body).textAlign")).toString(), QStringLiteral("center"));
 }
 
 TEST_F(HandlerTest, NoServerGivesTheHandlersPage) {
