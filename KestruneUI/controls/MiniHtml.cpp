@@ -1,5 +1,9 @@
 #include "MiniHtml.h"
 
+#include <algorithm>
+
+#include <QEvent>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -119,14 +123,14 @@ int CMiniHtmlImpl::Draw(HDC dc, RECT* rect, const char16_t* text, COLORREF textC
   } else {
     FillSolidRect(dc, *rect, backColour);
   }
-  const RECT outer = *rect;
   rect->left += hMargin;
   rect->right -= hMargin;
   rect->top += vMargin;
   rect->bottom -= vMargin;
   if (text != nullptr) {
-    m_wrapRight = outer.right;
-    DrawItems(dc, markup, *rect);
+    m_textBottom = DrawItems(dc, markup, *rect);
+  } else {
+    m_textBottom = rect->top;
   }
   RestoreDC(dc, -1);
   return 1;
@@ -275,8 +279,10 @@ int CMiniHtmlImpl::FindOrAddFont(HDC dc, const FontSpec& spec) {
   return static_cast<int>(m_fonts.size() - 1);
 }
 
-void CMiniHtmlImpl::DrawItems(HDC dc, const QString& text, const RECT& area) {
+int CMiniHtmlImpl::DrawItems(HDC dc, const QString& text, const RECT& area) {
   int x = area.left, y = area.top;
+  int bottom = area.top;
+  int fontHeight = 0;
   UINT align = 0;
   int position = 0;
   for (Item& item : m_items) {
@@ -289,12 +295,14 @@ void CMiniHtmlImpl::DrawItems(HDC dc, const QString& text, const RECT& area) {
         SetBkColor(dc, style.back);
         SetTextColor(dc, style.text);
         align = static_cast<UINT>(style.align);
+        fontHeight = m_fonts[static_cast<std::size_t>(style.font)].height;
         break;
       }
       case 1: {
         const QString character(QChar(static_cast<char16_t>(item.value)));
         DrawLine(dc, character, RECT{x, y, area.right, area.bottom}, align | DT_NOPREFIX | DT_SINGLELINE);
         x += TextWidth(dc, character);
+        bottom = std::max(bottom, y + fontHeight);
         break;
       }
       case 3:
@@ -309,16 +317,20 @@ void CMiniHtmlImpl::DrawItems(HDC dc, const QString& text, const RECT& area) {
       default: {
         QString rest = text.mid(sourceStart, item.sourceLength);
         while (true) {
-          // The longest part ending in a space that still fits, else all of it.
-          qsizetype take = -1;
-          for (qsizetype space = rest.indexOf(u' '); space >= 0; space = rest.indexOf(u' ', space + 1)) {
-            if (x + TextWidth(dc, rest.left(space + 1)) > m_wrapRight) break;
-            take = space + 1;
+          // All of it when it fits in the text area, else the longest part
+          // ending in a space that fits, else all of it (a word too long for
+          // the line ends in an ellipsis).
+          qsizetype take = rest.size();
+          if (x + TextWidth(dc, rest) > area.right) {
+            for (qsizetype space = rest.indexOf(u' '); space >= 0; space = rest.indexOf(u' ', space + 1)) {
+              if (x + TextWidth(dc, rest.left(space + 1)) > area.right) break;
+              take = space + 1;
+            }
           }
-          if (take < 0 || take == rest.size()) take = rest.size();
           const QString line = rest.left(take);
           DrawLine(dc, line, RECT{x, y, area.right, area.bottom},
                    align | DT_END_ELLIPSIS | DT_MODIFYSTRING | DT_NOPREFIX | DT_SINGLELINE);
+          bottom = std::max(bottom, y + item.value);
           if (take == rest.size()) {
             x += TextWidth(dc, line);
             break;
@@ -330,13 +342,38 @@ void CMiniHtmlImpl::DrawItems(HDC dc, const QString& text, const RECT& area) {
       }
     }
   }
+  return bottom;
 }
 
 CMiniHtmlCtrl::CMiniHtmlCtrl(QWidget* parent) : MessageWindow(parent) {}
 
 void CMiniHtmlCtrl::SetWindowText(const QString& text) {
   m_text = text;
+  updateGeometry();
   repaint();
+}
+
+int CMiniHtmlCtrl::heightForWidth(int width) const {
+  // Measured with a layout of its own, so the painted layout stays cached.
+  CMiniHtmlImpl measure;
+  measure.m_margins = m_margins;
+  measure.m_infoBox = m_infoBox;
+  QImage scratch(std::max(width, 1), 1, QImage::Format_ARGB32_Premultiplied);
+  const int dotsPerMeter = qRound(logicalDpiY() / 0.0254);
+  scratch.setDotsPerMeterX(dotsPerMeter);
+  scratch.setDotsPerMeterY(dotsPerMeter);
+  QPainter painter(&scratch);
+  RECT area{0, 0, width, QWIDGETSIZE_MAX};
+  measure.Draw(&painter, &area, reinterpret_cast<const char16_t*>(m_text.utf16()), 0, 0, &font());
+  const int vMargin = static_cast<std::int16_t>(m_margins >> 16);
+  return m_text.isEmpty() ? 0 : measure.TextBottom() + vMargin;
+}
+
+QSize CMiniHtmlCtrl::sizeHint() const { return {-1, heightForWidth(width())}; }
+
+void CMiniHtmlCtrl::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange) updateGeometry();
+  MessageWindow::changeEvent(event);
 }
 
 bool CMiniHtmlCtrl::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {

@@ -40,6 +40,9 @@ public:
   // How many times the text was laid out (a repaint without change does not).
   int LayoutCount() const { return m_layoutCount; }
 
+  // The bottom edge of the text at the last Draw, below its last line.
+  int TextBottom() const { return m_textBottom; }
+
   // One laid-out element, in text order.
   struct Item {
     int type;          // 0 text run, 1 entity, 2 style switch, 3 line break
@@ -81,7 +84,8 @@ private:
   void Layout(HDC dc, const QString& text, const CacheKey& key);
   int ParseTag(HDC dc, const QString& text, int start, int& lineHeight);
   int FindOrAddFont(HDC dc, const FontSpec& spec);
-  void DrawItems(HDC dc, const QString& text, const RECT& area);
+  // Answers the bottom edge of the last line drawn.
+  int DrawItems(HDC dc, const QString& text, const RECT& area);
   void DrawInfoIcon(HDC dc, RECT* rect, int hMargin, int vMargin);
 
   bool m_hasLayout = false;
@@ -94,7 +98,7 @@ private:
   FontSpec m_currentSpec;
   Style m_currentStyle{};
   int m_layoutCount = 0;
-  LONG m_wrapRight = 0;  // the right edge of the rectangle given to Draw
+  int m_textBottom = 0;
 };
 
 // The label window. Owners set the fields of CMiniHtmlImpl and the text.
@@ -113,8 +117,14 @@ public:
 
   bool ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
+  // In a layout the label is as tall as its text wrapped at the given width.
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  QSize sizeHint() const override;
+
 protected:
   void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
 private:
   void PaintTo(HDC dc);

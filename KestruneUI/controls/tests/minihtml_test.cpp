@@ -1,5 +1,6 @@
 #include <QImage>
 #include <QPainter>
+#include <QVBoxLayout>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -157,6 +158,39 @@ TEST(MiniHtmlLabel, WindowLaysOutOnlyWhenTheTextChanges) {
   label.m_dirty = true;
   label.repaint();
   EXPECT_EQ(label.LayoutCount(), layouts + 2);
+}
+
+// In a layout the label takes the height its wrapped text needs, and follows
+// a new text: a caption set later shows whole, not cut off or 0 pixels high.
+TEST(MiniHtmlLabel, WindowInALayoutIsAsTallAsItsText) {
+  QWidget box;
+  auto* layout = new QVBoxLayout(&box);
+  auto* label = new CMiniHtmlCtrl(&box);
+  label->setFont(PinnedFont());
+  label->m_margins = 4 | (4u << 16);
+  layout->addWidget(label);
+  layout->addStretch();
+  box.resize(240, 400);
+  box.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+  EXPECT_EQ(label->height(), 0) << "no text, no height";
+  const QFontMetrics metrics(PinnedFont());
+  label->SetWindowText(QStringLiteral("<b>User accounts</b>"));
+  QTest::qWait(0);
+  EXPECT_GE(label->height(), metrics.height() + 8);
+  EXPECT_LT(label->height(), 2 * metrics.height() + 8) << "a run that fits stays on one line";
+
+  label->SetWindowText(
+      QStringLiteral("alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron pi rho sigma"));
+  QTest::qWait(0);
+  const QImage shot = label->grab().toImage();
+  int lastInk = -1;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x)
+      if (qGray(shot.pixel(x, y)) < 100) lastInk = y;
+  EXPECT_GE(label->height(), 3 * metrics.height()) << "several wrapped lines";
+  ASSERT_GT(lastInk, 2 * metrics.height()) << "the last line is drawn inside the label";
+  EXPECT_LE(label->height() - lastInk, metrics.height()) << "no empty space below the text";
 }
 
 }  // namespace
