@@ -216,9 +216,21 @@ TEST_F(Toolbars, RebarGrowsByTheMenuRowFromAltAndShrinksWhenTheKeyboardLeaves) {
   // The first menu opens; Escape closes it, a second Escape leaves the row.
   if (QWidget* popup = QApplication::activePopupWidget()) QTest::keyClick(popup, Qt::Key_Escape);
   EXPECT_TRUE(menuBar->isVisible());
+  // The window deactivated for a moment keeps the row.
+  QFocusEvent deactivated(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+  QApplication::sendEvent(menuBar, &deactivated);
+  EXPECT_TRUE(menuBar->isVisible());
   QTest::keyClick(menuBar, Qt::Key_Escape);
   EXPECT_FALSE(menuBar->isVisible());
   EXPECT_EQ(LastTop(), bare);
+  // The keyboard moving on ends the row.
+  QTest::keyPress(rebar, Qt::Key_Alt);
+  QTest::keyRelease(rebar, Qt::Key_Alt);
+  if (QWidget* popup = QApplication::activePopupWidget()) QTest::keyClick(popup, Qt::Key_Escape);
+  ASSERT_TRUE(menuBar->isVisible());
+  QFocusEvent tabbedAway(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(menuBar, &tabbedAway);
+  EXPECT_FALSE(menuBar->isVisible());
   // Alt held with another key is a shortcut, not the menu.
   QTest::keyPress(rebar, Qt::Key_Alt);
   QTest::keyClick(rebar, Qt::Key_Left, Qt::AltModifier);
