@@ -354,6 +354,7 @@ void CMiniHtmlCtrl::SetWindowText(const QString& text) {
 }
 
 int CMiniHtmlCtrl::heightForWidth(int width) const {
+  if (m_text.isEmpty()) return 0;
   // Measured with a layout of its own, so the painted layout stays cached.
   CMiniHtmlImpl measure;
   measure.m_margins = m_margins;
@@ -366,7 +367,7 @@ int CMiniHtmlCtrl::heightForWidth(int width) const {
   RECT area{0, 0, width, QWIDGETSIZE_MAX};
   measure.Draw(&painter, &area, reinterpret_cast<const char16_t*>(m_text.utf16()), 0, 0, &font());
   const int vMargin = static_cast<std::int16_t>(m_margins >> 16);
-  return m_text.isEmpty() ? 0 : measure.TextBottom() + vMargin;
+  return measure.TextBottom() + vMargin;
 }
 
 QSize CMiniHtmlCtrl::sizeHint() const { return {-1, heightForWidth(width())}; }

@@ -219,11 +219,10 @@ bool CCtlToolbar::eventFilter(QObject* watched, QEvent* event) {
     }
   } else if (watched == m_menuBar && type == QEvent::FocusOut && !QApplication::activePopupWidget() &&
              static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason) {
-    // The window losing activation keeps the row: on a busy display a closing
-    // menu can deactivate the window for a moment, and the focus comes back
-    // to the row with the window.
     // Focus taken by a click: the row goes once the click is over, so the
-    // click lands where the user aimed.
+    // click lands where the user aimed. The window losing activation keeps
+    // the row: on a busy display a closing menu can deactivate the window for
+    // a moment, and the focus comes back to the row with the window.
     if (QApplication::mouseButtons() != Qt::NoButton) m_hideAfterClick = true;
     else ShowMenuRow(false);
   } else if (type == QEvent::MouseButtonPress && !m_menuHidden && !QApplication::activePopupWidget()) {

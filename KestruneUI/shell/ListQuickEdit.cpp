@@ -25,16 +25,7 @@ constexpr int kNoStatusIcon = 16;
 constexpr int kCustomStatusIcon = 15;
 constexpr int kStatusIconBase = 7;
 
-IKestruneDataLayer* Library() { return quor::Find<IKestruneDataLayer>(); }
-
 }  // namespace
-
-bool ReadStoredItem(IKestruneDataLayer* layer, std::int64_t id, IKestruneRecord* copy) {
-  const kestrune::WorkerLease worker(layer);
-  bool found = false;
-  kestrune::VisitItem(worker.get(), id, [&](IKestruneRecord* stored) { found = SUCCEEDED(copy->CopyFrom(stored, 1)); });
-  return found;
-}
 
 int StarRatingAt(int x, int left) {
   const int halves = ((x - left) * 10 + kStarBoxWidth / 2) / kStarBoxWidth;  // rounded half up
@@ -67,7 +58,7 @@ void CQuickEditBar::SetRecord(IKestruneRecord* record, std::vector<std::int64_t>
   QString style;
   std::int64_t id = 0;
   if (record && SUCCEEDED(record->GetInt64(KFIELD_ID, &id))) {
-    const kestrune::WorkerLease worker(Library());
+    const kestrune::WorkerLease worker(quor::Find<IKestruneDataLayer>());
     kestrune::VisitItem(worker.get(), id, [&](IKestruneRecord* stored) {
       std::int32_t value = 0;
       if (SUCCEEDED(stored->GetInt(KFIELD_RATING, &value)) && value > 0) m_stored = value;
@@ -126,14 +117,15 @@ void CQuickEditBar::mouseReleaseEvent(QMouseEvent* event) {
 // A failed write is not reported here or by a style choice: the list's
 // refresh shows the stored state.
 void CQuickEditBar::ApplyRating(int rating) {
-  kestrune::ModifyItems(Library(), m_selection, [&](IKestruneRecord* copy) { copy->SetInt(KFIELD_RATING, rating); });
+  kestrune::ModifyItems(quor::Find<IKestruneDataLayer>(), m_selection,
+                        [&](IKestruneRecord* copy) { copy->SetInt(KFIELD_RATING, rating); });
   Changed();
 }
 
 void CQuickEditBar::ApplyStyle(int index) {
   if (index >= 0 && index < m_styles->count()) {
     const std::u16string style = m_styles->itemText(index).toStdU16String();
-    kestrune::ModifyItems(Library(), m_selection,
+    kestrune::ModifyItems(quor::Find<IKestruneDataLayer>(), m_selection,
                           [&](IKestruneRecord* copy) { copy->SetString(KFIELD_GROUP, style.c_str()); });
     Changed();
     return;

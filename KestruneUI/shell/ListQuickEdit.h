@@ -12,7 +12,6 @@
 #include <functional>
 #include <vector>
 
-#include "IKestruneDataLayer.h"
 #include "IKestruneRecord.h"
 #include "IStarPainter.h"
 #include "KestruneRes/ResourceIds.h"
@@ -24,9 +23,6 @@ constexpr UINT ID_FLAG_NONE = 30002;
 constexpr UINT ID_FLAG_STATUS0 = 30003;
 constexpr UINT ID_FLAG_CUSTOM = 30011;
 
-// Copies the stored item (attachments included) into `copy`; false when the
-// store has no single record for the id.
-bool ReadStoredItem(IKestruneDataLayer* layer, std::int64_t id, IKestruneRecord* copy);
 
 // The rating a click or hover at x (bar coordinates) shows: 0-50 in fives.
 int StarRatingAt(int x, int left);

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "KestruneStoreClient.h"
 #include "QuorPublished.h"
 #include "shell/ComponentState.h"
 #include "shell/CtlList.h"
@@ -231,8 +232,9 @@ protected:
   }
   // The stored copy of an item, attachments included.
   quor::RootPtr<IKestruneRecord> Stored(std::int64_t id) {
-    auto copy = quor::CreateObject<IKestruneRecord>(u"KestruneDL", u"IKestruneRecord");
-    EXPECT_TRUE(ReadStoredItem(world->layer.get(), id, copy.get()));
+    const kestrune::WorkerLease worker(world->layer.get());
+    auto copy = kestrune::ReadItem(worker.get(), id);
+    EXPECT_TRUE(copy);
     return copy;
   }
   QImage Render() {
