@@ -380,14 +380,20 @@ class Session:
 
     def menu_path(self, path, from_bar):
         entries = [p.strip() for p in path.split(">")]
+        escaped = 0.0
         for n, entry in enumerate(entries):
             def look(entry=entry, first=(n == 0 and from_bar)):
+                nonlocal escaped
                 r = self.probe.ask(cmd="menu")
                 if "error" in r:
                     return False, r["error"]
                 if first and r["popup"]:
                     # A menu opened by the key that showed the menu row: close it, keep the row.
-                    self.xdotool("key", "Escape")
+                    # Again only when the menu outlives the last Escape by two seconds: a second
+                    # Escape that a busy program handles after the first would leave the row.
+                    if time.monotonic() - escaped > 2:
+                        self.xdotool("key", "Escape")
+                        escaped = time.monotonic()
                     return False, "an open menu: " + ", ".join(e["text"] for e in r["entries"])
                 if first and not all(e.get("visible", True) for e in r["entries"]):
                     return False, "the menu row is hidden"
