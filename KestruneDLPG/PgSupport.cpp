@@ -4,7 +4,9 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
+#include "KestruneConnInfo.h"
 #include "platform/diag.h"
 #include "platform/text.h"
 
@@ -257,7 +259,20 @@ std::vector<std::string> DecodeByteaArray(const char* bytes, int length) {
 void DebugOutput(const std::string& utf8) { OutputDebugStringW(plat::Utf8ToUtf16(utf8).c_str()); }
 
 PGconn* Connect(const std::string& conninfo, bool readOnly) {
-  PGconn* connection = PQconnectdb(conninfo.c_str());
+  // The text is read into keywords and values by libpq's own parser and
+  // handed over as such, never as text: every value reaches the server as it
+  // was written, and none is read again as connection text (dbname is not
+  // expanded).
+  const std::optional<std::vector<kestrune::ConnInfoSetting>> settings = kestrune::ParseConnInfo(conninfo);
+  if (!settings) return nullptr;
+  std::vector<const char*> keywords, values;
+  for (const kestrune::ConnInfoSetting& setting : *settings) {
+    keywords.push_back(setting.keyword.c_str());
+    values.push_back(setting.value.c_str());
+  }
+  keywords.push_back(nullptr);
+  values.push_back(nullptr);
+  PGconn* connection = PQconnectdbParams(keywords.data(), values.data(), 0);
   if (PQstatus(connection) != CONNECTION_OK) {
     PQfinish(connection);
     return nullptr;

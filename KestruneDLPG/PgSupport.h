@@ -109,7 +109,11 @@ std::vector<std::string> DecodeByteaArray(const char* bytes, int length);
 // Writes UTF-8 text to the debugger output.
 void DebugOutput(const std::string& utf8);
 
-// Connects; null (the connection finished) when it is not established.
+// Opens a server connection from a keyword/value connection text (or URI),
+// passed to the server as keywords and values: the one place where the store
+// opens connections. Null (the connection finished) when the text cannot be
+// read or the connection is not established. A read-only connection runs its
+// transactions read-only.
 PGconn* Connect(const std::string& conninfo, bool readOnly = false);
 
 }  // namespace kestrunedlpg

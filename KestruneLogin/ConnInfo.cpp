@@ -1,23 +1,38 @@
 #include "KestruneConnInfo.h"
 
-#include <boost/regex/icu.hpp>
+#include <libpq-fe.h>
 
 #include <algorithm>
-#include <exception>
+#include <memory>
+
+#include "platform/text.h"
 
 namespace kestrune {
 namespace {
 
+constexpr std::size_t kLongestHost = 259;
+
 bool NeedsEscape(char16_t c) { return c == u'\\' || c == u'\''; }
 
-std::u16string RegexLiteral(std::u16string_view text) {
-  std::u16string literal;
-  for (const char16_t c : text) {
-    const bool word = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
-    if (!word) literal += u'\\';
-    literal += c;
-  }
-  return literal;
+struct ConnInfoFree {
+  void operator()(PQconninfoOption* options) const { PQconninfoFree(options); }
+};
+
+std::u16string_view BeforeTab(std::u16string_view text) { return text.substr(0, text.find(u'\t')); }
+
+std::optional<std::string> ValueOf(std::string_view text, std::string_view key) {
+  const auto settings = ParseConnInfo(text);
+  if (!settings) return std::nullopt;
+  const auto found = std::ranges::find(*settings, key, &ConnInfoSetting::keyword);
+  if (found == settings->end()) return std::nullopt;
+  return found->value;
+}
+
+std::optional<std::string> DbNameOf(std::string_view text, int depth) {
+  std::optional<std::string> name = ValueOf(text, "dbname");
+  if (name && (name->find('=') != std::string::npos || name->find("://") != std::string::npos))
+    return depth == 0 ? DbNameOf(*name, 1) : std::nullopt;
+  return name;
 }
 
 }  // namespace
@@ -38,35 +53,41 @@ void AppendConnInfoPiece(std::u16string& text, std::u16string_view key, std::u16
   text += u' ';
 }
 
+std::optional<std::vector<ConnInfoSetting>> ParseConnInfo(std::string_view text) {
+  // libpq reads up to a NUL: a text holding one is not what it seems.
+  if (text.find('\0') != std::string_view::npos) return std::nullopt;
+  const std::string terminated(text);
+  char* error = nullptr;
+  const std::unique_ptr<PQconninfoOption, ConnInfoFree> options(PQconninfoParse(terminated.c_str(), &error));
+  PQfreemem(error);
+  if (!options) return std::nullopt;
+  std::vector<ConnInfoSetting> settings;
+  for (const PQconninfoOption* option = options.get(); option->keyword; ++option)
+    if (option->val) settings.push_back({option->keyword, option->val});
+  return settings;
+}
+
 std::optional<std::u16string> ReadConnInfoValue(std::u16string_view text, std::u16string_view key) {
-  // The whole text must match and every quantifier is lazy, so the capture is
-  // the value of the first piece; an escaped character never ends it.
-  const std::u16string pattern = u".*?" + RegexLiteral(key) + u"='((?:[^'\\\\]|\\\\.)*?)'.*?";
-  try {
-    const boost::u32regex regex =
-        boost::make_u32regex(pattern.data(), pattern.data() + pattern.size(), boost::regex_constants::perl);
-    boost::match_results<const char16_t*> match;
-    if (!boost::u32regex_match(text.data(), text.data() + text.size(), match, regex)) return std::nullopt;
-    const std::u16string raw = match.str(1);
-    std::u16string value;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-      if (raw[i] == u'\\' && i + 1 < raw.size()) ++i;
-      value += raw[i];
-    }
-    return value;
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
+  const std::optional<std::string> value = ValueOf(plat::Utf16ToUtf8(BeforeTab(text)), plat::Utf16ToUtf8(key));
+  if (!value) return std::nullopt;
+  return plat::Utf8ToUtf16(*value);
 }
 
 std::u16string ReadConnInfoHost(std::u16string_view text) {
-  if (auto quoted = ReadConnInfoValue(text, u"host")) return *quoted;
+  if (ParseConnInfo(plat::Utf16ToUtf8(BeforeTab(text))))
+    return ReadConnInfoValue(text, u"host").value_or(u"").substr(0, kLongestHost);
   if (!text.starts_with(u"host=")) return {};
   std::u16string_view value = text.substr(5);
-  value = value.substr(0, std::min(value.find_first_of(u" \t\r\n"), std::size_t{259}));
+  value = value.substr(0, std::min(value.find_first_of(u" \t\r\n"), kLongestHost));
   while (!value.empty() && value.front() == u'\'') value.remove_prefix(1);
   while (!value.empty() && value.back() == u'\'') value.remove_suffix(1);
   return std::u16string(value);
+}
+
+std::optional<std::u16string> ReadConnInfoDbName(std::u16string_view text) {
+  const std::optional<std::string> name = DbNameOf(plat::Utf16ToUtf8(text), 0);
+  if (!name) return std::nullopt;
+  return plat::Utf8ToUtf16(*name);
 }
 
 }  // namespace kestrune

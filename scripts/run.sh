@@ -66,7 +66,13 @@ if ! psql -h "$socket" -U "$role" -d postgres -tAc "SELECT 1 FROM pg_database WH
   psql -h "$socket" -U "$role" -d postgres -qc "CREATE DATABASE \"$database\"" >/dev/null
 fi
 
-connection="host='$socket' dbname='$database' user='$role'"
+# Each value of the connection text in apostrophes, its backslashes and
+# apostrophes escaped, as libpq reads it.
+conn_value() {
+  local value=${1//\\/\\\\}
+  printf "'%s'" "${value//\'/\\\'}"
+}
+connection="host=$(conn_value "$socket") dbname=$(conn_value "$database") user=$(conn_value "$role")"
 password_file=$HOME/.config/Kestrune/admin-password
 if [ ! -f "$password_file" ]; then
   install -d -m 0700 "$(dirname "$password_file")"

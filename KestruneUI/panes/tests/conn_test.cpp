@@ -57,13 +57,15 @@ TEST_F(ConnTest, FieldsComeFromTheStoredTextOrTheInstallation) {
       {"empty: the installation's host", u"", "db.example", {"db.example", "6543", "keeper", "s3cret", "books"}, true},
       {"no port piece", u"host='h' user='u' password='p' dbname='d' ", "", {"h", "", "u", "p", "d"}, true},
       {"empty host piece", u"host='' port='1' user='u' password='p' dbname='d' ", "", {"", "1", "u", "p", "d"}, false},
-      {"reordered among foreign pairs",
-       u"sslmode='disable' dbname='d' x='y' password='p=|' port='7' user='u' host='/tmp/s' \tadmin\tpw",
+      {"reordered among other settings",
+       u"sslmode='disable' dbname='d' connect_timeout='5' password='p=|' port='7' user='u' host='/tmp/s' \tadmin\tpw",
        "",
        {"/tmp/s", "7", "u", "p=|", "d"},
        true},
       {"escaped values", u"host='h' port='1' user='u' password='a\\'b\\\\c' dbname='d' ", "",
        {"h", "1", "u", "a'b\\c", "d"}, true},
+      {"unquoted values", u"host=/tmp/s port=7 user=u password=p dbname=d", "", {"/tmp/s", "7", "u", "p", "d"}, true},
+      {"a text libpq cannot read", u"host='h' port='1' colour='red' ", "", {"", "", "", "", ""}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
