@@ -71,7 +71,7 @@ HRESULT CKestruneDataLayer::Open(const char16_t* connection, int* result) {
     // The probe: is there a library? Workers of this open may only read.
     *result = HasCollectionVersion(server.get()) ? OPEN_OK : OPEN_NOT_INITIALISED;
     m_connection = parts.conninfo;
-    m_readOnly = true;
+    m_library = std::make_shared<LibraryConnection>(conninfo, true);
     return S_OK;
   }
 
@@ -91,7 +91,7 @@ HRESULT CKestruneDataLayer::Open(const char16_t* connection, int* result) {
   if (!CheckLogin(server.get(), parts.user, parts.password)) return E_FAIL;
   EnsureCategoryOrderColumn(server.get());
   m_connection = parts.conninfo;
-  m_readOnly = false;
+  m_library = std::make_shared<LibraryConnection>(conninfo, false);
   *result = OPEN_OK;
   return S_OK;
 }
@@ -157,7 +157,7 @@ bool CKestruneDataLayer::CheckLogin(PGconn* connection, const std::u16string& us
 HRESULT CKestruneDataLayer::Close() {
   m_workers.CloseAll();
   m_connection.clear();
-  m_readOnly = false;
+  m_library.reset();
   m_userData = 0;
   return S_OK;
 }
@@ -182,21 +182,31 @@ HRESULT CKestruneDataLayer::GetUserData(std::uint64_t* value) {
 HRESULT CKestruneDataLayer::AcquireDataWorker(IKestruneDataWorker** worker) {
   if (!worker) return E_FAIL;
   *worker = nullptr;
-  if (m_connection.empty()) return E_FAIL;
-  return m_workers.Acquire(worker, [this]() -> IKestruneDataWorker* {
+  if (!m_library) return E_FAIL;
+  if (m_library->Lost()) return KESTRUNE_E_CONNECTION_LOST;
+  const HRESULT hr = m_workers.Acquire(worker, [this]() -> IKestruneDataWorker* {
     auto* created = static_cast<CKestruneDataWorker*>(
         static_cast<IKestruneDataWorker*>(QuorNewObject<CKestruneDataWorker, IKestruneDataWorker>()));
-    if (FAILED(created->OpenSession(m_connection.c_str(), m_readOnly))) {
+    if (FAILED(created->OpenSession(m_library))) {
       created->Close();
       created->Release();
       return nullptr;
     }
     return created;
   });
+  return FAILED(hr) && m_library->Lost() ? KESTRUNE_E_CONNECTION_LOST : hr;
 }
 
 HRESULT CKestruneDataLayer::ReleaseDataWorker(IKestruneDataWorker** worker) { return m_workers.Release(worker); }
 
 HRESULT CKestruneDataLayer::CheckIntegrity(int*) { return E_NOTIMPL; }
+
+HRESULT CKestruneDataLayer::GetConnectionState(int* state) {
+  if (!state) return E_FAIL;
+  *state = m_library && m_library->Lost() ? LIBRARY_CONNECTION_LOST : LIBRARY_CONNECTED;
+  return S_OK;
+}
+
+HRESULT CKestruneDataLayer::Reconnect() { return m_library && m_library->RetryNow() ? S_OK : S_FALSE; }
 
 }  // namespace kestrunedlpg

@@ -6,11 +6,13 @@
 #include <libpq-fe.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "IKestruneDataLayer.h"
 #include "IKestruneDataWorker.h"
+#include "LibraryConnection.h"
 #include "WorkerList.h"
 #include "platform/critsec.h"
 
@@ -31,6 +33,8 @@ public:
   HRESULT AcquireDataWorker(IKestruneDataWorker** worker) override;
   HRESULT ReleaseDataWorker(IKestruneDataWorker** worker) override;
   HRESULT CheckIntegrity(int* ok) override;
+  HRESULT GetConnectionState(int* state) override;
+  HRESULT Reconnect() override;
 
 private:
   enum class Creation { Created, Exists, Failed };
@@ -39,7 +43,8 @@ private:
 
   HMODULE m_resources = nullptr;
   std::u16string m_connection;
-  bool m_readOnly = false;  // opened without a login
+  // The open library's sessions, shared with the workers; none while closed.
+  std::shared_ptr<LibraryConnection> m_library;
   std::uint64_t m_userData = 0;
   kstorecore::WorkerList m_workers;
 };

@@ -5,11 +5,13 @@
 #include <libpq-fe.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "IKestruneDataWorker.h"
 #include "IKestruneRecordSet.h"
+#include "LibraryConnection.h"
 #include "PgQueries.h"
 #include "PgSupport.h"
 #include "WorkerCore.h"
@@ -43,20 +45,34 @@ public:
   HRESULT SetSuppressHistory(std::int32_t flags) override;
   HRESULT AbortManagedTransaction() override;
 
-  // Open for the data layer: a worker of a layer opened without a login runs
-  // its session read-only and refuses every write.
-  HRESULT OpenSession(const char16_t* connection, bool readOnly);
+  // Open for the data layer: the worker's sessions come from the library's
+  // connection, which also tells when they break and when the library is
+  // back. A worker of a layer opened without a login runs its session
+  // read-only and refuses every write.
+  HRESULT OpenSession(std::shared_ptr<LibraryConnection> library);
   // Writes join the transaction already open on an attached connection;
   // its owner commits or rolls it back.
   void JoinOpenTransaction() { m_managedTransaction = true; }
 
 private:
+  // Before an operation: true when there is a session to work on. One from
+  // before the library was lost is replaced; none is made while it is lost
+  // or while a managed transaction is open (it ended with its session).
+  bool Connected();
+  // After an operation that failed: the connection error when the session
+  // broke (the library is told), else `failure`.
+  HRESULT Failure(HRESULT failure, bool connectionFailed = false);
+  // The answer of a write that cannot reach the library: inside the managed
+  // transaction it spoils the whole transaction.
+  HRESULT Unreachable();
+
   // Queries (DataWorkerQuery.cpp). `first` asks for the first row only and
-  // receives it; otherwise every row goes into `set`.
-  void Dispatch(int queryId, const char* where, SAFEARRAY* parameters, IKestruneRecordSet* set,
-                IKestruneRecord** first);
-  void RunQuery(const QueryDefinition& query, const std::string& sql, const PgParams& params, IKestruneRecordSet* set,
-                IKestruneRecord** first);
+  // receives it; otherwise every row goes into `set`. S_OK also when the
+  // server refused the statement; the connection error when it was lost.
+  HRESULT Dispatch(int queryId, const char* where, SAFEARRAY* parameters, IKestruneRecordSet* set,
+                   IKestruneRecord** first);
+  HRESULT RunQuery(const QueryDefinition& query, const std::string& sql, const PgParams& params,
+                   IKestruneRecordSet* set, IKestruneRecord** first);
   std::string CopiesWhere(int parameterCount);
 
   // Writes (DataWorkerWrite.cpp).
@@ -70,6 +86,8 @@ private:
   bool ModifyCollectionNotes(IKestruneRecord* record);
   bool RemoveOne(int recordType, const std::int64_t* ids, int count, std::string* diagnostic);
 
+  std::shared_ptr<LibraryConnection> m_library;  // none for a worker opened or attached alone
+  unsigned m_generation = 0;                      // the library's count when the session was made
   PGconn* m_connection = nullptr;
   PreparedStatements m_statements;  // the writes' statements on m_connection
   bool m_ownsConnection = false;

@@ -125,30 +125,31 @@ std::string CKestruneDataWorker::CopiesWhere(int parameterCount) {
   return text;
 }
 
-void CKestruneDataWorker::Dispatch(int queryId, const char* where, SAFEARRAY* parameters, IKestruneRecordSet* set,
-                                   IKestruneRecord** first) {
+HRESULT CKestruneDataWorker::Dispatch(int queryId, const char* where, SAFEARRAY* parameters, IKestruneRecordSet* set,
+                                      IKestruneRecord** first) {
   plat::DebugPrint(u"PG_AcquireHelperDispatch nQueryID=%d\n", queryId);
   const QueryDefinition* query = FindPgQuery(queryId);
-  if (!query) return;
+  if (!query) return S_OK;
+  if (!Connected()) return KESTRUNE_E_CONNECTION_LOST;
   const PgParams params = BindVariants(parameters);
   std::string sql;
   if (queryId == QUERY_COPIES) {
     const std::string copiesWhere = CopiesWhere(params.Count());
-    if (copiesWhere.empty()) return;
+    if (copiesWhere.empty()) return S_OK;
     sql = query->sql + copiesWhere;
   } else {
     sql = PgStatement(queryId, where);
   }
-  RunQuery(*query, sql, params, set, first);
+  return RunQuery(*query, sql, params, set, first);
 }
 
-void CKestruneDataWorker::RunQuery(const QueryDefinition& query, const std::string& sql, const PgParams& params,
-                                   IKestruneRecordSet* set, IKestruneRecord** first) {
+HRESULT CKestruneDataWorker::RunQuery(const QueryDefinition& query, const std::string& sql, const PgParams& params,
+                                      IKestruneRecordSet* set, IKestruneRecord** first) {
   DebugOutput("CKestruneDataWorker::PG_AcquireHelperWorkerLoop\n" + sql + "\n");
   const int mapped = static_cast<int>(query.columns.size());
   bool checked = false;
   std::string diagnostic;
-  ForEachRow(m_connection, sql.c_str(), params, &diagnostic, [&](const PGresult* result) {
+  const StatementEnd end = ForEachRow(m_connection, sql.c_str(), params, &diagnostic, [&](const PGresult* result) {
     const int columns = PQnfields(result);
     if (!checked && columns != mapped) {
       plat::DebugPrint(u"Warning: CKestruneDataWorker::PG_AcquireHelperWorkerLoop, result column count mismatch, "
@@ -171,6 +172,7 @@ void CKestruneDataWorker::RunQuery(const QueryDefinition& query, const std::stri
     return true;
   });
   if (!diagnostic.empty()) DebugOutput(diagnostic);
+  return end == StatementEnd::ConnectionFailed ? Failure(S_OK, true) : S_OK;
 }
 
 }  // namespace kestrunedlpg

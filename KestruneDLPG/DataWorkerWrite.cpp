@@ -328,6 +328,7 @@ bool CKestruneDataWorker::WriteRecord(IKestruneRecord* record, bool insert) {
 
 HRESULT CKestruneDataWorker::InsertRecords(IKestruneRecord** records, int count) {
   if (m_readOnly || (!records && count > 0)) return E_FAIL;
+  if (!Connected()) return Unreachable();
   bool ok = BeginWrite();
   for (int i = 0; i < count;) {
     // Consecutive items go to the server together.
@@ -345,14 +346,15 @@ HRESULT CKestruneDataWorker::InsertRecords(IKestruneRecord** records, int count)
   for (int i = 0; i < count; ++i) {
     if (const FieldId field = NewIdField(TypeOf(records[i]))) records[i]->SetInt64(field, 0);
   }
-  return E_FAIL;
+  return Failure(E_FAIL);
 }
 
 HRESULT CKestruneDataWorker::ModifyRecords(IKestruneRecord** records, int count) {
   if (m_readOnly || (!records && count > 0)) return E_FAIL;
+  if (!Connected()) return Unreachable();
   bool ok = BeginWrite();
   for (int i = 0; i < count; ++i) ok &= WriteRecord(records[i], false);
-  return EndWrite(ok) ? S_OK : E_FAIL;
+  return EndWrite(ok) ? S_OK : Failure(E_FAIL);
 }
 
 bool CKestruneDataWorker::RemoveOne(int recordType, const std::int64_t* ids, int count, std::string* diagnostic) {
@@ -416,12 +418,18 @@ HRESULT CKestruneDataWorker::RemoveRecords(int recordType, const std::int64_t* i
   // Properties carry no row id in this store: there is nothing to remove by.
   if (recordType == RECORD_TYPE_PROPERTY) return E_NOTIMPL;
   if (m_readOnly || (!ids && count > 0)) return E_FAIL;
+  if (!Connected()) return Unreachable();
   std::string diagnostic;
   bool ok = BeginWrite();
   ok &= RemoveOne(recordType, ids, count, &diagnostic);
   ok = EndWrite(ok);
   if (!diagnostic.empty()) DebugOutput("CKestruneDataWorker::PG_RemoveRecords failed:\n" + diagnostic);
-  return ok ? S_OK : E_FAIL;
+  return ok ? S_OK : Failure(E_FAIL);
+}
+
+HRESULT CKestruneDataWorker::Unreachable() {
+  if (m_managedTransaction) m_managedFailed = true;
+  return KESTRUNE_E_CONNECTION_LOST;
 }
 
 HRESULT CKestruneDataWorker::BeginManagedTransaction() {
@@ -429,6 +437,7 @@ HRESULT CKestruneDataWorker::BeginManagedTransaction() {
     OutputDebugStringW(u"Warning: BeginManagedTransaction failed\n");
     return E_FAIL;
   }
+  if (!Connected()) return KESTRUNE_E_CONNECTION_LOST;
   m_managedTransaction = true;
   m_managedFailed = !ExecOk(m_connection, "BEGIN TRANSACTION;");
   return S_OK;
@@ -440,9 +449,14 @@ HRESULT CKestruneDataWorker::EndManagedTransaction() {
     return E_FAIL;
   }
   m_managedTransaction = false;
-  const bool stored = Commit(m_connection) && !m_managedFailed;
+  const bool failed = m_managedFailed;
   m_managedFailed = false;
-  return stored ? S_OK : E_FAIL;
+  // A transaction with a failed write is rolled back, not committed.
+  if (failed) {
+    ExecOk(m_connection, "ROLLBACK;");
+    return Failure(E_FAIL);
+  }
+  return Commit(m_connection) ? S_OK : Failure(E_FAIL);
 }
 
 HRESULT CKestruneDataWorker::AbortManagedTransaction() {

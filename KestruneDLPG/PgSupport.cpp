@@ -179,11 +179,16 @@ std::vector<PgResult> PreparedStatements::ExecuteEach(const char* sql, const std
   return results;
 }
 
-bool ForEachRow(PGconn* connection, const char* sql, const PgParams& params, std::string* diagnostic,
-                const std::function<bool(const PGresult*)>& row) {
+bool ConnectionFailed(PGconn* connection, const PGresult* result) {
+  const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+  return (connection && PQstatus(connection) == CONNECTION_BAD) || (state && std::strncmp(state, "08", 2) == 0);
+}
+
+StatementEnd ForEachRow(PGconn* connection, const char* sql, const PgParams& params, std::string* diagnostic,
+                        const std::function<bool(const PGresult*)>& row) {
   if (!connection) {
     diagnostic->append("PQprepare failed: (7) no connection\r\n");
-    return false;
+    return StatementEnd::Refused;
   }
   const PgResult prepared(PQprepare(connection, "", sql, params.Count(), params.Types()));
   if (!StatusOk(prepared.get())) diagnostic->append(FailureText("PQprepare", prepared.get()));
@@ -191,10 +196,11 @@ bool ForEachRow(PGconn* connection, const char* sql, const PgParams& params, std
   if (!PQsendQueryPrepared(connection, "", params.Count(), values.empty() ? nullptr : values.data(),
                            params.Lengths(), params.Formats(), 1)) {
     diagnostic->append(std::string("PQexecPrepared failed: (7) ") + PQerrorMessage(connection) + "\r\n");
-    return false;
+    return ConnectionFailed(connection, prepared.get()) ? StatementEnd::ConnectionFailed : StatementEnd::Refused;
   }
   PQsetSingleRowMode(connection);
-  bool wanted = true, complete = false;
+  bool wanted = true;
+  StatementEnd end = StatementEnd::Refused;
   while (PGresult* next = PQgetResult(connection)) {
     const PgResult result(next);
     switch (PQresultStatus(next)) {
@@ -202,14 +208,16 @@ bool ForEachRow(PGconn* connection, const char* sql, const PgParams& params, std
         if (wanted) wanted = row(next);
         break;
       case PGRES_TUPLES_OK:
-        complete = true;
+        end = StatementEnd::Complete;
         break;
       default:
         diagnostic->append(FailureText("PQexecPrepared", next));
+        if (ConnectionFailed(connection, next)) end = StatementEnd::ConnectionFailed;
         break;
     }
   }
-  return complete;
+  // A statement that never completed on a connection now broken was cut off.
+  return end == StatementEnd::Refused && ConnectionFailed(connection, nullptr) ? StatementEnd::ConnectionFailed : end;
 }
 
 PgResult Exec(PGconn* connection, const char* sql, std::string* diagnostic) {

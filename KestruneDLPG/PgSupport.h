@@ -83,12 +83,21 @@ private:
   std::unordered_set<std::string> prepared_;  // names prepared on connection_
 };
 
+// Whether a failure means the session is gone: libpq found the connection
+// broken, or the server answered with an error of class 08 (connection
+// exception). `result` may be null.
+bool ConnectionFailed(PGconn* connection, const PGresult* result);
+
+// How a statement ended.
+enum class StatementEnd { Complete, Refused, ConnectionFailed };
+
 // Prepares `sql` as the unnamed statement and runs it with binary results,
 // handing them over a row at a time (each a result of one row, so a large
-// answer is never held whole); `row` answers false to skip the rest. True
-// when the statement ran to its end; failures are appended to `diagnostic`.
-bool ForEachRow(PGconn* connection, const char* sql, const PgParams& params, std::string* diagnostic,
-                const std::function<bool(const PGresult*)>& row);
+// answer is never held whole); `row` answers false to skip the rest.
+// Complete when the statement ran to its end; failures are appended to
+// `diagnostic`.
+StatementEnd ForEachRow(PGconn* connection, const char* sql, const PgParams& params, std::string* diagnostic,
+                        const std::function<bool(const PGresult*)>& row);
 // Sends `sql` with PQexec; failures are appended to `diagnostic`.
 PgResult Exec(PGconn* connection, const char* sql, std::string* diagnostic);
 // True when `sql` ran and answered OK.

@@ -59,8 +59,12 @@ HRESULT WorkerCore::AcquireRecordSet(IKestruneRecordSet** set, int queryId, cons
   if (!created) return E_FAIL;
   SAFEARRAY* copy = nullptr;
   if (parameters) SafeArrayCopy(parameters, &copy);
+  if (const HRESULT hr = run(created, queryId, where, parameters); FAILED(hr)) {
+    created->Release();
+    if (copy) SafeArrayDestroy(copy);
+    return hr;
+  }
   sets_.push_back({created, queryId, where ? where : "", copy});
-  run(created, queryId, where, parameters);
   *set = created;
   return S_OK;
 }
@@ -71,7 +75,11 @@ HRESULT WorkerCore::AcquireHelperResult(IKestruneRecord** record, int queryId, c
   if (!AcceptableParameters(parameters)) return E_INVALIDARG;
   plat::SafeArrayHolder taken(parameters);
   CritSecLock lock(lock_);
-  IKestruneRecord* first = run(queryId, where, parameters);
+  IKestruneRecord* first = nullptr;
+  if (const HRESULT hr = run(queryId, where, parameters, &first); FAILED(hr)) {
+    if (first) first->Release();
+    return hr;
+  }
   // A query without rows keeps no entry: there is nothing to give back.
   if (first) helperResults_.push_back(first);
   *record = first;
@@ -119,7 +127,11 @@ HRESULT WorkerCore::RefreshRecordSet(IKestruneRecordSet* set, const std::int64_t
 
   IKestruneRecordSet* scratch = factory_.newRecordSet();
   if (!scratch) return E_FAIL;
-  run(scratch, idQuery, entry->where.c_str(), entry->parameters);
+  // The set stays as it was when its items cannot be listed.
+  if (const HRESULT hr = run(scratch, idQuery, entry->where.c_str(), entry->parameters); FAILED(hr)) {
+    scratch->Release();
+    return hr;
+  }
   int newType = RECORD_TYPE_NONE;
   scratch->GetType(&newType);
   const std::set<std::int64_t> listed = ItemIds(scratch);
@@ -158,7 +170,9 @@ HRESULT WorkerCore::RefreshRecordSet(IKestruneRecordSet* set, const std::int64_t
     added->Release();  // the set holds the one reference
   }
 
-  // Changed and new records are read again whole.
+  // Changed and new records are read again whole; a lost connection ends the
+  // refresh, the records not read again keeping what they held.
+  HRESULT answer = S_OK;
   if (itemQuery >= 0) {
     set->GetCount(&setCount);
     for (int i = 0; i < setCount; ++i) {
@@ -167,8 +181,9 @@ HRESULT WorkerCore::RefreshRecordSet(IKestruneRecordSet* set, const std::int64_t
       if (FAILED(set->GetRecord(i, &record)) || !ItemId(record, &id) || !changed.count(id)) continue;
       scratch->Clear();
       SAFEARRAY* one = SingleParameter(VT_I8, id);
-      run(scratch, itemQuery, nullptr, one);
+      answer = run(scratch, itemQuery, nullptr, one);
       SafeArrayDestroy(one);
+      if (FAILED(answer)) break;
       int found = 0;
       IKestruneRecord* fresh = nullptr;
       if (SUCCEEDED(scratch->GetCount(&found)) && found == 1 && SUCCEEDED(scratch->GetRecord(0, &fresh))) {
@@ -177,7 +192,7 @@ HRESULT WorkerCore::RefreshRecordSet(IKestruneRecordSet* set, const std::int64_t
     }
   }
   scratch->Release();
-  return S_OK;
+  return answer;
 }
 
 }  // namespace kstorecore

@@ -29,10 +29,15 @@ class WorkerCore {
 public:
   // Runs query `queryId` (with the caller's WHERE text, may be null, and
   // parameters, may be null; both stay the caller's) and appends every row to
-  // `set`, which takes the query's record type.
-  using RunInto = std::function<void(IKestruneRecordSet* set, int queryId, const char* where, SAFEARRAY* parameters)>;
-  // Runs the query and answers its first row (one reference), or null.
-  using RunFirst = std::function<IKestruneRecord*(int queryId, const char* where, SAFEARRAY* parameters)>;
+  // `set`, which takes the query's record type. S_OK also when the query
+  // failed; a failure (the connection lost) means the rows are not to be
+  // trusted and the operation fails with it.
+  using RunInto =
+      std::function<HRESULT(IKestruneRecordSet* set, int queryId, const char* where, SAFEARRAY* parameters)>;
+  // Runs the query and puts its first row (one reference), or null, into
+  // `first`; fails as RunInto does.
+  using RunFirst =
+      std::function<HRESULT(int queryId, const char* where, SAFEARRAY* parameters, IKestruneRecord** first)>;
 
   explicit WorkerCore(RecordFactory factory) : factory_(factory) {}
   ~WorkerCore();
@@ -40,7 +45,7 @@ public:
   WorkerCore& operator=(const WorkerCore&) = delete;
 
   // The operations of IKestruneDataWorker of the same names. The acquiring
-  // ones take ownership of `parameters`.
+  // ones take ownership of `parameters`; a failed run hands nothing out.
   HRESULT AcquireRecordSet(IKestruneRecordSet** set, int queryId, const char* where, SAFEARRAY* parameters,
                            const RunInto& run);
   HRESULT ReleaseRecordSet(IKestruneRecordSet** set);

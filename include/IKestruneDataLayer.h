@@ -29,6 +29,13 @@ enum : int {
 // Bit 0 of the layer's user data: the SQLite library file is read-only.
 constexpr std::uint64_t LIBRARY_USERDATA_READONLY = 1;
 
+// GetConnectionState: the library answers (or none is open), or the
+// connection to its server is lost and the layer is trying to connect again.
+enum : int {
+  LIBRARY_CONNECTED = 0,
+  LIBRARY_CONNECTION_LOST = 1,
+};
+
 class IKestruneDataLayer : public IRoot {
 public:
   // Opens (or creates) the library the connection text names; `result`
@@ -46,6 +53,14 @@ public:
   virtual HRESULT ReleaseDataWorker(IKestruneDataWorker** worker) = 0;
   // `ok` is 1 when the library passes the engine's integrity check, else 0.
   virtual HRESULT CheckIntegrity(int* ok) = 0;
+  // Whether the open library's server answers: LIBRARY_CONNECTED, or
+  // LIBRARY_CONNECTION_LOST from the moment a worker finds its connection
+  // broken until the layer has connected again. Any thread may ask.
+  virtual HRESULT GetConnectionState(int* state) = 0;
+  // While the connection is lost, tries to connect again at once instead of
+  // after the next wait (the attempt runs on the layer's own thread); S_FALSE
+  // when nothing is lost.
+  virtual HRESULT Reconnect() = 0;
 
 protected:
   ~IKestruneDataLayer() = default;

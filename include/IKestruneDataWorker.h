@@ -13,6 +13,11 @@ class IKestruneRecordSet;
 // Bit 0 of SetSuppressHistory's flags stops the undo-history feed.
 constexpr std::int32_t SUPPRESS_HISTORY = 1;
 
+// The answer of a worker whose connection to the library's server is lost:
+// a query gives no record set (an empty one would read as "no items") and a
+// write stored nothing.
+constexpr HRESULT KESTRUNE_E_CONNECTION_LOST = static_cast<HRESULT>(0x80040208u);
+
 class IKestruneDataWorker : public IRoot {
 public:
   // Writes each record by its record type; new items get their KFIELD_ID.
@@ -26,7 +31,8 @@ public:
   // ReleaseRecordSet; `where` (UTF-8, may be null) is appended to queries that
   // take one. `parameters` (SAFEARRAY of VARIANT, may be null) is taken over
   // and destroyed; one of another element type is refused with E_INVALIDARG
-  // and left to the caller.
+  // and left to the caller. A query the server cannot answer gives an empty
+  // set, but a lost connection gives KESTRUNE_E_CONNECTION_LOST and no set.
   virtual HRESULT AcquireRecordSet(IKestruneRecordSet** set, int queryId, const char* where,
                                    SAFEARRAY* parameters) = 0;
   virtual HRESULT ReleaseRecordSet(IKestruneRecordSet** set) = 0;

@@ -156,4 +156,10 @@ HRESULT CKestruneDataLayer::CheckIntegrity(int* ok) {
   return S_OK;
 }
 
+HRESULT CKestruneDataLayer::GetConnectionState(int* state) {
+  if (!state) return E_FAIL;
+  *state = LIBRARY_CONNECTED;
+  return S_OK;
+}
+
 }  // namespace kestrunedl

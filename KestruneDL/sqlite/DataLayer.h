@@ -27,6 +27,9 @@ public:
   HRESULT AcquireDataWorker(IKestruneDataWorker** worker) override;
   HRESULT ReleaseDataWorker(IKestruneDataWorker** worker) override;
   HRESULT CheckIntegrity(int* ok) override;
+  // A library file has no connection to lose.
+  HRESULT GetConnectionState(int* state) override;
+  HRESULT Reconnect() override { return S_FALSE; }
 
 private:
   int OpenExisting(const std::string& enginePath);

@@ -53,6 +53,7 @@ HRESULT CKestruneDataWorker::AcquireRecordSet(IKestruneRecordSet** set, int quer
   return m_core.AcquireRecordSet(set, queryId, where, parameters,
                                  [this](IKestruneRecordSet* into, int id, const char* text, SAFEARRAY* values) {
                                    RunQueryInto(into, id, text, values);
+                                   return S_OK;  // a file has no connection to lose
                                  });
 }
 
@@ -62,14 +63,16 @@ HRESULT CKestruneDataWorker::RefreshRecordSet(IKestruneRecordSet* set, const std
   return m_core.RefreshRecordSet(set, ids, count,
                                  [this](IKestruneRecordSet* into, int id, const char* text, SAFEARRAY* values) {
                                    RunQueryInto(into, id, text, values);
+                                   return S_OK;  // a file has no connection to lose
                                  });
 }
 
 HRESULT CKestruneDataWorker::AcquireHelperResult(IKestruneRecord** record, int queryId, const char* where,
                                                  SAFEARRAY* parameters) {
   return m_core.AcquireHelperResult(record, queryId, where, parameters,
-                                    [this](int id, const char* text, SAFEARRAY* values) {
-                                      return RunQueryFirst(id, text, values);
+                                    [this](int id, const char* text, SAFEARRAY* values, IKestruneRecord** first) {
+                                      *first = RunQueryFirst(id, text, values);
+                                      return S_OK;
                                     });
 }
 

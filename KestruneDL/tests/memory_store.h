@@ -127,6 +127,11 @@ public:
   HRESULT SetUserData(std::uint64_t) override { return E_NOTIMPL; }
   HRESULT GetUserData(std::uint64_t*) override { return E_NOTIMPL; }
   HRESULT CheckIntegrity(int*) override { return E_NOTIMPL; }
+  HRESULT GetConnectionState(int* state) override {
+    *state = LIBRARY_CONNECTED;
+    return S_OK;
+  }
+  HRESULT Reconnect() override { return S_FALSE; }
 };
 
 }  // namespace dltest

@@ -82,6 +82,11 @@ public:
   HRESULT AcquireDataWorker(IKestruneDataWorker**) override { return E_FAIL; }
   HRESULT ReleaseDataWorker(IKestruneDataWorker**) override { return E_FAIL; }
   HRESULT CheckIntegrity(int*) override { return E_NOTIMPL; }
+  HRESULT GetConnectionState(int* state) override {
+    *state = LIBRARY_CONNECTED;
+    return S_OK;
+  }
+  HRESULT Reconnect() override { return S_FALSE; }
 
 private:
   LayerScript* m_script;

@@ -138,6 +138,11 @@ public:
   HRESULT AcquireDataWorker(IKestruneDataWorker** worker) override;
   HRESULT ReleaseDataWorker(IKestruneDataWorker** worker) override;
   HRESULT CheckIntegrity(int*) override { return E_NOTIMPL; }
+  HRESULT GetConnectionState(int* state) override {
+    *state = LIBRARY_CONNECTED;
+    return S_OK;
+  }
+  HRESULT Reconnect() override { return S_FALSE; }
   int acquired = 0;
   int released = 0;
 

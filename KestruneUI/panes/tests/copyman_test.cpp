@@ -98,6 +98,8 @@ public:
   }
   HRESULT ReleaseDataWorker(IKestruneDataWorker** worker) override { return inner_->ReleaseDataWorker(worker); }
   HRESULT CheckIntegrity(int* ok) override { return inner_->CheckIntegrity(ok); }
+  HRESULT GetConnectionState(int* state) override { return inner_->GetConnectionState(state); }
+  HRESULT Reconnect() override { return inner_->Reconnect(); }
 
   void Hold() {
     std::lock_guard lock(mutex_);
