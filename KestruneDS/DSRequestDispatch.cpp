@@ -2,6 +2,7 @@
 #include "DSRequest.h"
 #include "IKestruneFrame.h"
 #include "IResUtil.h"
+#include "KestruneStoreClient.h"
 #include "Reply.h"
 #include "platform/resource.h"
 #include "platform/taskmem.h"
@@ -24,7 +25,9 @@ void CDSRequest::Dispatch(std::string_view text, std::string* reply) {
   }
   if (!reply->empty() || !m_services.resUtil) return;
 
-  const char16_t* page = m_parsed.selectionEmpty ? u"error-selempty.htm" : u"error-server.html";
+  const char16_t* page = m_parsed.selectionEmpty ? u"error-selempty.htm"
+                         : kestrune::ConnectionLost(m_services.dataLayer) ? u"error-connection.html"
+                                                 : u"error-server.html";
   BYTE* data = nullptr;
   UINT size = 0;
   if (FAILED(m_services.resUtil->LoadResourceData(m_services.resources, page, RT_HTML, &data, &size))) return;

@@ -17,6 +17,9 @@ namespace {
 
 constexpr std::string_view kSuccessful = "<Operation>Successful</Operation>";
 constexpr std::string_view kFailed = "<Operation>Failed</Operation>";
+// Nothing was stored because the library's connection is lost, not because
+// the library refused the change.
+constexpr std::string_view kConnectionLost = "<Operation>ConnectionLost</Operation>";
 // An update writes these item fields; the id and the copy counts never.
 constexpr FieldId kFirstWritten = 0x10000003;
 constexpr FieldId kLastWritten = 0x10000056;
@@ -47,7 +50,9 @@ void CDSRequest::Update(std::string* reply) {
     if (const kestrune::WorkerLease worker(m_services.dataLayer); worker)
       done = m_parsed.source == DSSOURCE_COLLECTIONNOTES ? UpdateNotes(worker.get()) : UpdateItems(worker.get());
   }
-  *reply = MakeReply("text/xml", done ? kSuccessful : kFailed);
+  *reply = MakeReply("text/xml", done                                              ? kSuccessful
+                                 : kestrune::ConnectionLost(m_services.dataLayer) ? kConnectionLost
+                                                                                  : kFailed);
 }
 
 bool CDSRequest::UpdateNotes(IKestruneDataWorker* worker) {

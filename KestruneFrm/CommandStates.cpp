@@ -78,7 +78,8 @@ void CCommandStates::Show(UINT id) {
 }
 
 void CCommandStates::Update() {
-  const bool readOnly = *m_parts.cells.readOnly == 1;
+  // Nothing can be changed while the library's connection is lost either.
+  const bool readOnly = *m_parts.cells.readOnly == 1 || ConnectionLost(m_parts);
   const int organizeMode = *m_parts.cells.organizeMode;
   const int node = SelectedNode(m_parts);
   const bool any = !Selection(m_parts).empty();

@@ -25,8 +25,9 @@ public:
   void Enable(UINT id, bool enabled);
   bool IsEnabled(UINT id) const;
   bool IsChecked(UINT id) const;
-  // The category and item commands from the read-only cell, the organize
-  // mode, the selected node and whether items are selected.
+  // The category and item commands from the read-only cell and the
+  // library's connection, the organize mode, the selected node and whether
+  // items are selected.
   void Update();
 
 private:

@@ -127,7 +127,7 @@ std::span<const CFrameCommands::Row> CFrameCommands::CommandTable() {
       {ID_LIBRARY_USERS,
        [](Self& f, const Command&) {
          // Accounts are the administrator's; the dialog tells anyone else so.
-         if (!f.RefuseWhileReadOnly()) f.RunDialog(IDD_USERADMIN, 0);
+         if (!f.RefuseWrite()) f.RunDialog(IDD_USERADMIN, 0);
        }},
       {ID_LIBRARY_BACKUP,
        [](Self& f, const Command&) {
@@ -214,20 +214,25 @@ void CFrameCommands::OnInitMenuPopup(QMenu* menu) {
 
 bool CFrameCommands::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam);
-  if (IsRefusedWhileReadOnly(WM_COMMAND, id) && RefuseWhileReadOnly()) return true;
+  if (IsRefusedWhileReadOnly(WM_COMMAND, id) && RefuseWrite()) return true;
   Run(CommandTable(), Command{id, wParam, lParam});
   return true;
 }
 
 bool CFrameCommands::OnFrameMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message < WM_FRAME_FIRST || message > WM_FRAME_LAST) return false;
-  if (*m_parts.cells.readOnly == 1 && IsRefusedWhileReadOnly(message, 0)) return true;
+  if ((*m_parts.cells.readOnly == 1 || ConnectionLost(m_parts)) && IsRefusedWhileReadOnly(message, 0)) return true;
   return Run(MessageTable(), Command{message, wParam, lParam});
 }
 
-bool CFrameCommands::RefuseWhileReadOnly() {
-  if (*m_parts.cells.readOnly != 1) return false;
-  MessageBoxW(m_frame, plat::LoadResString(m_parts.resources, IDS_READONLY_REFUSED).c_str(),
+bool CFrameCommands::RefuseWrite() {
+  UINT why = 0;
+  if (*m_parts.cells.readOnly == 1)
+    why = IDS_READONLY_REFUSED;
+  else if (ConnectionLost(m_parts))
+    why = IDS_CONNECTION_REFUSED;
+  if (!why) return false;
+  MessageBoxW(m_frame, plat::LoadResString(m_parts.resources, why).c_str(),
               plat::LoadResString(m_parts.resources, IDS_FRAME_TITLE).c_str(), MB_OK | MB_ICONINFORMATION);
   return true;
 }

@@ -51,9 +51,10 @@ public:
   QMenu* UndoMenu() const { return m_undo.UndoMenu(); }
   // The user name of the login; empty when the library was opened without one.
   std::u16string LoginUser() const;
-  // While the library is read-only: tells the user that the command cannot
-  // change it and how to log in, and answers true. Otherwise false.
-  bool RefuseWhileReadOnly();
+  // While the library is read-only, or its connection is lost: tells the
+  // user that the command cannot change it and why (and how to log in), and
+  // answers true. Otherwise false.
+  bool RefuseWrite();
   QMenu* RedoMenu() const { return m_undo.RedoMenu(); }
 
 private:

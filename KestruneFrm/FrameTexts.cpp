@@ -26,6 +26,11 @@ std::u16string LibraryCaption(std::u16string_view connection, std::u16string_vie
   return caption;
 }
 
+std::u16string ServerName(std::u16string_view connection) {
+  std::u16string host = kestrune::ReadConnInfoHost(connection);
+  return host.empty() ? u"localhost" : host;
+}
+
 unsigned FailureStringId(int code) {
   switch (code) {
     case 1: return IDS_OPEN_CREATE_FAILED;

@@ -17,6 +17,10 @@ std::u16string ProductName(std::u16string_view list, int edition);
 std::u16string LibraryCaption(std::u16string_view connection, std::u16string_view login,
                               std::u16string_view productName, bool readOnly, std::u16string_view readOnlySuffix);
 
+// The server a connection text names, as messages name it: its "host"
+// (ReadConnInfoHost), else "localhost", where libpq then connects.
+std::u16string ServerName(std::u16string_view connection);
+
 // The resource string that explains an open's failure code; 0 for codes that
 // show nothing.
 unsigned FailureStringId(int code);

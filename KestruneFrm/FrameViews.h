@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "FrameParts.h"
+#include "KestruneStoreClient.h"
 
 namespace kestrunefrm {
 
@@ -19,6 +20,8 @@ inline bool IsCategoryNode(int node) { return node > 0; }
 void SendView(const FrameParts& parts, CtlKind kind, UINT id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 // To the client window, when there is one.
 void SendClient(const FrameParts& parts, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+// The open library's connection is lost (the layer is trying again).
+inline bool ConnectionLost(const FrameParts& parts) { return kestrune::ConnectionLost(parts.layer.get()); }
 // Tells the list that items changed; it reloads and keeps these ones selected.
 void ItemsChanged(const FrameParts& parts, const std::vector<std::int64_t>& ids);
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "FrameTexts.h"
+#include "FrameViews.h"
 #include "KestruneRes/ResourceIds.h"
 #include "KestruneSkinParts.h"
 #include "QuorZad.h"
@@ -93,6 +94,8 @@ void CFrameWindow::OnCreate() {
   SetCaption(m_parts.productName);
   m_parts.client->Create();
   m_parts.client->GetWindow(&m_client);
+  m_connectionBar = new CConnectionBar(this, m_parts.layer.get(), m_parts.resources,
+                                       [this](bool lost) { ConnectionChanged(lost); });
   HWND bars[2] = {nullptr, nullptr};
   pool->SendControlMessage(CTLKIND_TOOLBAR, IDC_TOOLBAR, UWM_TOOLBAR_GETBARS, 2, reinterpret_cast<LPARAM>(bars));
   for (HWND bar : bars) m_commands->AddStateActions(bar);
@@ -223,7 +226,14 @@ void CFrameWindow::LayoutChildren() {
   place(m_forward, band.forward);
   place(m_searchBand, band.search);
   place(m_locationBand, band.location);
-  if (m_client && !isMinimized()) m_client->setGeometry(0, TopOfClient(), width(), std::max(0, height() - TopOfClient()));
+  // The connection bar, while it shows, lies between the band and the client.
+  int top = TopOfClient();
+  if (m_connectionBar && m_connectionBar->isVisible()) {
+    const int barHeight = m_connectionBar->sizeHint().height();
+    m_connectionBar->setGeometry(0, top, width(), barHeight);
+    top += barHeight;
+  }
+  if (m_client && !isMinimized()) m_client->setGeometry(0, top, width(), std::max(0, height() - top));
   UpdateMask();
 }
 
@@ -425,7 +435,7 @@ LRESULT CFrameWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 void CFrameWindow::ChangePassword() {
   // Only a login has a password to change.
-  if (m_commands->RefuseWhileReadOnly() || m_commands->LoginUser().empty()) return;
+  if (m_commands->RefuseWrite() || m_commands->LoginUser().empty()) return;
   // The dialog confirms a change and keeps the login current, so the user
   // stays connected as before.
   int result = -1;
@@ -510,6 +520,21 @@ void CFrameWindow::AfterOpen() {
                                                 static_cast<std::size_t>(loginLength)),
                             m_parts.productName, *m_parts.cells.readOnly == 1,
                             plat::LoadResString(m_parts.resources, IDS_READONLY_SUFFIX)));
+}
+
+void CFrameWindow::ConnectionChanged(bool lost) {
+  LayoutChildren();
+  SendMessageW(this, WM_FRAME_UPDATECOMMANDS, 0, 0);
+  if (lost) return;
+  // Back: the views read the library again as they were, the items shown
+  // before staying selected (an item page being edited keeps what is typed).
+  const std::vector<std::int64_t> ids = Selection(m_parts);
+  if (*m_parts.cells.organizeMode == 2)
+    m_parts.pool->SendControlMessage(CTLKIND_TAG, IDC_TAG, UWM_TAG_RELOAD, 0, 0);
+  else
+    m_parts.pool->SendControlMessage(CTLKIND_TREE, IDC_TREE, UWM_TREE_REFRESHCOUNTS, 0, 0);
+  m_parts.pool->SendControlMessage(CTLKIND_LIST, IDC_LIST, UWM_LIST_RELOAD, ids.size(),
+                                   ids.empty() ? 0 : reinterpret_cast<LPARAM>(ids.data()));
 }
 
 void CFrameWindow::ClearViews() {

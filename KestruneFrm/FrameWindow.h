@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "ConnectionBar.h"
 #include "FrameCommands.h"
 #include "FrameGeometry.h"
 #include "FrameParts.h"
@@ -62,6 +63,8 @@ private:
   void RestartServer() override;
   void AfterOpen() override;
   void ClearViews() override;
+  // The library's connection went (true) or came back (false).
+  void ConnectionChanged(bool lost);
 
   LRESULT OnCommand(WPARAM wParam, LPARAM lParam);
   void ChangePassword();
@@ -94,6 +97,7 @@ private:
   QWidget* m_searchEdit = nullptr;
   QWidget* m_locationBand = nullptr;
   QWidget* m_client = nullptr;
+  CConnectionBar* m_connectionBar = nullptr;
   std::unique_ptr<CFrameCommands> m_commands;
   CUpdateTimer m_updateTimer{[this] { CheckForUpdate(true); }};
   bool m_closing = false;

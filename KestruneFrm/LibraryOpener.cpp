@@ -68,9 +68,14 @@ int CLibraryOpener::Open(const std::u16string& text, int code) {
     ShowFailure(OPEN_CONNECT_FAILED);
     return OPEN_CONNECT_FAILED;
   }
-  if (FAILED(probe->Open(text.c_str(), &code))) {
-    ShowFailure(code);
-    return code;
+  const int first = code;
+  while (FAILED(probe->Open(text.c_str(), &code))) {
+    if (code != OPEN_CONNECT_FAILED) {
+      ShowFailure(code);
+      return code;
+    }
+    if (!TryAgain(text)) return code;
+    code = first;
   }
   probe->Close();
   const std::u16string login = Buffer(InfoBufferOption::LoginCredentials);
@@ -136,6 +141,15 @@ int CLibraryOpener::OpenPublished(IKestruneDataLayer* probe, const std::u16strin
   SetInt(InfoIntOption::LibraryOpen, 1);
   if (m_context.hooks) m_context.hooks->AfterOpen();
   return OPEN_OK;
+}
+
+bool CLibraryOpener::TryAgain(const std::u16string& text) {
+  const std::u16string server = ServerName(std::u16string_view(text).substr(0, text.find(u'\t')));
+  std::u16string message;
+  const std::u16string format = plat::LoadResString(m_context.resources, IDS_SERVER_UNREACHABLE);
+  if (!plat::Format(message, format, server.c_str())) message = format;
+  return MessageBoxW(m_context.window, message.c_str(), plat::LoadResString(m_context.resources, IDS_OPEN_TITLE).c_str(),
+                     MB_RETRYCANCEL | MB_ICONWARNING) == IDRETRY;
 }
 
 void CLibraryOpener::ShowFailure(int code) {

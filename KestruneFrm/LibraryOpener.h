@@ -59,7 +59,8 @@ public:
   // The connection dialog, then the open procedure: 0 opened, 2 cancelled
   // (also when the dialog cannot be shown), otherwise the failure's code.
   int Connect();
-  // The open procedure with a connection text and an initial code.
+  // The open procedure with a connection text and an initial code. A server
+  // that does not answer is said so, with the choice to try again.
   int Open(const std::u16string& text, int code);
   // The hand-off of a second start: "O|" and the text without double quotes.
   int OpenHandOff(std::u16string_view text);
@@ -69,6 +70,9 @@ private:
   int CreateLibrary(IKestruneDataLayer* probe, const std::u16string& text);
   int OpenPublished(IKestruneDataLayer* probe, const std::u16string& text, const std::u16string& login);
   void ShowFailure(int code);
+  // The server of the connection text does not answer: says so and answers
+  // whether the user wants to try again (else another library is chosen).
+  bool TryAgain(const std::u16string& text);
   std::u16string Buffer(InfoBufferOption id);
   void SetBuffer(InfoBufferOption id, const std::u16string& text);
   void SetInt(InfoIntOption id, int value);

@@ -13,6 +13,11 @@ WorkerLease::~WorkerLease() {
   if (m_worker) m_layer->ReleaseDataWorker(&m_worker);
 }
 
+bool ConnectionLost(IKestruneDataLayer* layer) {
+  int state = LIBRARY_CONNECTED;
+  return layer && SUCCEEDED(layer->GetConnectionState(&state)) && state == LIBRARY_CONNECTION_LOST;
+}
+
 namespace {
 
 // A VARIANT array of `count` elements, each set by fill(index, element).
@@ -83,6 +88,7 @@ HRESULT AcquireSet(IKestruneDataWorker* worker, IKestruneRecordSet** set, int qu
   const HRESULT hr = worker->AcquireRecordSet(set, query, where, parameters);
   if (hr == E_INVALIDARG && parameters) SafeArrayDestroy(parameters);  // a refused array stays the caller's
   if (FAILED(hr)) *set = nullptr;
+  if (FAILED(hr)) return hr;  // the store's reason, such as a lost connection
   return *set ? hr : E_FAIL;
 }
 

@@ -7,7 +7,7 @@
 namespace kestruneuic {
 
 void CKestruneItemListControllerWT::AcquireItems(int queryId, const char* where, SAFEARRAY* parameters) {
-  AcquireSet(m_worker, &m_set, queryId, where, parameters);
+  m_answer = AcquireSet(m_worker, &m_set, queryId, where, parameters);
 }
 
 void CKestruneItemListControllerWT::AcquireWhere(int kind, const std::vector<int>& ints,

@@ -1,5 +1,7 @@
 #include "ListWorker.h"
 
+#include <utility>
+
 #include "StoreCalls.h"
 
 namespace kestruneuic {
@@ -43,6 +45,7 @@ void CKestruneItemListControllerWT::Attach(const LibraryReferences& references) 
   m_worker = nullptr;
   m_set = nullptr;
   m_emptyList = false;
+  m_notCurrent = false;
   m_refs = references;
   if (m_refs.layer && FAILED(m_refs.layer->AcquireDataWorker(&m_worker))) m_worker = nullptr;
   m_icons.SetSources(m_refs.layer, m_icons.Theme());
@@ -51,18 +54,27 @@ void CKestruneItemListControllerWT::Attach(const LibraryReferences& references) 
 int CKestruneItemListControllerWT::Run() {
   if (!m_refs.layer || !m_refs.sql || !m_worker) return 0;
   StopIconGeneration();
+  m_answer = S_OK;
   if (!m_ids.empty()) {
-    if (m_set) m_worker->RefreshRecordSet(m_set, m_ids.data(), static_cast<int>(m_ids.size()));
+    if (m_set) m_answer = m_worker->RefreshRecordSet(m_set, m_ids.data(), static_cast<int>(m_ids.size()));
+    m_notCurrent = m_answer == KESTRUNE_E_CONNECTION_LOST;
     ProcessRecords();
     return 0;
   }
-  if (m_set) m_worker->ReleaseRecordSet(&m_set);
-  m_set = nullptr;
+  // The list shown so far stays until the new one is there: without the
+  // library's connection it is all there is to show.
+  IKestruneRecordSet* shown = std::exchange(m_set, nullptr);
   if (m_searchText.empty()) {
     LoadView();
   } else {
     LoadSearch();
   }
+  m_notCurrent = m_answer == KESTRUNE_E_CONNECTION_LOST;
+  if (m_notCurrent) {
+    m_set = shown;
+    return 0;
+  }
+  if (shown) m_worker->ReleaseRecordSet(&shown);
   m_emptyList = m_set == nullptr;
   ProcessRecords();
   return 0;
@@ -72,6 +84,7 @@ void CKestruneItemListControllerWT::ResetLoaded() {
   if (m_set && m_worker) m_worker->ReleaseRecordSet(&m_set);
   m_set = nullptr;
   m_emptyList = false;
+  m_notCurrent = false;
   m_ids.clear();
   m_statusCount = 0;
   m_order.clear();

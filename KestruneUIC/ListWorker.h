@@ -93,6 +93,8 @@ public:
   // attached always leaves a list, empty when its query failed or the view
   // shows nothing.
   bool HasList() const { return m_set || m_emptyList; }
+  // The last run could not reach the library: the list is the one before it.
+  bool NotCurrent() const { return m_notCurrent; }
   int LoadedCount() const;
   IKestruneRecord* RecordAt(int position) const;
   IKestruneRecord* RecordById(std::int64_t id) const;
@@ -124,7 +126,9 @@ private:
   LibraryReferences m_refs;
   IKestruneDataWorker* m_worker = nullptr;
   IKestruneRecordSet* m_set = nullptr;
+  HRESULT m_answer = S_OK;  // the data worker's answer to the run's query
   bool m_emptyList = false;
+  bool m_notCurrent = false;
   quor::RootPtr<IStringUtil> m_strings;
   quor::RootPtr<IStringCollation> m_collation;
   quor::RootPtr<IKestruneParser> m_parser;

@@ -92,8 +92,10 @@ HRESULT CKestruneTreeController::RefreshCounts(int, int, int*) {
 void CKestruneTreeController::LoadCategories() {
   WorkerLease worker(m_layer);
   if (!worker) return;
-  m_categories.Clear();
+  // Without an answer (the connection lost) the tree keeps what it showed.
   RecordSetLease set(worker.get(), QUERY_CATEGORIES, nullptr, nullptr);
+  if (!set) return;
+  m_categories.Clear();
   for (int row = 0; row < set.Count(); ++row) {
     IKestruneRecord* record = set.At(row);
     const auto id = IntField(record, KFIELD_CAT_ID);
@@ -119,6 +121,7 @@ void CKestruneTreeController::RefreshCategoryCounts() {
   WorkerLease worker(m_layer);
   if (!worker) return;
   RecordSetLease set(worker.get(), QUERY_CATEGORY_COUNTS, nullptr, nullptr);
+  if (!set) return;
   std::set<int> named;
   for (int row = 0; row < set.Count(); ++row) {
     IKestruneRecord* record = set.At(row);

@@ -9,6 +9,7 @@ tells where things are and what they show. See e2e/README.md for the steps.
 """
 import argparse
 import datetime
+import glob
 import inspect
 import json
 import os
@@ -122,14 +123,28 @@ class Session:
         self.extra_databases = []
         self.files = os.path.join(self.home, "files")
         os.makedirs(self.files)
+        # The server the library lives on: the shared one, or one of the scenario's own.
+        self.server = {"PGHOST": os.environ.get("PGHOST", ""), "PGPORT": os.environ.get("PGPORT", "5432")}
+        self.own_server = None
 
     # ----- set-up and tear-down -----
     def psql(self, sql, database=None):
         r = subprocess.run(["psql", "-X", "-q", "-t", "-A", "-F", ", ", "-d", database or self.database, "-c", sql],
-                           capture_output=True, text=True)
+                           capture_output=True, text=True, env=dict(os.environ, **self.server))
         if r.returncode != 0:
             raise StepFailed(f"SQL failed: {sql}\n{r.stderr.strip()}")
         return r.stdout.strip()
+
+    def make_library(self):
+        """A fresh database holding a new library on the current server."""
+        self.psql(f"DROP DATABASE IF EXISTS {self.database} WITH (FORCE)", "postgres")
+        self.psql(f"CREATE DATABASE {self.database}", "postgres")
+        self.connection = (f"host='{self.server['PGHOST']}' port='{self.server['PGPORT']}' "
+                           f"dbname='{self.database}' user='{os.environ.get('PGUSER', 'postgres')}'")
+        r = subprocess.run([os.path.join(self.args.bin, "kestrune-newlib"), self.connection],
+                           input=ADMIN_PASSWORD + "\n", capture_output=True, text=True)
+        if r.returncode != 0:
+            raise StepFailed(f"kestrune-newlib failed: {r.stderr.strip()}")
 
     def setup(self):
         env = os.environ
@@ -140,14 +155,7 @@ class Session:
         for d in ("config", "data"):
             os.makedirs(os.path.join(self.home, d), exist_ok=True)
         os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
-        self.psql(f"DROP DATABASE IF EXISTS {self.database} WITH (FORCE)", "postgres")
-        self.psql(f"CREATE DATABASE {self.database}", "postgres")
-        self.connection = (f"host='{env['PGHOST']}' port='{env.get('PGPORT', '5432')}' "
-                           f"dbname='{self.database}' user='{env.get('PGUSER', 'postgres')}'")
-        r = subprocess.run([os.path.join(self.args.bin, "kestrune-newlib"), self.connection],
-                           input=ADMIN_PASSWORD + "\n", capture_output=True, text=True)
-        if r.returncode != 0:
-            raise StepFailed(f"kestrune-newlib failed: {r.stderr.strip()}")
+        self.make_library()
         if not self.display:
             read, write = os.pipe()
             self.xvfb = subprocess.Popen(
@@ -166,12 +174,24 @@ class Session:
         if self.xvfb:
             self.xvfb.terminate()
             self.xvfb.wait()
-        for database in [self.database] + self.extra_databases:
-            try:
-                self.psql(f"DROP DATABASE IF EXISTS {database} WITH (FORCE)", "postgres")
-            except StepFailed:
-                pass
+        if self.own_server:
+            self.pg_ctl("stop", "-m", "immediate", check=False)
+            shutil.rmtree(self.own_server["root"], ignore_errors=True)
+        else:
+            for database in [self.database] + self.extra_databases:
+                try:
+                    self.psql(f"DROP DATABASE IF EXISTS {database} WITH (FORCE)", "postgres")
+                except StepFailed:
+                    pass
         shutil.rmtree(self.home, ignore_errors=True)
+
+    def pg_ctl(self, *args, check=True):
+        """pg_ctl on the scenario's own server, as its owner."""
+        server = self.own_server
+        r = subprocess.run(server["as_owner"] + [os.path.join(server["bin"], "pg_ctl"), "-D", server["data"], "-w",
+                                                 *args], capture_output=True, text=True, timeout=120)
+        if check and r.returncode != 0:
+            raise StepFailed(f"pg_ctl {args[0]} failed: {(r.stderr or r.stdout).strip()}")
 
     def program_env(self, with_probe=True):
         env = dict(os.environ)
@@ -604,6 +624,10 @@ class Session:
         """The widget's text holds the text (spaces folded)."""
         self.expect_widget(target, plain(text), "part")
 
+    def do_expect_hidden(self, selector):
+        """No shown widget matches the selector (a bar or a line that went away)."""
+        self.until(f"no shown widget {selector}", lambda: (lambda w, seen: (w is None, seen))(*self.find(selector)))
+
     def do_expect_focus(self, selector, held="0"):
         """The keyboard focus is on a widget the selector (without window and index) matches,
         and stays there for `held` seconds (for what would take it away after a delay)."""
@@ -766,6 +790,48 @@ class Session:
     def do_seed(self, query):
         """Puts test data straight into the library (before the program starts, or to stand for another user)."""
         self.psql(query)
+
+    def do_own_server(self):
+        """The library moves to a server of the scenario's own (before `start`), so that `server stop`
+        and `server start` disturb no other scenario."""
+        if self.starts:
+            raise StepFailed("own server comes before the program starts")
+        binaries = glob.glob("/usr/lib/postgresql/*/bin")
+        if not binaries:
+            raise StepFailed("no PostgreSQL server installed")
+        root = tempfile.mkdtemp(prefix=f"e2e-{self.scenario}-pg-")
+        os.chmod(root, 0o755)
+        as_owner = []
+        if os.geteuid() == 0:  # the server refuses to run as root
+            shutil.chown(root, "postgres", "postgres")
+            as_owner = ["runuser", "-u", "postgres", "--"]
+        old = self.server
+        self.own_server = {"root": root, "bin": max(binaries, key=lambda b: [int(x) for x in re.findall(r"\d+", b)]),
+                           "data": os.path.join(root, "data"), "as_owner": as_owner}
+        r = subprocess.run(as_owner + [os.path.join(self.own_server["bin"], "initdb"), "-D", self.own_server["data"],
+                                       "-U", os.environ.get("PGUSER", "postgres"), "--auth=trust", "-E", "UTF8", "--no-sync",
+                                       "--locale=C.UTF-8"], capture_output=True, text=True, timeout=120)
+        if r.returncode != 0:
+            raise StepFailed(f"initdb failed: {r.stderr.strip()}")
+        self.do_server("start")
+        self.psql(f"DROP DATABASE IF EXISTS {self.database} WITH (FORCE)", "postgres")  # on the shared server
+        self.server = {"PGHOST": root, "PGPORT": old["PGPORT"]}
+        self.make_library()
+
+    def do_server(self, action):
+        """`stop` shuts the scenario's own server down as an administrator does (pg_ctl stop -m fast);
+        `start` starts it again."""
+        if not self.own_server:
+            raise StepFailed("server needs own server first")
+        if action == "stop":
+            self.pg_ctl("stop", "-m", "fast")
+        elif action == "start":
+            root = self.own_server["root"]
+            self.pg_ctl("start", "-l", os.path.join(root, "server.log"), "-o",
+                        f"-c listen_addresses='' -c unix_socket_directories='{root}' -p {self.server['PGPORT']} "
+                        "-c fsync=off")
+        else:
+            raise StepFailed(f"server {action!r}: stop or start")
 
     def do_database(self, name):
         """An empty database of the scenario's own on the server ($DB_name), dropped at the end."""

@@ -18,6 +18,9 @@ constexpr int ILC_INFO_STATUSCOUNT = 2;
 constexpr int ILC_INFO_SORTCOLUMN = 4;
 constexpr int ILC_INFO_SORTFIELD = 5;
 constexpr int ILC_INFO_SEARCHING = 6;  // 1 while the list shows the results of a text search
+// 1 while the list shows what it held before a load that could not reach the
+// library (its connection lost): the rows are kept, but they are not current.
+constexpr int ILC_INFO_NOTCURRENT = 7;
 
 class IKestruneItemListController : public IRoot {
 public:

@@ -39,6 +39,9 @@ private:
   IKestruneDataWorker* m_worker = nullptr;
 };
 
+// The layer's library has lost its connection (the layer is trying again).
+bool ConnectionLost(IKestruneDataLayer* layer);
+
 // Parameter arrays: one-dimensional SAFEARRAYs of VARIANT, owned by the
 // caller until a query takes them over; null when one cannot be made.
 // Record ids, one per element: VT_I8, or VT_I4 holding the low 32 bits (as
@@ -57,7 +60,8 @@ std::vector<std::u16string> DescribeParameters(SAFEARRAY* parameters);
 
 // Runs `query` into *set. The parameters always pass on: the store takes
 // them over, and an array it refuses (E_INVALIDARG), or one given without a
-// worker, is destroyed here. Answers a failure whenever no set came back.
+// worker, is destroyed here. Answers a failure whenever no set came back: the
+// store's own (KESTRUNE_E_CONNECTION_LOST, say), else E_FAIL.
 HRESULT AcquireSet(IKestruneDataWorker* worker, IKestruneRecordSet** set, int query, const char* where,
                    SAFEARRAY* parameters);
 

@@ -3,9 +3,6 @@
 // again. Workers answer with the connection error, never with an empty
 // result; the layer says the library is lost until it has connected again;
 // a write under way is stored whole or not at all.
-#include <chrono>
-#include <thread>
-
 #include "pg_support.h"
 #include "platform/text.h"
 
@@ -14,29 +11,10 @@ namespace {
 
 class PgConnectionTest : public PgLibraryTest {
 protected:
-  // The database refuses new sessions, and the open ones are ended.
-  void CutOff() {
-    Db server("dbname=postgres");
-    server.Exec("ALTER DATABASE " + database_ + " ALLOW_CONNECTIONS false;");
-    server.Exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" + database_ + "';");
-  }
-  void Restore() { Db("dbname=postgres").Exec("ALTER DATABASE " + database_ + " ALLOW_CONNECTIONS true;"); }
-
   int State() {
     int state = -1;
     EXPECT_EQ(layer_->GetConnectionState(&state), S_OK);
     return state;
-  }
-
-  // Waits (a few seconds at most) for the layer to have connected again.
-  bool Reconnected() {
-    layer_->Reconnect();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (State() != LIBRARY_CONNECTED) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
   }
 
   void AddContact(const char16_t* name, HRESULT expected) {
@@ -54,7 +32,7 @@ TEST_F(PgConnectionTest, WorkersAnswerTheConnectionErrorUntilTheLibraryIsBack) {
   ASSERT_EQ(CountOf(kept), 1);
   EXPECT_EQ(State(), LIBRARY_CONNECTED);
 
-  CutOff();
+  CutOffLibrary();
   // The first answer finds the session broken; the others know it already.
   IKestruneRecordSet* set = nullptr;
   EXPECT_EQ(worker->AcquireRecordSet(&set, QUERY_CATEGORY_ITEMS, nullptr, IntParameter(1)),
@@ -73,8 +51,8 @@ TEST_F(PgConnectionTest, WorkersAnswerTheConnectionErrorUntilTheLibraryIsBack) {
   EXPECT_EQ(layer_->AcquireDataWorker(&another), KESTRUNE_E_CONNECTION_LOST);
   EXPECT_EQ(another, nullptr);
 
-  Restore();
-  ASSERT_TRUE(Reconnected());
+  RestoreLibrary();
+  ASSERT_TRUE(LibraryBack());
   // The same worker works on a new session.
   ASSERT_EQ(worker->AcquireRecordSet(&set, QUERY_CATEGORY_ITEMS, nullptr, IntParameter(1)), S_OK);
   EXPECT_EQ(CountOf(set), 1);
@@ -87,12 +65,12 @@ TEST_F(PgConnectionTest, WorkersAnswerTheConnectionErrorUntilTheLibraryIsBack) {
 TEST_F(PgConnectionTest, AWriteCutOffInItsTransactionStoresNothing) {
   ASSERT_EQ(worker->BeginManagedTransaction(), S_OK);
   AddContact(u"Ann", S_OK);
-  CutOff();
+  CutOffLibrary();
   AddContact(u"Bea", KESTRUNE_E_CONNECTION_LOST);
   EXPECT_EQ(worker->EndManagedTransaction(), KESTRUNE_E_CONNECTION_LOST);
 
-  Restore();
-  ASSERT_TRUE(Reconnected());
+  RestoreLibrary();
+  ASSERT_TRUE(LibraryBack());
   EXPECT_EQ(Db(Conninfo8()).Scalar("SELECT count(*) FROM KESTRUNE_CONTACTS;"), "0");
   AddContact(u"Cid", S_OK);
   EXPECT_EQ(Db(Conninfo8()).Scalar("SELECT count(*) FROM KESTRUNE_CONTACTS;"), "1");

@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "KestruneAttachments.h"
 #include "platform/diag.h"
@@ -126,6 +128,25 @@ void PgLibraryTest::SetUp() {
   CreateAndLogIn();
   worker = Worker();
   ASSERT_NE(worker, nullptr);
+}
+
+void PgStoreTest::CutOffLibrary() {
+  Db server("dbname=postgres");
+  server.Exec("ALTER DATABASE " + database_ + " ALLOW_CONNECTIONS false;");
+  server.Exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" + database_ + "';");
+}
+
+void PgStoreTest::RestoreLibrary() { Db("dbname=postgres").Exec("ALTER DATABASE " + database_ + " ALLOW_CONNECTIONS true;"); }
+
+bool PgStoreTest::LibraryBack() {
+  layer_->Reconnect();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  int state = LIBRARY_CONNECTION_LOST;
+  while (SUCCEEDED(layer_->GetConnectionState(&state)) && state != LIBRARY_CONNECTED) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return state == LIBRARY_CONNECTED;
 }
 
 bool PgStoreTest::DebugContains(const std::u16string& text) const {

@@ -50,6 +50,12 @@ protected:
   void CreateAndLogIn();
   IKestruneDataWorker* Worker();  // a worker of layer_, acquired once
   bool DebugContains(const std::u16string& text) const;
+  // The library's server stops answering: the test database refuses new
+  // sessions and the open ones are ended. RestoreLibrary takes sessions again.
+  void CutOffLibrary();
+  void RestoreLibrary();
+  // Waits (20 s at most) for layer_ to have connected again, asking it to try at once.
+  bool LibraryBack();
 
   std::string database_;
   IKestruneDataLayer* layer_ = nullptr;

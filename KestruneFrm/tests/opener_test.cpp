@@ -23,6 +23,13 @@ std::u16string LoginFileMessage(unsigned id, const std::filesystem::path& file) 
   return text;
 }
 
+// The message of a server that does not answer, naming it.
+std::u16string Unreachable(const char16_t* server) {
+  std::u16string text;
+  plat::Format(text, ResString(3065), server);
+  return text;
+}
+
 class RecordingHooks final : public LibraryOpenHooks {
 public:
   void StopWorkers() override { calls += u"stop "; }
@@ -111,7 +118,20 @@ TEST_F(OpenerTest, ScriptedStartOpensWithoutTheDialogAndFallsBackToIt) {
   dialogs.answers = {2};
   EXPECT_EQ(opener->ConnectionLoop(u"host='/bad'"), kConnectCancelled);
   EXPECT_EQ(dialogs.shown, std::vector<UINT>{IDD_CONN});
-  EXPECT_EQ(boxes.texts, std::vector<std::u16string>{ResString(3016)});
+  EXPECT_EQ(boxes.texts, std::vector<std::u16string>{Unreachable(u"/bad")});
+}
+
+// A server that does not answer at start is said so; Retry opens it once it
+// answers, without the connection dialog.
+TEST_F(OpenerTest, AServerThatDoesNotAnswerIsTriedAgain) {
+  int tries = 0;
+  probe.answer = [&](const std::u16string&) { return ++tries < 3 ? OPEN_CONNECT_FAILED : OPEN_OK; };
+  boxes.answer = IDRETRY;
+  EXPECT_EQ(opener->ConnectionLoop(u"host='/x'"), OPEN_OK);
+  EXPECT_TRUE(dialogs.shown.empty());
+  EXPECT_EQ(probe.opens.size(), 3u);
+  EXPECT_EQ(boxes.texts, (std::vector<std::u16string>{Unreachable(u"/x"), Unreachable(u"/x")}));
+  EXPECT_EQ(IntCell(info, InfoIntOption::LibraryOpen), 1);
 }
 
 TEST_F(OpenerTest, ScriptedStartLogsInWithThePrivateLoginFileOnly) {
@@ -221,7 +241,7 @@ TEST_F(OpenerTest, HandOffOpensTheTextWithoutQuotes) {
   const std::u16string record(u"\"/home/u/my lib.kdb\"\0ignored", 28);
   EXPECT_EQ(opener->OpenHandOff(record), OPEN_CONNECT_FAILED);
   EXPECT_EQ(probe.opens, std::vector<std::u16string>{u"O|/home/u/my lib.kdb"});
-  EXPECT_EQ(boxes.texts, std::vector<std::u16string>{ResString(3016)});
+  EXPECT_EQ(boxes.texts, std::vector<std::u16string>{Unreachable(u"localhost")});
 }
 
 }  // namespace

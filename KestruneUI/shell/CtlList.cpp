@@ -1,5 +1,6 @@
 #include "CtlList.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -93,8 +94,14 @@ CCtlList::CCtlList(QWidget* parent)
   });
   m_selection = new QItemSelectionModel(m_model, this);
   m_stack = new QStackedWidget(this);
+  m_notCurrent = new QLabel(plat::ResText(Resources(), IDS_LIST_NOTCURRENT), this);
+  m_notCurrent->setObjectName(QStringLiteral("Kestrune_ListNotCurrent"));
+  m_notCurrent->setMargin(m_textHeight / 3);
+  m_notCurrent->hide();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(m_notCurrent);
   layout->addWidget(m_stack);
 
   m_grid = new CListGrid(m_stack);
@@ -480,6 +487,27 @@ void CCtlList::Reload(int count, const std::int64_t* ids, bool search) {
 // The completed load's rows: the count, the empty state, the columns, the
 // selection kept over the load (else the first row) and the labels.
 void CCtlList::RowsLoaded(int count) {
+  int notCurrent = 0;
+  if (m_controller) m_controller->GetInfo(ILC_INFO_NOTCURRENT, &notCurrent);
+  MarkNotCurrent(notCurrent != 0);
+  if (notCurrent) {
+    // A load that could not reach the library left the rows shown before,
+    // with their pictures: they stay selected as they show (the item view
+    // keeps its page until the library is back).
+    m_model->RowsChanged(0, m_model->rowCount() - 1);
+    BuildLabels();
+    if (!m_keepSelected.empty()) {
+      m_selecting = true;
+      SelectItems(m_keepSelected);
+      m_selecting = false;
+    }
+    PublishSelection();
+    SendToControl(CTLKIND_BOTTOMPANE, IDC_BOTTOMPANE, UWM_PANE_REFRESH);
+    return;
+  }
+  if (auto* theme = quor::Find<IKestruneTheme>(); theme && !m_changedPictures.empty())
+    theme->ReleaseItemIcons(m_changedPictures.data(), static_cast<int>(m_changedPictures.size()));
+  m_changedPictures.clear();
   ClearDetailCache();
   m_selecting = true;
   m_model->SetRowCount(count);
@@ -500,6 +528,17 @@ void CCtlList::RowsLoaded(int count) {
   SendToFrame(WM_FRAME_HISTORYCHANGED);
   SendToControl(CTLKIND_BOTTOMPANE, IDC_BOTTOMPANE, UWM_PANE_REFRESH);
   PublishSelection();
+}
+
+void CCtlList::MarkNotCurrent(bool notCurrent) {
+  m_notCurrent->setVisible(notCurrent);
+  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(m_grid), static_cast<QAbstractItemView*>(m_rows),
+                                  static_cast<QAbstractItemView*>(m_details)}) {
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Text, notCurrent ? palette.color(QPalette::Disabled, QPalette::Text)
+                                                : QApplication::palette(view).color(QPalette::Text));
+    view->setPalette(palette);
+  }
 }
 
 void CCtlList::ItemsChanged(int count, const std::int64_t* ids) {
@@ -524,10 +563,7 @@ void CCtlList::ItemsChanged(int count, const std::int64_t* ids) {
   }
   m_model->RowsChanged(0, m_model->rowCount() - 1);
   m_load.Watch();
-  if (!changed.empty()) {
-    if (auto* theme = quor::Find<IKestruneTheme>())
-      theme->ReleaseItemIcons(changed.data(), count);
-  }
+  m_changedPictures.insert(m_changedPictures.end(), changed.begin(), changed.end());
   ClearDetailCache();
   const int organize = Option(InfoIntOption::OrganizeMode);
   if (organize == 0 || organize == 1)

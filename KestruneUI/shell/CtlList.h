@@ -87,6 +87,8 @@ private:
   void ThemeChanged();
   void Reload(int count, const std::int64_t* ids, bool search);
   void RowsLoaded(int count);
+  // The rows are those of an earlier load (true) or the library's (false).
+  void MarkNotCurrent(bool notCurrent);
   void ItemsChanged(int count, const std::int64_t* ids);
   void SelectItems(const std::vector<std::int64_t>& ids);
   void SelectAll();
@@ -146,6 +148,7 @@ private:
   CListRows* m_rows = nullptr;
   CListDetails* m_details = nullptr;
   QPushButton* m_emptyButton = nullptr;
+  QLabel* m_notCurrent = nullptr;
   QLabel* m_typeTip = nullptr;
   CItemTooltip* m_tooltip = nullptr;
   QFont m_boldFont;
@@ -155,6 +158,9 @@ private:
   CListZoom m_zoom{this, m_info, m_paint};
   QTimer m_tipHide;
   std::vector<std::int64_t> m_keepSelected;
+  // Items changed since the last current load: their pictures are made anew
+  // once the load has read them.
+  std::vector<std::int64_t> m_changedPictures;
   std::vector<int> m_selectedRows;
   std::u16string m_searchText;
   bool m_searchPending = false;

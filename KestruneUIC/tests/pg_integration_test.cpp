@@ -64,6 +64,40 @@ TEST_F(PgIntegrationTest, SearchFindsTheMatchingItem) {
   EXPECT_EQ(c->Column(KFIELD_TITLE), std::vector<std::u16string>{u"Blue River"});
 }
 
+// Loads that cannot reach the library (its connection lost) keep what the
+// views showed: the list its rows, marked not current, also for another
+// category, and the tree its categories and counts. Once the library is
+// back the next load is current again.
+TEST_F(PgIntegrationTest, ViewsKeepWhatTheyShowedWithoutTheConnection) {
+  AddItem({T(KFIELD_TITLE, u"Emma"), I(KFIELD_SUBID, 1)});
+  AddItem({T(KFIELD_TITLE, u"Moby Dick"), I(KFIELD_SUBID, 1)});
+  ASSERT_EQ(c->tree->Load(0, 0, nullptr), S_OK);
+  int* selection = nullptr;
+  ASSERT_EQ(c->tree->GetSelection(1, &selection), S_OK);
+  const auto load = [&](int category, int notCurrent) {
+    SCOPED_TRACE(category);
+    *selection = category;
+    c->LoadAndWait();
+    EXPECT_EQ(c->Column(KFIELD_TITLE), (std::vector<std::u16string>{u"Emma", u"Moby Dick"}));
+    int value = -1;
+    EXPECT_EQ(c->items->GetInfo(ILC_INFO_NOTCURRENT, &value), S_OK);
+    EXPECT_EQ(value, notCurrent);
+    const char16_t* name = nullptr;
+    TREENODEINFO* info = nullptr;
+    ASSERT_EQ(c->tree->GetNode(TREEKIND_CATEGORY, 1, &name, &info), S_OK);
+    EXPECT_EQ(info->count, 2);
+  };
+  load(1, 0);
+  CutOffLibrary();
+  load(1, 1);
+  c->tree->Load(0, 0, nullptr);
+  c->tree->RefreshCounts(0, 0, nullptr);
+  load(2, 1);
+  RestoreLibrary();
+  ASSERT_TRUE(LibraryBack());
+  load(1, 0);
+}
+
 // Every node of the status mode counts the rows its list shows: items
 // flagged "Lent out" without a loan, items with two copies lent, flagged
 // items on loan, and the loans of a deleted item.

@@ -8,6 +8,7 @@ var KestruneItemPage = (function () {
   var UPDATE_ADDRESS = "/update/?recordtype=item";
   var START_PAGE = "/retrieve/res/index-l.html";
   var SUCCESSFUL = "<Operation>Successful</Operation>";
+  var CONNECTION_LOST = "<Operation>ConnectionLost</Operation>";
   var STATUS_NAMES = ["Lent out", "Borrowed", "Reserved", "On order", "Wanted", "Sold", "Lost", "Damaged"];
   var MEDIA_NAMES = ["Book", "Paperback", "Hardcover", "Audio book", "Magazine", "Comic", "DVD", "Blu-ray", "VHS",
                      "CD", "Vinyl", "Video game", "Software"];
@@ -387,7 +388,7 @@ var KestruneItemPage = (function () {
       field.saving = false;
       if (request.status === 200 && request.responseText === SUCCESSFUL) {
         saved(field, value);
-      } else if (request.status === 200) {
+      } else if (request.status === 200 && request.responseText !== CONNECTION_LOST) {
         explainRefusal(field);
       } else {
         setMessage(field, TEXTS.lost, "error");
@@ -585,6 +586,8 @@ var KestruneItemPage = (function () {
     request.open("GET", location.href);
     request.addEventListener("loadend", function () {
       var fresh = request.status === 200 ? new DOMParser().parseFromString(request.responseText, "text/html") : null;
+      // Without the library's connection the page stays as it is, with what is typed in it.
+      if (fresh && fresh.getElementById("connection-lost")) return;
       var item = fresh && fresh.querySelector(".item");
       var current = document.querySelector(".item");
       if (!item || !current || ["ids", "pictures", "group"].some(function (key) {

@@ -15,6 +15,7 @@
 #include "IKestruneCtlPool.h"
 #include "IKestruneFrame.h"
 #include "IKestruneInfo.h"
+#include "KestruneStoreClient.h"
 #include "QuorPtr.h"
 #include "QuorPublished.h"
 #include "SystemPage.h"
@@ -166,6 +167,10 @@ bool CCtlHtml::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, 
 }
 
 void CCtlHtml::OnTimer(UINT_PTR id) {
+  // Without the library's connection the page and the panes keep what they
+  // show (an item page what is typed in it): the timers keep running, so
+  // the refresh waits for the connection.
+  if (kestrune::ConnectionLost(quor::Find<IKestruneDataLayer>())) return;
   if (id == TIMERID_HTMLPAGE) {
     // Hidden or collapsed: the timer keeps running, so the page waits. The
     // sheets do not: the view is hidden whenever one of them shows.
