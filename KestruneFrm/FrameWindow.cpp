@@ -228,7 +228,7 @@ void CFrameWindow::LayoutChildren() {
   place(m_locationBand, band.location);
   // The connection bar, while it shows, lies between the band and the client.
   int top = TopOfClient();
-  if (m_connectionBar && m_connectionBar->isVisible()) {
+  if (m_connectionBar && !m_connectionBar->isHidden()) {
     const int barHeight = m_connectionBar->sizeHint().height();
     m_connectionBar->setGeometry(0, top, width(), barHeight);
     top += barHeight;

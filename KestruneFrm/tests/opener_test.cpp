@@ -9,6 +9,7 @@
 
 #include "LibraryOpener.h"
 #include "frame_test_support.h"
+#include "platform/diag.h"
 #include "platform/format.h"
 #include "platform/testing/temp_folder.h"
 
@@ -199,14 +200,17 @@ TEST_F(OpenerTest, CreationCancelledOrFailedIsReported) {
   EXPECT_EQ(boxes.texts, std::vector<std::u16string>{ResString(3012)});
 }
 
+// A server that does not answer (7) is named, with the choice to try again.
 TEST_F(OpenerTest, FailureCodesShowTheirMessage) {
-  const std::map<int, unsigned> table = {{1, 3010}, {2, 3011}, {3, 3012}, {4, 3007}, {5, 3008},
-                                         {6, 3009}, {7, 3016}, {8, 3036}, {9, 3037}, {13, 0}};
-  for (const auto& [code, id] : table) {
+  const std::map<int, std::u16string> table = {
+      {1, ResString(3010)}, {2, ResString(3011)}, {3, ResString(3012)}, {4, ResString(3007)},
+      {5, ResString(3008)}, {6, ResString(3009)}, {7, Unreachable(u"/run/pg")}, {8, ResString(3036)},
+      {9, ResString(3037)}, {13, u""}};
+  for (const auto& [code, text] : table) {
     boxes.texts.clear();
     probe.answer = [code = code](const std::u16string&) { return code; };
     EXPECT_EQ(opener->Open(kText, OPEN_CONNECT_FAILED), code);
-    EXPECT_EQ(boxes.texts, id ? std::vector<std::u16string>{ResString(id)} : std::vector<std::u16string>{}) << code;
+    EXPECT_EQ(boxes.texts, text.empty() ? std::vector<std::u16string>{} : std::vector<std::u16string>{text}) << code;
   }
   EXPECT_TRUE(published.opens.empty());
 }
