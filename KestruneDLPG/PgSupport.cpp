@@ -266,6 +266,10 @@ std::vector<std::string> DecodeByteaArray(const char* bytes, int length) {
 
 void DebugOutput(const std::string& utf8) { OutputDebugStringW(plat::Utf8ToUtf16(utf8).c_str()); }
 
+namespace {
+constexpr const char* kConnectTimeoutSeconds = "10";
+}  // namespace
+
 PGconn* Connect(const std::string& conninfo, bool readOnly) {
   // The text is read into keywords and values by libpq's own parser and
   // handed over as such, never as text: every value reaches the server as it
@@ -274,9 +278,17 @@ PGconn* Connect(const std::string& conninfo, bool readOnly) {
   const std::optional<std::vector<kestrune::ConnInfoSetting>> settings = kestrune::ParseConnInfo(conninfo);
   if (!settings) return nullptr;
   std::vector<const char*> keywords, values;
+  bool timeout = false;
   for (const kestrune::ConnInfoSetting& setting : *settings) {
     keywords.push_back(setting.keyword.c_str());
     values.push_back(setting.value.c_str());
+    timeout = timeout || setting.keyword == "connect_timeout";
+  }
+  // A server that does not answer at all (a host gone from the network) is
+  // given up after a while, unless the text says how long to wait.
+  if (!timeout) {
+    keywords.push_back("connect_timeout");
+    values.push_back(kConnectTimeoutSeconds);
   }
   keywords.push_back(nullptr);
   values.push_back(nullptr);

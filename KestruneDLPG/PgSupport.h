@@ -122,7 +122,8 @@ void DebugOutput(const std::string& utf8);
 // passed to the server as keywords and values: the one place where the store
 // opens connections. Null (the connection finished) when the text cannot be
 // read or the connection is not established. A read-only connection runs its
-// transactions read-only.
+// transactions read-only. Without a "connect_timeout" of the text it waits 10
+// seconds at most for a server that does not answer.
 PGconn* Connect(const std::string& conninfo, bool readOnly = false);
 
 }  // namespace kestrunedlpg
