@@ -3,6 +3,7 @@
 #include <charconv>
 #include <iterator>
 
+#include "KestruneFieldLimits.h"
 #include "PgSupport.h"
 #include "platform/text.h"
 
@@ -14,93 +15,96 @@ struct RecordColumn {
   const char* sqlType;
 };
 
+// A text column as long as its field's limit: VARCHAR(limit) null.
+constexpr const char* kLimitedText = nullptr;
+
 // KESTRUNE_RECORDS after its two reserved columns.
 constexpr RecordColumn kRecordColumns[] = {
     {"ID", "serial8 not null"},
     {"SUBID", "INTEGER null"},
     {"ICON", "INTEGER null"},
-    {"TITLE", "VARCHAR(1024) null"},
+    {"TITLE", kLimitedText},
     {"STATUS", "INTEGER null"},
-    {"ASIN", "VARCHAR(128) null"},
-    {"NUMMEDIA", "VARCHAR(128) null"},
-    {"MEDIA", "VARCHAR(512) null"},
-    {"PUBLISHER", "VARCHAR(512) null"},
+    {"ASIN", kLimitedText},
+    {"NUMMEDIA", kLimitedText},
+    {"MEDIA", kLimitedText},
+    {"PUBLISHER", kLimitedText},
     {"RELEASEDATE", "double precision null"},
-    {"PACKAGE", "VARCHAR(128) null"},
+    {"PACKAGE", kLimitedText},
     {"DETAILURL", "TEXT null"},
-    {"UPC", "VARCHAR(128) null"},
-    {"EAN", "VARCHAR(128) null"},
+    {"UPC", kLimitedText},
+    {"EAN", kLimitedText},
     {"IMAGEURLLARGE", "TEXT null"},
     {"IMAGEURLSMALL", "TEXT null"},
     {"IMAGEURLMEDIUM", "TEXT null"},
     {"DESCRIPTION", "TEXT null"},
-    {"ASPECTRATIO", "VARCHAR(128) null"},
-    {"DVDLAYERS", "VARCHAR(128) null"},
-    {"DVDSIDES", "VARCHAR(128) null"},
-    {"PICTUREFORMAT", "VARCHAR(128) null"},
-    {"REGION", "VARCHAR(128) null"},
-    {"RUNNINGTIME", "VARCHAR(128) null"},
-    {"STUDIO", "VARCHAR(512) null"},
+    {"ASPECTRATIO", kLimitedText},
+    {"DVDLAYERS", kLimitedText},
+    {"DVDSIDES", kLimitedText},
+    {"PICTUREFORMAT", kLimitedText},
+    {"REGION", kLimitedText},
+    {"RUNNINGTIME", kLimitedText},
+    {"STUDIO", kLimitedText},
     {"THEATRICALRELEASE", "double precision null"},
-    {"AUDIENCERATING", "VARCHAR(128) null"},
+    {"AUDIENCERATING", kLimitedText},
     {"ACTORS", "TEXT null"},
     {"DIRECTORS", "TEXT null"},
     {"FORMAT", "TEXT null"},
     {"LANGUAGE", "TEXT null"},
     {"PUBLICATIONDATE", "double precision null"},
-    {"NUMPAGES", "VARCHAR(128) null"},
-    {"ORIGINALTITLE", "VARCHAR(1024) null"},
+    {"NUMPAGES", kLimitedText},
+    {"ORIGINALTITLE", kLimitedText},
     {"AUTHORS", "TEXT null"},
     {"TRANSLATORS", "TEXT null"},
-    {"ISBN", "VARCHAR(128) null"},
-    {"LABEL", "VARCHAR(512) null"},
-    {"NUMTRACKS", "VARCHAR(128) null"},
+    {"ISBN", kLimitedText},
+    {"LABEL", kLimitedText},
+    {"NUMTRACKS", kLimitedText},
     {"ARTISTS", "TEXT null"},
     {"TRACKS", "TEXT null"},
-    {"ESRBRATING", "VARCHAR(128) null"},
+    {"ESRBRATING", kLimitedText},
     {"FEATURES", "TEXT null"},
     {"PLATFORMS", "TEXT null"},
-    {"AVGCUSTOMERRATING", "VARCHAR(128) null"},
-    {"TOTALCUSTOMERREVIEW", "VARCHAR(128) null"},
+    {"AVGCUSTOMERRATING", kLimitedText},
+    {"TOTALCUSTOMERREVIEW", kLimitedText},
     {"CRRATING", "TEXT null"},
     {"CRSUMMARY", "TEXT null"},
     {"CRCOMMENT", "TEXT null"},
     {"CUSTOMFIELDS", "TEXT null"},
-    {"AMAZONOFFERLSTID", "VARCHAR(512) null"},
-    {"AMAZONPRICE", "VARCHAR(128) null"},
-    {"AMAZONAVAIL", "VARCHAR(128) null"},
+    {"AMAZONOFFERLSTID", kLimitedText},
+    {"AMAZONPRICE", kLimitedText},
+    {"AMAZONAVAIL", kLimitedText},
     {"DATEADDED", "double precision null"},
-    {"LISTPRICE", "VARCHAR(128) null"},
-    {"LOWESTNEWPRICE", "VARCHAR(128) null"},
-    {"TOTALNEW", "VARCHAR(128) null"},
-    {"LOWESTUSEDPRICE", "VARCHAR(128) null"},
-    {"TOTALUSED", "VARCHAR(128) null"},
+    {"LISTPRICE", kLimitedText},
+    {"LOWESTNEWPRICE", kLimitedText},
+    {"TOTALNEW", kLimitedText},
+    {"LOWESTUSEDPRICE", kLimitedText},
+    {"TOTALUSED", kLimitedText},
     {"NOTES", "TEXT null"},
     {"RATING", "INTEGER null"},
     {"SUBJECTS", "TEXT null"},
-    {"GENRE", "VARCHAR(512) null"},
+    {"GENRE", kLimitedText},
     {"AUDIOFORMAT", "TEXT null"},
-    {"CATALOGNO", "VARCHAR(512) null"},
-    {"CUSTOMSTATUS", "VARCHAR(128) null"},
+    {"CATALOGNO", kLimitedText},
+    {"CUSTOMSTATUS", kLimitedText},
     {"FILELIST", "TEXT null"},
-    {"STATUSTARGET", "VARCHAR(512) null"},
+    {"STATUSTARGET", kLimitedText},
     {"STATUSBEGINDATE", "double precision null"},
     {"STATUSENDDATE", "double precision null"},
     {"NUMCOPIES", "INTEGER null"},
-    {"LOCATION", "VARCHAR(1024) null"},
-    {"TAG", "VARCHAR(1024) null"},
+    {"LOCATION", kLimitedText},
+    {"TAG", kLimitedText},
     {"AMAZONSITE", "INTEGER null"},
-    {"SERIES", "VARCHAR(1024) null"},
-    {"VOLUME", "VARCHAR(64) null"},
-    {"AWARDS", "VARCHAR(1024) null"},
+    {"SERIES", kLimitedText},
+    {"VOLUME", kLimitedText},
+    {"AWARDS", kLimitedText},
     {"SALESRANK", "INTEGER null"},
-    {"MPN", "VARCHAR(64) null"},
-    {"CREATOR", "VARCHAR(1024) null"},
-    {"PACKAGEDIMENSIONS", "VARCHAR(256) null"},
-    {"DEWEYDECIMALNUMBER", "VARCHAR(128) null"},
+    {"MPN", kLimitedText},
+    {"CREATOR", kLimitedText},
+    {"PACKAGEDIMENSIONS", kLimitedText},
+    {"DEWEYDECIMALNUMBER", kLimitedText},
     {"IMDBRATING", "INTEGER null"},
-    {"FILMLOCATION", "VARCHAR(1024) null"},
-    {"PLOT", "VARCHAR(2048) null"},
+    {"FILMLOCATION", kLimitedText},
+    {"PLOT", kLimitedText},
 };
 
 constexpr const char* kReserved = "_DATA_TEXT TEXT null, _DATA_BLOB BYTEA null, ";
@@ -159,10 +163,19 @@ constexpr const char* kInsertCategory =
 constexpr unsigned char kDefaultFieldIds[16] = {0x06, 0, 0, 0x10, 0x0A, 0, 0, 0x10, 0x3F, 0, 0, 0x10, 0x0C, 0, 0, 0x10};
 constexpr unsigned char kDefaultFieldOrders[16] = {0, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0};
 
+std::string ColumnType(const RecordColumn& column) {
+  if (column.sqlType) return column.sqlType;
+  for (const ItemColumn& item : ItemColumns()) {
+    if (std::string_view(item.name) == column.name)
+      return "VARCHAR(" + std::to_string(kestrune::ItemTextLimit(item.field)) + ") null";
+  }
+  return {};
+}
+
 std::string CreateRecordsStatement() {
   std::string sql = "CREATE TABLE KESTRUNE_RECORDS (";
   sql += kReserved;
-  for (const RecordColumn& column : kRecordColumns) sql += std::string(column.name) + " " + column.sqlType + ", ";
+  for (const RecordColumn& column : kRecordColumns) sql += std::string(column.name) + " " + ColumnType(column) + ", ";
   return sql + "constraint PK_KESTRUNE_RECORDS primary key (ID));";
 }
 

@@ -51,6 +51,17 @@ struct DsParsedRequest {
   bool operator==(const DsParsedRequest&) const = default;
 };
 
+// What an item update did with one field: stored or not, and why a value
+// the library cannot hold was refused ("date", "number", "length" with the
+// limit in characters, or "field" for a field an update never writes).
+struct FieldReport {
+  explicit FieldReport(FieldId id, bool isStored = false) : field(id), stored(isStored) {}
+  FieldId field;
+  bool stored;
+  std::string refused;
+  int limit = 0;
+};
+
 // The elements of a bracket list "name[a,b,...]" (empty ones included);
 // empty when `value` is no such list or its brackets are empty.
 std::vector<std::string> ParseBracketList(std::string_view value, std::string_view name);
@@ -90,7 +101,18 @@ private:
   std::string AttachmentContent(IKestruneRecord* record);
   void Update(std::string* reply);
   bool UpdateNotes(IKestruneDataWorker* worker);
-  bool UpdateItems(IKestruneDataWorker* worker);
+  // One field value of an item update, read for its field's kind.
+  struct FieldChange {
+    FieldId field;
+    FieldValueType type;
+    std::int32_t number = 0;
+    double date = 0;
+    const std::u16string* text = nullptr;
+  };
+  std::vector<FieldChange> ReadFieldValues(std::vector<FieldReport>* reports);
+  bool UpdateItems(IKestruneDataWorker* worker, std::vector<FieldReport>* reports);
+  // Appends the note of a location change; whether the notes changed.
+  bool AppendLocationNote(IKestruneRecord* record);
   void PostDataChanged();
   SAFEARRAY* TakeParameters();
 

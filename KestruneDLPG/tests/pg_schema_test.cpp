@@ -47,6 +47,36 @@ TEST_F(PgSchemaTest, NewLibraryMatchesTheCatalogue) {
   EXPECT_NE(records.find(",releasedate:double precision,"), std::string::npos);
   EXPECT_NE(records.find(",imdbrating:integer,filmlocation:character varying(1024),plot:character varying(2048)"),
             std::string::npos);
+  // Every item column, the text lengths being the limits the item page's
+  // updates refuse longer values at.
+  EXPECT_EQ(records,
+            "_data_text:text,_data_blob:bytea,id:bigint,subid:integer,icon:integer,title:character varying(1024),"
+            "status:integer,asin:character varying(128),nummedia:character varying(128),"
+            "media:character varying(512),publisher:character varying(512),releasedate:double precision,"
+            "package:character varying(128),detailurl:text,upc:character varying(128),ean:character varying(128),"
+            "imageurllarge:text,imageurlsmall:text,imageurlmedium:text,description:text,"
+            "aspectratio:character varying(128),dvdlayers:character varying(128),dvdsides:character varying(128),"
+            "pictureformat:character varying(128),region:character varying(128),"
+            "runningtime:character varying(128),studio:character varying(512),theatricalrelease:double precision,"
+            "audiencerating:character varying(128),actors:text,directors:text,format:text,language:text,"
+            "publicationdate:double precision,numpages:character varying(128),"
+            "originaltitle:character varying(1024),authors:text,translators:text,isbn:character varying(128),"
+            "label:character varying(512),numtracks:character varying(128),artists:text,tracks:text,"
+            "esrbrating:character varying(128),features:text,platforms:text,"
+            "avgcustomerrating:character varying(128),totalcustomerreview:character varying(128),crrating:text,"
+            "crsummary:text,crcomment:text,customfields:text,amazonofferlstid:character varying(512),"
+            "amazonprice:character varying(128),amazonavail:character varying(128),dateadded:double precision,"
+            "listprice:character varying(128),lowestnewprice:character varying(128),"
+            "totalnew:character varying(128),lowestusedprice:character varying(128),"
+            "totalused:character varying(128),notes:text,rating:integer,subjects:text,"
+            "genre:character varying(512),audioformat:text,catalogno:character varying(512),"
+            "customstatus:character varying(128),filelist:text,statustarget:character varying(512),"
+            "statusbegindate:double precision,statusenddate:double precision,numcopies:integer,"
+            "location:character varying(1024),tag:character varying(1024),amazonsite:integer,"
+            "series:character varying(1024),volume:character varying(64),awards:character varying(1024),"
+            "salesrank:integer,mpn:character varying(64),creator:character varying(1024),"
+            "packagedimensions:character varying(256),deweydecimalnumber:character varying(128),"
+            "imdbrating:integer,filmlocation:character varying(1024),plot:character varying(2048)");
   EXPECT_EQ(db.Scalar("SELECT string_agg(tc.table_name || ':' || tc.constraint_name, ',' ORDER BY tc.table_name) "
                       "FROM information_schema.table_constraints tc WHERE constraint_type = 'PRIMARY KEY' AND table_schema = 'public';"),
             "kestrune_contacts:pk_kestrune_contacts,kestrune_copycheck:pk_kestrune_copycheck,"
