@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "IKestruneInfo.h"
+#include "KestruneDateText.h"
 #include "KestrunePseudoUrl.h"
 #include "KestruneRes/ResourceIds.h"
 #include "QuorPublished.h"
@@ -92,21 +93,21 @@ int CTemplateHtml::LoadTemplate(const char* text) {
 int CTemplateHtml::Begin() {
   m_ids.clear();
   m_records.clear();
-  std::u16string head = plat::Utf8ToUtf16(m_head);
-  ReplaceSettings(head);
-  m_result = plat::Utf16ToUtf8(head);
+  m_result = plat::Utf16ToUtf8(Settings().Apply(plat::Utf8ToUtf16(m_head)));
   return 1;
 }
 
-void CTemplateHtml::ReplaceSettings(std::u16string& text) {
-  ReplaceValue(text, u"[SpecialInfo:DateFormat]", QLocale().dateFormat(QLocale::ShortFormat).toStdU16String());
-  ReplaceValue(text, u"[SpecialInfo:MultiValueFormat]", MultiValueText(0));
+TokenTexts CTemplateHtml::Settings() {
+  TokenTexts settings;
+  settings.Value(u"[SpecialInfo:DateFormat]", QLocale().dateFormat(QLocale::ShortFormat).toStdU16String());
+  settings.Value(u"[SpecialInfo:MultiValueFormat]", MultiValueText(0));
   if (!m_detailMode) {
     if (IKestruneInfo* info = quor::Find<IKestruneInfo>()) info->GetIntPtr(InfoIntOption::DetailMode, &m_detailMode);
   }
   constexpr std::u16string_view kDetailModes[] = {u"", u"edit", u"gallery", u"galleryedit"};
   if (m_detailMode && *m_detailMode >= 0 && *m_detailMode < 4)
-    ReplaceValue(text, u"[SpecialInfo:DetailMode]", kDetailModes[*m_detailMode]);
+    settings.Value(u"[SpecialInfo:DetailMode]", kDetailModes[*m_detailMode]);
+  return settings;
 }
 
 std::u16string CTemplateHtml::MultiValueText(int distinct) const {
@@ -140,7 +141,7 @@ void CTemplateHtml::StoreFields(IKestruneRecord* record, Values& values) {
       DATE date = 0;
       BSTR text = nullptr;
       if (SUCCEEDED(record->GetDouble(f, &date)) && date != 0 && m_strings &&
-          SUCCEEDED(m_strings->FormatDate(date, &text, DATE_SHORTDATE)))
+          SUCCEEDED(m_strings->FormatDate(date, &text, kestrune::ItemDateFormat(f, date))))
         values[f] = TakeBstr(text);
     } else {
       const char16_t* text = nullptr;
@@ -209,29 +210,31 @@ std::u16string CTemplateHtml::StatusValue(IKestruneRecord* record) {
   return value;
 }
 
-void CTemplateHtml::ReplaceFieldNames(std::u16string& text) {
-  if (!m_catalogue) return;
+TokenTexts CTemplateHtml::FieldNames() {
+  TokenTexts names;
+  if (!m_catalogue) return names;
   for (FieldId f = kFirstNamedField; f <= kLastNamedField; ++f) {
     const char16_t* name = nullptr;
-    if (SUCCEEDED(m_catalogue->GetFieldName(f, 0, &name)) && name) ReplaceValue(text, FieldNameToken(f), name);
+    if (SUCCEEDED(m_catalogue->GetFieldName(f, 0, &name)) && name) names.Value(FieldNameToken(f), name);
   }
+  return names;
 }
 
 std::u16string CTemplateHtml::ExpandEach() {
   const std::u16string block = plat::Utf8ToUtf16(m_block);
+  const TokenTexts names = FieldNames();
   std::u16string expansion;
   for (std::size_t i = 0; i < m_records.size(); ++i) {
-    std::u16string copy = block;
+    TokenTexts tokens = names;
     const Values& values = m_records[i];
-    ReplaceValue(copy, u"[SpecialField:ItemIndex]", Decimal(static_cast<long long>(i)));
-    ReplaceFieldNames(copy);
+    tokens.Value(u"[SpecialField:ItemIndex]", Decimal(static_cast<long long>(i)));
     for (FieldId f = kFirstNamedField; f <= kLastNamedField; ++f) {
       const auto found = values.find(f);
-      ReplaceValue(copy, FieldValueToken(f), found == values.end() ? std::u16string() : found->second);
+      tokens.Value(FieldValueToken(f), found == values.end() ? std::u16string() : found->second);
     }
-    ReplacePlain(copy, FieldValueToken(kAttachmentListField), values.at(kAttachmentListField));
-    ReplacePlain(copy, SpecialFieldToken(kPictureTagField), PictureTag("importresult", static_cast<long long>(i)));
-    expansion += copy;
+    tokens.Plain(FieldValueToken(kAttachmentListField), values.at(kAttachmentListField));
+    tokens.Plain(SpecialFieldToken(kPictureTagField), PictureTag("importresult", static_cast<long long>(i)));
+    expansion += tokens.Apply(block);
   }
   return expansion;
 }
@@ -243,9 +246,7 @@ std::u16string CTemplateHtml::JoinedIds(std::u16string_view separator) const {
 }
 
 std::u16string CTemplateHtml::ExpandMerged() {
-  std::u16string copy = plat::Utf8ToUtf16(m_block);
-  ReplaceValue(copy, FieldValueToken(KFIELD_ID), JoinedIds(u","));
-  ReplaceFieldNames(copy);
+  TokenTexts tokens = FieldNames();
   const bool several = m_records.size() >= 2;
   for (FieldId f = kFirstNamedField; f <= kLastNamedField; ++f) {
     // A record without the field counts as one more distinct value (empty).
@@ -265,20 +266,21 @@ std::u16string CTemplateHtml::ExpandMerged() {
     } else if (several && anyValue) {
       value = MultiValueText(std::max(2, static_cast<int>(distinct.size())));
     }
-    ReplaceValue(copy, FieldValueToken(f), value);
+    tokens.Value(FieldValueToken(f), value);
   }
+  tokens.Value(FieldValueToken(KFIELD_ID), JoinedIds(u","));
   const std::u16string attachments = m_records.empty() ? std::u16string() : m_records.front().at(kAttachmentListField);
-  ReplacePlain(copy, FieldValueToken(kAttachmentListField), attachments);
+  tokens.Plain(FieldValueToken(kAttachmentListField), attachments);
   std::u16string pictures;
   if (!attachments.empty())
     for (const std::int64_t id : m_ids) pictures += PictureTag("id", id);
-  ReplacePlain(copy, SpecialFieldToken(kPictureTagField), pictures);
-  return copy;
+  tokens.Plain(SpecialFieldToken(kPictureTagField), pictures);
+  return tokens.Apply(plat::Utf8ToUtf16(m_block));
 }
 
 std::u16string CTemplateHtml::ExpandLists() {
-  std::u16string copy = plat::Utf8ToUtf16(m_block);
-  ReplaceValue(copy, FieldValueToken(KFIELD_ID), JoinedIds(u"\r\n"));
+  TokenTexts tokens;
+  tokens.Value(FieldValueToken(KFIELD_ID), JoinedIds(u"\r\n"));
   // Each record's value followed by the separator; the last separator dropped.
   const auto joined = [this](FieldId f, std::u16string_view separator) {
     std::u16string text;
@@ -290,10 +292,10 @@ std::u16string CTemplateHtml::ExpandLists() {
     if (text.size() > separator.size() - 1) text.resize(text.size() - separator.size());
     return text;
   };
-  ReplaceValue(copy, FieldValueToken(KFIELD_TITLE), joined(KFIELD_TITLE, u"\r\n"));
-  ReplaceValue(copy, FieldValueToken(KFIELD_FILELIST), joined(KFIELD_FILELIST, u"\r\n"));
-  ReplaceValue(copy, FieldValueToken(KFIELD_TRACKS), joined(KFIELD_TRACKS, u"\r\n\r\n\r\n"));
-  return copy;
+  tokens.Value(FieldValueToken(KFIELD_TITLE), joined(KFIELD_TITLE, u"\r\n"));
+  tokens.Value(FieldValueToken(KFIELD_FILELIST), joined(KFIELD_FILELIST, u"\r\n"));
+  tokens.Value(FieldValueToken(KFIELD_TRACKS), joined(KFIELD_TRACKS, u"\r\n\r\n\r\n"));
+  return tokens.Apply(plat::Utf8ToUtf16(m_block));
 }
 
 int CTemplateHtml::Render() {

@@ -11,6 +11,7 @@
 #include "IKestruneRecord.h"
 #include "IKestruneRecordHelper.h"
 #include "IStringUtil.h"
+#include "TemplateText.h"
 
 namespace kestrunesp {
 
@@ -57,8 +58,8 @@ private:
   std::u16string AttachmentList(IKestruneRecord* record);
   std::u16string StatusValue(IKestruneRecord* record);
   std::u16string MultiValueText(int distinct) const;
-  void ReplaceSettings(std::u16string& text);
-  void ReplaceFieldNames(std::u16string& text);
+  TokenTexts Settings();
+  TokenTexts FieldNames();
   std::u16string JoinedIds(std::u16string_view separator) const;
   std::u16string ExpandEach();
   std::u16string ExpandMerged();

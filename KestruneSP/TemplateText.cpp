@@ -35,14 +35,24 @@ std::u16string EscapeValue(std::u16string_view value) {
   return escaped;
 }
 
-void ReplacePlain(std::u16string& text, std::u16string_view token, std::u16string_view replacement) {
-  if (token.empty()) return;
-  for (std::size_t at = text.find(token); at != std::u16string::npos; at = text.find(token, at + replacement.size()))
-    text.replace(at, token.size(), replacement);
-}
-
-void ReplaceValue(std::u16string& text, std::u16string_view token, std::u16string_view value) {
-  if (text.find(token) != std::u16string::npos) ReplacePlain(text, token, EscapeValue(value));
+std::u16string TokenTexts::Apply(std::u16string_view text) const {
+  std::u16string out;
+  out.reserve(text.size());
+  std::size_t copied = 0;
+  // Every token is written in square brackets without a bracket inside.
+  for (std::size_t open = text.find(u'['); open != std::u16string_view::npos; open = text.find(u'[', open + 1)) {
+    const std::size_t close = text.find_first_of(u"[]", open + 1);
+    if (close == std::u16string_view::npos) break;
+    if (text[close] != u']') continue;
+    const auto found = m_texts.find(text.substr(open, close + 1 - open));
+    if (found == m_texts.end()) continue;
+    out.append(text.substr(copied, open - copied));
+    out += found->second;
+    copied = close + 1;
+    open = close;
+  }
+  out.append(text.substr(copied));
+  return out;
 }
 
 }  // namespace kestrunesp

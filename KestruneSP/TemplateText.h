@@ -3,6 +3,8 @@
 // values, with the values escaped so that record text never becomes markup,
 // an attribute break-out or the end of a script string.
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -19,9 +21,23 @@ std::u16string SpecialFieldToken(FieldId id);
 // & < > as named entities, " ' \ as numeric ones.
 std::u16string EscapeValue(std::u16string_view value);
 
-// Every occurrence of the token, replaced as it is.
-void ReplacePlain(std::u16string& text, std::u16string_view token, std::u16string_view replacement);
-// Every occurrence of the token, replaced by the escaped value.
-void ReplaceValue(std::u16string& text, std::u16string_view token, std::u16string_view value);
+// The tokens of one rendering and the texts that stand for them.
+class TokenTexts {
+public:
+  // The token stands for the escaped value.
+  void Value(std::u16string_view token, std::u16string_view value) {
+    m_texts[std::u16string(token)] = EscapeValue(value);
+  }
+  // The token stands for the text as it is (markup the engine made itself).
+  void Plain(std::u16string_view token, std::u16string_view text) { m_texts[std::u16string(token)] = text; }
+
+  // The text with every token replaced, in one pass from its start: what a
+  // replacement brings in is never read again, so a value that looks like a
+  // token stays the text it is. Tokens without a text stay as they are.
+  std::u16string Apply(std::u16string_view text) const;
+
+private:
+  std::map<std::u16string, std::u16string, std::less<>> m_texts;
+};
 
 }  // namespace kestrunesp

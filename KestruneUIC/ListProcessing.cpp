@@ -2,6 +2,7 @@
 // the id-to-row map, the media counts.
 #include "IKestruneRecordHelper.h"
 #include "KestruneCopiesText.h"
+#include "KestruneDateText.h"
 #include "ListWorker.h"
 #include "StoreCalls.h"
 #include "TextTools.h"
@@ -71,7 +72,8 @@ void CKestruneItemListControllerWT::ProcessRecord(IKestruneRecord* record, IKest
   for (FieldId field : kDateFields) {
     const auto date = DoubleField(record, field);
     plat::BstrHolder text;
-    if (date && m_strings && SUCCEEDED(m_strings->FormatDate(*date, text.out(), DATE_SHORTDATE)) && text.get()) {
+    if (date && m_strings &&
+        SUCCEEDED(m_strings->FormatDate(*date, text.out(), kestrune::ItemDateFormat(field, *date))) && text.get()) {
       record->SetString(field, text.get());
     }
   }

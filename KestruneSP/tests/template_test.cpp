@@ -8,6 +8,8 @@
 #include "../TemplateSet.h"
 #include "../TemplateText.h"
 #include "KestrunePseudoUrl.h"
+#include "platform/oledate.h"
+#include "platform/text.h"
 #include "package_fixture.h"
 #include "sp_environment.h"
 
@@ -94,6 +96,52 @@ TEST(TemplateEngine, ValuesAreEscapedInEveryContext) {
   for (const RenderMode mode : {kestrunesp::RENDER_EACH, kestrunesp::RENDER_MERGED, kestrunesp::RENDER_LISTS})
     for (const auto& context : contexts)
       EXPECT_EQ(RenderBlock(mode, context.block, {a.get()}), context.expected) << context.block << " mode " << mode;
+}
+
+// Each token is replaced once: a value that reads like a token (another
+// field's value, a name, a picture tag, a setting) stays the text it is.
+TEST(TemplateEngine, ValuesThatLookLikeTokensStayText) {
+  const std::u16string tokens =
+      u"[FieldValue:0x10000014][FieldName:0x10000006][SpecialField:0x11001001][FieldValue:0x10000002]";
+  auto a = NewItem(1, tokens.c_str());
+  a->SetString(KFIELD_DESCRIPTION, u"Description");
+  a->SetString(KFIELD_TRACKS, u"[FieldValue:0x10000006]");
+  const std::string text = plat::Utf16ToUtf8(tokens);
+  for (const RenderMode mode : {kestrunesp::RENDER_EACH, kestrunesp::RENDER_MERGED, kestrunesp::RENDER_LISTS}) {
+    EXPECT_EQ(RenderBlock(mode, "[FieldValue:0x10000006]|[FieldValue:0x1000002b]", {a.get()}),
+              text + "|[FieldValue:0x10000006]")
+        << "mode " << mode;
+  }
+}
+
+// A release or publication date stored as a bare year is (the first moment
+// of 1 January) shows as the year; other dates show the short date.
+TEST(TemplateEngine, YearOnlyDatesShowAsTheYear) {
+  const auto ole = [](WORD year, WORD month, WORD day, WORD hour = 0) {
+    const SYSTEMTIME st{year, month, 0, day, hour, 0, 0, 0};
+    DATE date = 0;
+    SystemTimeToVariantTime(&st, &date);
+    return date;
+  };
+  const struct {
+    FieldId field;
+    DATE date;
+    const char* shown;
+  } cases[] = {
+      {KFIELD_RELEASEDATE, ole(2019, 1, 1), "2019"},
+      {KFIELD_PUBLICATIONDATE, ole(1851, 1, 1), "1851"},
+      {KFIELD_THEATRICALRELEASE, ole(1979, 1, 1), "1979"},
+      {KFIELD_RELEASEDATE, ole(2019, 1, 2), "1/2/19"},
+      {KFIELD_RELEASEDATE, ole(2019, 1, 1, 10), "1/1/19"},
+      {KFIELD_DATEADDED, ole(2019, 1, 1), "1/1/19"},
+  };
+  for (const auto& c : cases) {
+    auto a = NewItem(1, u"A");
+    a->SetDouble(c.field, c.date);
+    const std::string block = plat::Utf16ToUtf8(kestrunesp::FieldValueToken(c.field));
+    EXPECT_EQ(RenderBlock(kestrunesp::RENDER_MERGED, block, {a.get()}), c.shown)
+        << std::hex << c.field << " " << c.date;
+  }
 }
 
 struct MergeCase {
