@@ -72,9 +72,9 @@ void CItemCommands::NewItem() {
   if (!record) return;
   record->SetType(RECORD_TYPE_ITEM);
   record->SetString(KFIELD_TITLE, values.value(0).toStdU16String().c_str());
-  for (FieldId field : {KFIELD_MEDIA, KFIELD_PUBLISHER, KFIELD_DESCRIPTION}) {
-    record->SetString(field, values.value(1).toStdU16String().c_str());
-  }
+  // The second value ("Unknown") is a word for the user, not data: stored
+  // as the media, publisher and description it was exported and shown as
+  // if typed in. Those fields of a new item stay empty.
   record->SetString(KFIELD_NUMMEDIA, u"1");
   SYSTEMTIME now{};
   DATE added = 0;

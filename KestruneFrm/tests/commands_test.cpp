@@ -170,7 +170,11 @@ TEST_F(CommandsTest, NewItemFollowsTheOrganizeMode) {
     }
     const auto item = ReadItem(worker, id);
     EXPECT_EQ(Text(item.get(), KFIELD_TITLE), u"New item");
-    EXPECT_EQ(Text(item.get(), KFIELD_MEDIA), u"Unknown");
+    // No placeholder word is stored as data.
+    for (const FieldId field : {KFIELD_MEDIA, KFIELD_PUBLISHER, KFIELD_DESCRIPTION}) {
+      const char16_t* text = nullptr;
+      EXPECT_TRUE(FAILED(item->GetString(field, &text)) || !text) << std::hex << field;
+    }
     EXPECT_EQ(Text(item.get(), KFIELD_NUMMEDIA), u"1");
     if (c.subId > 0) {
       EXPECT_EQ(SubId(item.get()), c.subId);

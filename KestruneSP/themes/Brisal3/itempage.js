@@ -7,8 +7,8 @@
 var KestruneItemPage = (function () {
   var UPDATE_ADDRESS = "/update/?recordtype=item";
   var START_PAGE = "/retrieve/res/index-l.html";
-  var SUCCESSFUL = "<Operation>Successful</Operation>";
-  var CONNECTION_LOST = "<Operation>ConnectionLost</Operation>";
+  var NOTES_FIELD = "x1000003e";
+  var LOCATION_FIELD = "x1000004a";
   var STATUS_NAMES = ["Lent out", "Borrowed", "Reserved", "On order", "Wanted", "Sold", "Lost", "Damaged"];
   var MEDIA_NAMES = ["Book", "Paperback", "Hardcover", "Audio book", "Magazine", "Comic", "DVD", "Blu-ray", "VHS",
                      "CD", "Vinyl", "Video game", "Software"];
@@ -24,6 +24,9 @@ var KestruneItemPage = (function () {
     insist: " Press Enter again to save it as typed.",
     saving: "Saving\u2026",
     saved: "Saved.",
+    savedNoted: "Saved; noted in Notes.",
+    savedNotedEach: "Saved; noted in each item's Notes.",
+    tooLong: "Not saved: this field holds at most %s characters (the text has %s).",
     readOnly: "Not saved: this library is read-only (it was opened without a login). Your text is kept.",
     refused: "Not saved: the library refused this value. Your text is kept.",
     lost: "Not saved: the connection to the library was lost. Your text is kept; press Enter to try again.",
@@ -257,7 +260,7 @@ var KestruneItemPage = (function () {
         control = element("input");
         control.type = "text";
         control.size = 1;
-        if (field.kind === "media") control.setAttribute("list", "kestrune-media");
+        if (field.kind === "media") suggest(field, control);
         if (field.kind === "date") control.placeholder = document.body.dataset.dateFormat || "";
     }
     control.className = "control";
@@ -280,6 +283,69 @@ var KestruneItemPage = (function () {
     });
     control.addEventListener("blur", function () { if (field.kind !== "status") commit(field); });
     return control;
+  }
+
+  // The media names that hold the typed text, in a list under the control
+  // that the page draws itself: the browser's own list kept the Enter that
+  // saves. Down and Up mark a name; Enter saves the marked name, else the
+  // text as typed; a click on a name saves it; Escape closes the list. Its
+  // keys are handled before the control's own.
+  function suggest(field, control) {
+    var list = element("ul", "suggestions");
+    list.setAttribute("role", "listbox");
+    list.hidden = true;
+    field.holder.appendChild(list);
+    var names = [];
+    var marked = -1;
+    function show() {
+      var typed = control.value.trim().toLowerCase();
+      names = MEDIA_NAMES.filter(function (name) {
+        return name.toLowerCase().indexOf(typed) >= 0 && name.toLowerCase() !== typed;
+      });
+      marked = -1;
+      list.textContent = "";
+      names.forEach(function (name) {
+        var option = element("li", "", name);
+        option.setAttribute("role", "option");
+        option.addEventListener("mousedown", function (event) {
+          event.preventDefault();  // the control keeps the keyboard
+          take(name);
+          commit(field);
+        });
+        list.appendChild(option);
+      });
+      list.hidden = names.length === 0;
+    }
+    function close() {
+      list.hidden = true;
+      marked = -1;
+    }
+    function take(name) {
+      control.value = name;
+      field.dirty = true;
+      close();
+    }
+    control.addEventListener("input", show);
+    control.addEventListener("blur", close);
+    control.addEventListener("keydown", function (event) {
+      if (event.key === "ArrowDown" || event.key === "ArrowUp") {
+        event.preventDefault();
+        if (list.hidden) show();
+        if (names.length === 0) return;
+        var step = event.key === "ArrowDown" ? 1 : -1;
+        marked = marked < 0 ? (step > 0 ? 0 : names.length - 1) : (marked + step + names.length) % names.length;
+        Array.prototype.forEach.call(list.children, function (option, i) {
+          option.classList.toggle("marked", i === marked);
+        });
+      } else if (event.key === "Enter") {
+        if (!list.hidden && marked >= 0) take(names[marked]);
+        close();
+      } else if (event.key === "Escape" && !list.hidden) {
+        event.preventDefault();
+        event.stopImmediatePropagation();  // the typed text stays
+        close();
+      }
+    });
   }
 
   // Five star buttons: a star sets the rating, the lit last star clears it.
@@ -319,6 +385,13 @@ var KestruneItemPage = (function () {
     return field.control.value.replace(/\r\n/g, "\n");
   }
 
+  // The value to store: a one-line field keeps one line (a tab or another
+  // control character pasted into it becomes a space), a number no blanks.
+  function cleaned(field, value) {
+    if (field.control.tagName === "INPUT") value = value.replace(/[\u0000-\u001f\u007f]/g, " ");
+    return field.kind === "number" ? value.trim() : value;
+  }
+
   // Puts the stored value into the field's control.
   function fill(field) {
     if (field.kind === "rating") {
@@ -344,11 +417,13 @@ var KestruneItemPage = (function () {
 
   function commit(field) {
     if (field.saving) return;
-    var value = readControl(field);
-    if (!changed(field, value)) {
+    var typed = readControl(field);
+    if (!changed(field, typed)) {
       setMessage(field, "");
       return;
     }
+    var value = cleaned(field, typed);
+    if (value !== typed) field.control.value = value;
     var verdict = check(field, value);
     if (verdict.error) {
       setMessage(field, verdict.error, "error");
@@ -386,18 +461,46 @@ var KestruneItemPage = (function () {
     request.setRequestHeader("Content-Type", "text/xml");
     request.addEventListener("loadend", function () {
       field.saving = false;
-      if (request.status === 200 && request.responseText === SUCCESSFUL) {
-        saved(field, value);
-      } else if (request.status === 200 && request.responseText !== CONNECTION_LOST) {
-        explainRefusal(field);
-      } else {
+      var reply = updateReply(request.status === 200 ? request.responseText : "");
+      if (request.status !== 200 || reply.status === "ConnectionLost") {
         setMessage(field, TEXTS.lost, "error");
+        return;
       }
+      var outcome = reply.fields[field.id] || {};
+      if (reply.status === "Successful" && outcome.stored) saved(field, value, reply);
+      else if (outcome.refused) setMessage(field, refusal(outcome, value), "error");
+      else explainRefusal(field);
     });
     request.send(updateBody(field, value));
   }
 
-  function saved(field, value) {
+  // The update's reply: Successful, Failed or ConnectionLost, and for each
+  // field of the request whether it was stored or why the library refused it.
+  function updateReply(text) {
+    var reply = { status: (/^<Operation>(\w+)/.exec(text) || ["", ""])[1], fields: {} };
+    var root = new DOMParser().parseFromString(text, "text/xml").documentElement;
+    Array.prototype.forEach.call(root ? root.getElementsByTagName("Field") : [], function (node) {
+      reply.fields[node.getAttribute("id")] = {
+        stored: node.getAttribute("stored") === "true",
+        refused: node.getAttribute("refused") || "",
+        limit: node.getAttribute("limit") || ""
+      };
+    });
+    return reply;
+  }
+
+  // What the field says when the library refused its value.
+  function refusal(outcome, value) {
+    switch (outcome.refused) {
+      case "date": return format(TEXTS.notDate, document.body.dataset.dateFormat || "yyyy-MM-dd");
+      case "number": return TEXTS.notNumber;
+      case "length":  // counted as the library counts: line ends as two characters
+        return format(format(TEXTS.tooLong, outcome.limit), Array.from(value.replace(/\n/g, "\r\n")).length);
+      default: return TEXTS.refused;
+    }
+  }
+
+  function saved(field, value, reply) {
     if (field.kind === "status") {
       field.stored = value === "-1" ? "" : String(Number(value) + 1) + ";" + STATUS_NAMES[Number(value)];
     } else {
@@ -408,7 +511,10 @@ var KestruneItemPage = (function () {
     field.warned = null;
     if (field.control.placeholder === TEXTS.differs) field.control.placeholder = "";
     field.node.classList.remove("differs");
-    setMessage(field, TEXTS.saved, "ok");
+    // A move adds a line to the Notes of the items it moves.
+    var noted = field.id === LOCATION_FIELD && (reply.fields[NOTES_FIELD] || {}).stored;
+    setMessage(field, noted ? (page.ids.length > 1 ? TEXTS.savedNotedEach : TEXTS.savedNoted) : TEXTS.saved, "ok");
+    if (field.kind === "title") showTitle();
     if (!page.editing) render(field);
   }
 
@@ -503,18 +609,6 @@ var KestruneItemPage = (function () {
     }
   }
 
-  function mediaList() {
-    if (document.getElementById("kestrune-media")) return;
-    var list = element("datalist");
-    list.id = "kestrune-media";
-    MEDIA_NAMES.forEach(function (name) {
-      var option = element("option");
-      option.value = name;
-      list.appendChild(option);
-    });
-    document.body.appendChild(list);
-  }
-
   function focusFirst() {
     var first = page.fields.filter(function (field) { return !field.node.hidden && field.control; })[0];
     if (!first) return;
@@ -530,6 +624,12 @@ var KestruneItemPage = (function () {
     page.fields.forEach(render);
     renderPictures();
     if (page.editing) focusFirst();
+  }
+
+  // The window of a single item is titled with the item's title.
+  function showTitle() {
+    var title = page.fields.filter(function (field) { return field.kind === "title"; })[0];
+    if (title && page.ids.length === 1) document.title = title.stored;
   }
 
   function valueOf(item, id) {
@@ -564,7 +664,7 @@ var KestruneItemPage = (function () {
       field.differs = differs(field.stored);
       return field;
     });
-    mediaList();
+    showTitle();
     if (body.classList.contains("galleryedit")) body.classList.add("gallery");
     setEditing(body.classList.contains("edit") || body.classList.contains("galleryedit"));
   }
@@ -605,6 +705,7 @@ var KestruneItemPage = (function () {
         if (page.editing && field.control) fill(field);
         else render(field);
       });
+      showTitle();
     });
     request.send();
   }

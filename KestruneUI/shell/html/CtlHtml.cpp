@@ -19,6 +19,7 @@
 #include "QuorPtr.h"
 #include "QuorPublished.h"
 #include "SystemPage.h"
+#include "WideKeyText.h"
 #include "platform/resource.h"
 #include "platform/ui/timers.h"
 #include "platform/ui/res_text.h"
@@ -90,6 +91,7 @@ QString ItemUrl(std::int64_t recordId) {
 CCtlHtml::CCtlHtml(QWidget* parent) : plat::MessageWindow<QWebEngineView>(parent), m_pending(Address(kEmptyPageUrl)) {
   m_detailMode = IntOption(InfoIntOption::DetailMode);
   m_edition = IntOption(InfoIntOption::Edition);
+  KeepWideKeyText(this);
   // Making the first page starts the web engine, which takes the main thread
   // for a while. It waits for the event loop: at start-up the library is
   // opened before the loop runs, so the engine starts while the item list's
@@ -232,6 +234,7 @@ CPopupHtml::CPopupHtml(const QRect& rect, QWidget* opener) {
   // child of the application object).
   connect(opener->window(), &QObject::destroyed, this, [this] { delete this; });
   setAttribute(Qt::WA_ShowWithoutActivating);
+  KeepWideKeyText(this);
   auto* systemPage = new CSystemPage(true, this);
   setPage(systemPage);
   connect(systemPage, &CSystemPage::closeRequested, this, &QWidget::close, Qt::QueuedConnection);

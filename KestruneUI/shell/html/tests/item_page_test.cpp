@@ -230,6 +230,24 @@ TEST_F(ItemPageTest, RefusedSavesSayWhyAndKeepTheText) {
   EXPECT_TRUE(WaitUntil([&] { return Text(id, KFIELD_TITLE) == u"Changed"; }));
 }
 
+// Typed as key presses, as the desktop delivers them: a character beyond 16
+// bits reaches the library whole, not as a private-use one.
+TEST_F(ItemPageTest, EmojiTypedAsKeysAreStoredWhole) {
+  const std::int64_t id = dstest::AddItem({{KFIELD_TITLE, u"Kept"}, {KFIELD_MEDIA, u"Book"}});
+  Show({id}, 1);
+  Focus(KFIELD_SERIES);
+  Type(QStringLiteral("Tom "));
+  for (const char32_t character : {U'\U0001F600', U' ', U'\u0416'}) {
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+      QKeyEvent key(type, static_cast<int>(character), Qt::NoModifier, QString::fromUcs4(&character, 1));
+      QApplication::sendEvent(view->focusProxy(), &key);
+    }
+  }
+  Key(Qt::Key_Return);
+  EXPECT_TRUE(WaitUntil([&] { return Text(id, KFIELD_SERIES) == u"Tom \U0001F600 \u0416"; }))
+      << QString::fromStdU16String(Text(id, KFIELD_SERIES)).toStdString();
+}
+
 TEST_F(ItemPageTest, SeveralItemsAreWrittenInOneRequestOnlyWhereChanged) {
   const std::int64_t a = dstest::AddItem({{KFIELD_TITLE, u"A"}, {KFIELD_MEDIA, u"Book"}, {KFIELD_PUBLISHER, u"P1"}});
   const std::int64_t b = dstest::AddItem({{KFIELD_TITLE, u"B"}, {KFIELD_MEDIA, u"Book"}, {KFIELD_PUBLISHER, u"P2"}});
