@@ -8,6 +8,7 @@ by X input events (xdotool); the observer preloaded into it (the probe) only
 tells where things are and what they show. See e2e/README.md for the steps.
 """
 import argparse
+import ctypes
 import datetime
 import glob
 import inspect
@@ -105,6 +106,58 @@ def parse_selector(text):
     return m["window"] or "", sel, int(m["index"] or 0)
 
 
+class KeyboardMap:
+    """Binds the characters a scenario types that the display's keyboard lacks to spare keys,
+    for the rest of the run. xdotool would bind each such character to a spare key for one
+    press and unbind it at once: a busy program reads the keyboard map only after that and
+    gets a key press without its character."""
+
+    def __init__(self, display):
+        self.display = display
+        x11 = self.x11 = ctypes.CDLL("libX11.so.6")
+        pointer, integer = ctypes.c_void_p, ctypes.POINTER(ctypes.c_int)
+        x11.XOpenDisplay.restype = pointer
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XDisplayKeycodes.argtypes = [pointer, integer, integer]
+        x11.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
+        x11.XGetKeyboardMapping.argtypes = [pointer, ctypes.c_ubyte, ctypes.c_int, integer]
+        x11.XChangeKeyboardMapping.argtypes = [pointer, ctypes.c_int, ctypes.c_int, ctypes.POINTER(ctypes.c_ulong),
+                                               ctypes.c_int]
+        x11.XSync.argtypes = [pointer, ctypes.c_int]
+        x11.XFree.argtypes = [pointer]
+        x11.XCloseDisplay.argtypes = [pointer]
+
+    @staticmethod
+    def keysym(char):
+        """Latin-1 characters are keysyms of their own; any other is its Unicode keysym."""
+        code = ord(char)
+        return code if 0x20 <= code <= 0x7E or 0xA0 <= code <= 0xFF else 0x01000000 + code
+
+    def bind(self, text):
+        x11 = self.x11
+        dpy = x11.XOpenDisplay(self.display.encode())
+        if not dpy:
+            raise StepFailed(f"cannot open the display {self.display} to bind keys")
+        try:
+            low, high, per = ctypes.c_int(), ctypes.c_int(), ctypes.c_int()
+            x11.XDisplayKeycodes(dpy, ctypes.byref(low), ctypes.byref(high))
+            count = high.value - low.value + 1
+            table = x11.XGetKeyboardMapping(dpy, low.value, count, ctypes.byref(per))
+            keys = [[table[k * per.value + i] for i in range(per.value)] for k in range(count)]
+            x11.XFree(table)
+            bound = {sym for key in keys for sym in key}
+            missing = sorted({self.keysym(c) for c in text if c not in "\n\t"} - bound)
+            # The first spare key stays free: xdotool binds its own characters there.
+            spare = [low.value + k for k, key in enumerate(keys) if not any(key)][1:]
+            if len(missing) > len(spare):
+                raise StepFailed(f"no spare keys left for {len(missing)} characters")
+            for sym, code in zip(missing, spare):
+                x11.XChangeKeyboardMapping(dpy, code, 2, (ctypes.c_ulong * 2)(sym, sym), 1)
+            x11.XSync(dpy, 0)
+        finally:
+            x11.XCloseDisplay(dpy)
+
+
 class Session:
     def __init__(self, args, scenario):
         self.args = args
@@ -122,6 +175,7 @@ class Session:
         self.extra_env = {}
         self.extra_databases = []
         self.files = os.path.join(self.home, "files")
+        self.remembered = {}
         os.makedirs(self.files)
         # The server the library lives on: the shared one, or one of the scenario's own.
         self.server = {"PGHOST": os.environ.get("PGHOST", ""), "PGPORT": os.environ.get("PGPORT", "5432")}
@@ -556,12 +610,16 @@ class Session:
     def do_popup(self, path):
         self.menu_path(path, False)
 
+    def type_text(self, text):
+        KeyboardMap(self.display).bind(text)
+        self.xdotool("type", "--delay", "20", text)
+
     def do_fill(self, target, text):
         rect = self.target(target)
         self.click_at(rect)
         self.wait_focus(rect)
         self.xdotool("key", "ctrl+a")
-        self.xdotool("type", "--delay", "20", text)
+        self.type_text(text)
 
     def do_drag(self, source, target):
         """Presses the left button on the source, moves in small steps to the target and releases it there."""
@@ -588,7 +646,7 @@ class Session:
         time.sleep(0.2)
 
     def do_type(self, text):
-        self.xdotool("type", "--delay", "20", text)
+        self.type_text(text)
 
     def do_key(self, *keys):
         for k in keys:
@@ -701,11 +759,12 @@ class Session:
         self.until(f"the page in {view} not showing {want!r}", lambda: (lambda t: (want not in t, t[:800]))(
             self.page_text(view)))
 
-    def do_click_element(self, view, element_id):
+    def element_rect(self, view, element_id, scroll=True):
+        """Where a page element is on the screen (scrolled into the view first, as a user would)."""
         window, sel, index = parse_selector(view)
         js = (f"(function(){{var e=document.getElementById({json.dumps(element_id)});if(!e)return null;"
-              "e.scrollIntoViewIfNeeded&&e.scrollIntoViewIfNeeded();var r=e.getBoundingClientRect();"
-              "return [r.left,r.top,r.width,r.height];})()")
+              + ("e.scrollIntoViewIfNeeded&&e.scrollIntoViewIfNeeded();" if scroll else "")
+              + "var r=e.getBoundingClientRect();return [r.left,r.top,r.width,r.height];})()")
 
         def look():
             r = self.probe.ask(cmd="js", window=window, sel=sel, index=index, js=js)
@@ -713,7 +772,25 @@ class Session:
                 return False, r.get("error") or f"no element #{element_id}"
             left, top, width, height = (v * r["zoom"] for v in r["result"])
             return True, {"x": r["x"] + left, "y": r["y"] + top, "w": width, "h": height}
-        self.click_at(self.until(f"a page element #{element_id}", look))
+        return self.until(f"a page element #{element_id}", look)
+
+    def do_click_element(self, view, element_id):
+        self.click_at(self.element_rect(view, element_id))
+
+    def do_remember_element(self, view, element_id):
+        """Keeps where a page element is now, for 'expect element unmoved'."""
+        self.remembered[(view, element_id)] = self.element_rect(view, element_id, scroll=False)
+
+    def do_expect_element_unmoved(self, view, element_id):
+        """The page element is where 'remember element' saw it: a click aimed at it still lands on it."""
+        before = self.remembered.get((view, element_id))
+        if before is None:
+            raise StepFailed(f"no 'remember element' step for #{element_id} before")
+
+        def look():
+            now = self.element_rect(view, element_id, scroll=False)
+            return all(abs(now[k] - before[k]) < 1 for k in "xywh"), f"at {now}, was at {before}"
+        self.until(f"#{element_id} where it was", look)
 
     def painted(self, selector):
         """The texts a widget (or 'row VIEW > PATH', a row of an item view) drew itself at its last
