@@ -16,7 +16,9 @@ public:
   explicit CWideKeyText(QWebEngineView* view) : QObject(view), m_view(view) { qApp->installEventFilter(this); }
 
   // Key presses go to the widget the page draws on, the view's focus proxy,
-  // which is the engine's own: it is only compared, never called.
+  // which is the engine's own: it is only compared, never called. The view
+  // is kept as a plain widget: focus moves while it is being destroyed, when
+  // it is no longer a web view.
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::KeyPress || !m_view || watched != m_view->focusProxy()) return false;
     const QString text = static_cast<QKeyEvent*>(event)->text();
@@ -28,7 +30,7 @@ public:
   }
 
 private:
-  QPointer<QWebEngineView> m_view;
+  QPointer<QWidget> m_view;
 };
 
 }  // namespace

@@ -76,7 +76,7 @@ TEST_F(BridgePageTest, UpdatesTravelThroughTheBridge) {
       "(function(){var x=new XMLHttpRequest();x.open('POST','/update/?recordtype=item',false);"
       "x.send(\"%1\");return x.status+' '+x.getResponseHeader('Content-Type')+' '+x.responseText;})()");
   EXPECT_EQ(Js(view->page(), xhr.arg(TitleUpdate(id, "After XHR"))).toString(),
-            QStringLiteral("200 text/xml <Operation>Successful</Operation>"));
+            QStringLiteral("200 text/xml <Operation>Successful<Field id=\"x10000006\" stored=\"true\"/></Operation>"));
   auto title = [&] {
     const auto item = dstest::ReadItem(id);
     const char16_t* value = nullptr;
@@ -92,12 +92,12 @@ TEST_F(BridgePageTest, UpdatesTravelThroughTheBridge) {
   Js(view->page(), fetch.arg(TitleUpdate(id, "After fetch")));
   EXPECT_TRUE(WaitUntil([&] { return !Js(view->page(), QStringLiteral("window.fetchDone")).isNull(); }));
   EXPECT_EQ(Js(view->page(), QStringLiteral("window.fetchDone")).toString(),
-            QStringLiteral("200 <Operation>Successful</Operation>"));
+            QStringLiteral("200 <Operation>Successful<Field id=\"x10000006\" stored=\"true\"/></Operation>"));
   EXPECT_EQ(title(), u"After fetch");
 
   dstest::IntOption(InfoIntOption::ReadOnly) = 1;
   EXPECT_EQ(Js(view->page(), xhr.arg(TitleUpdate(id, "Refused"))).toString(),
-            QStringLiteral("200 text/xml <Operation>Failed</Operation>"));
+            QStringLiteral("200 text/xml <Operation>Failed<Field id=\"x10000006\" stored=\"false\"/></Operation>"));
   dstest::IntOption(InfoIntOption::ReadOnly) = 0;
   EXPECT_EQ(title(), u"After fetch");
 }
