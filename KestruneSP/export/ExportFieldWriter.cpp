@@ -60,6 +60,10 @@ void SplitCustomFields(std::u16string_view text, TextList* names, TextList* valu
   }
 }
 
+bool WritesOwnColumn(FieldId id) {
+  return !IsNeverWritten(id) && id != KFIELD_CUSTOMFIELDS && id != KFIELD_CRCOMMENT;
+}
+
 CExportFieldWriter::CExportFieldWriter()
     : m_strings(quor::CreateObject<IStringUtil>(u"QuorRTU", u"IStringUtil")),
       m_helper(quor::CreateObject<IKestruneRecordHelper>(u"KestruneDL", u"IKestruneRecordHelper")) {}

@@ -14,6 +14,10 @@ namespace kestrunesp {
 // Review lines and custom fields as the writers take them.
 TextList SplitTrimmedLines(std::u16string_view text);
 void SplitCustomFields(std::u16string_view text, TextList* names, TextList* values);
+// Whether the field's value is written under the field's own name: not the
+// fields that are never exported, nor the custom fields and the reviews,
+// which are written under other names.
+bool WritesOwnColumn(FieldId id);
 
 class CExportFieldWriter {
 public:

@@ -78,4 +78,18 @@ std::u16string EscapeHtml(std::u16string_view text, bool attribute) {
   return escaped;
 }
 
+std::u16string EscapeHtmlLines(std::u16string_view text) {
+  std::u16string html;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char16_t c = text[at];
+    if (c == u'\r' || c == u'\n') {
+      if (c == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n') ++at;
+      html += u"<br />";
+    } else {
+      html += EscapeHtml(text.substr(at, 1));
+    }
+  }
+  return html;
+}
+
 }  // namespace kestrunesp

@@ -26,6 +26,9 @@ std::u16string MakeSafeFileName(std::u16string_view text, bool forHtml);
 // `&`, `<`, `>` (and in attributes `"`) as entities, so record texts never
 // become markup.
 std::u16string EscapeHtml(std::u16string_view text, bool attribute = false);
+// A text of several lines as HTML: escaped, each line break (CR LF, LF or CR)
+// a "<br />", so a description keeps its lines on the page.
+std::u16string EscapeHtmlLines(std::u16string_view text);
 
 // Decimal digits of a number.
 std::u16string NumberText(long long value);

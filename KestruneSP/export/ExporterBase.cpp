@@ -45,10 +45,14 @@ void CExporterBase::ClearBuffers() {
 }
 
 void CTableExporterBase::SetColumnValue(std::u16string_view name, std::u16string value) {
-  auto column = std::find(m_columns.begin(), m_columns.end(), name);
-  if (column == m_columns.end()) column = m_columns.emplace(m_columns.end(), name);
+  AddColumn(name);
+  const auto column = std::find(m_columns.begin(), m_columns.end(), name);
   m_currentRow.resize(m_columns.size());
   m_currentRow[static_cast<std::size_t>(column - m_columns.begin())] = std::move(value);
+}
+
+void CTableExporterBase::AddColumn(std::u16string_view name) {
+  if (std::find(m_columns.begin(), m_columns.end(), name) == m_columns.end()) m_columns.emplace_back(name);
 }
 
 void CTableExporterBase::ResetTable() {

@@ -69,6 +69,8 @@ protected:
   // Stores `value` in the column `name` (compared exactly), adding the column
   // at the end when it is new.
   void SetColumnValue(std::u16string_view name, std::u16string value);
+  // Adds the column at the end unless it is there already.
+  void AddColumn(std::u16string_view name);
   void ResetTable();
   void ClearCurrentRow() { m_currentRow.clear(); }
   void StoreCurrentRow() { m_rows.push_back(std::move(m_currentRow)); m_currentRow.clear(); }

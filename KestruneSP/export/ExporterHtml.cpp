@@ -98,8 +98,13 @@ void CExporterHtml::WriteHead() {
 }
 
 void CExporterHtml::BeginDocument() {
-  if (m_grid) WriteHead();
-  else ResetTable();
+  if (m_grid) {
+    WriteHead();
+  } else {
+    ResetTable();
+    for (const FieldId id : m_columnFields)
+      if (const char16_t* name = FieldName(id)) AddColumn(name);
+  }
   WriteStyleSheet();
   WriteSupportPictures();
 }
@@ -135,7 +140,7 @@ void CExporterHtml::WriteMarkupField(FieldId id, std::u16string markup) {
 }
 
 void CExporterHtml::WriteField(FieldId id, std::u16string_view text, bool multiValue) {
-  WriteMarkupField(id, EscapeHtml(multiValue ? JoinMultiValue(text) : std::u16string(text)));
+  WriteMarkupField(id, multiValue ? EscapeHtml(JoinMultiValue(text)) : EscapeHtmlLines(text));
 }
 
 void CExporterHtml::WriteNamedValue(std::u16string_view name, std::u16string_view value) {

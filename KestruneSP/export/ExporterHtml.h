@@ -12,6 +12,9 @@ public:
   void SetStyle(int layoutMode, int colorStyle, int pictureSize);
   void SetPageTitle(std::u16string title) { m_pageTitle = std::move(title); }
   void SetFolders(std::u16string images, std::u16string css);
+  // The fields whose columns a list table starts with, in order, so a field
+  // that no record holds still has its (empty) column.
+  void SetColumnFields(std::vector<FieldId> fields) { m_columnFields = std::move(fields); }
 
   const char16_t* GetExtension() override { return u"html"; }
   int GetOutputKind() override { return 0; }
@@ -60,6 +63,7 @@ private:
   std::u16string m_pageTitle;
   std::u16string m_imagesFolder;
   std::u16string m_cssFolder;
+  std::vector<FieldId> m_columnFields;
 };
 
 }  // namespace kestrunesp

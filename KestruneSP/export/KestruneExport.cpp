@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "ExportFiles.h"
 #include "Money.h"
@@ -233,6 +234,9 @@ void CKestruneExport::PrepareOutput(int itemCount) {
     m_html.SetGridLayout(m_htmlGrid);
     m_html.SetFolders(images, css);
     m_html.SetPageTitle(m_htmlTitle);
+    std::vector<FieldId> columns;
+    std::copy_if(m_fields.begin(), m_fields.end(), std::back_inserter(columns), WritesOwnColumn);
+    m_html.SetColumnFields(std::move(columns));
   }
   if (IsPicture()) {
     m_vs.SetLayout(itemCount, PerItem() ? 1 : m_shelfColumns);

@@ -50,6 +50,18 @@ TEST(ExportText, MultiValueJoin) {
   EXPECT_EQ(kestrunesp::JoinMultiValue(u""), u"");
 }
 
+TEST(ExportText, HtmlLinesKeepTheirBreaks) {
+  const std::pair<const char16_t*, const char16_t*> cases[] = {
+      {u"one", u"one"},
+      {u"one\r\ntwo", u"one<br />two"},
+      {u"a\nb\rc", u"a<br />b<br />c"},
+      {u"\r\n\r\n", u"<br /><br />"},
+      {u"x < y\r\n& z", u"x &lt; y<br />&amp; z"},
+      {u"", u""},
+  };
+  for (const auto& [text, html] : cases) EXPECT_EQ(kestrunesp::EscapeHtmlLines(text), html);
+}
+
 TEST(ExportText, Stars) {
   using kestrunesp::CExporterHtml;
   const auto star = [](const char* kind, const char* alt) {

@@ -226,6 +226,40 @@ TEST_F(ExportHtmlWriter, ListLayoutWithLinkedTitles) {
   EXPECT_TRUE(QFileInfo::exists(m_dir.filePath("images/rating-fullstar.gif")));
 }
 
+// The list starts with a column for every exported field, so a field that
+// no record holds still shows; a description keeps its lines in both layouts.
+TEST_F(ExportHtmlWriter, ListHasEveryExportedColumnAndValuesKeepTheirLines) {
+  m_html.SetGridLayout(false);
+  m_html.SetColumnFields({KFIELD_TITLE, KFIELD_MEDIA, KFIELD_DESCRIPTION});
+  m_html.SetPageTitle(u"T");
+  m_html.BeginDocument();
+  m_html.BeginRecord();
+  m_html.WriteTitle(u"Emma");
+  m_html.WriteField(KFIELD_DESCRIPTION, u"One.\r\nTwo & three.", false);
+  m_html.EndRecord();
+  m_html.EndDocument();
+  const std::string list = m_html.OutputBytes();
+  EXPECT_NE(list.find("\t\t\t\t<th scope=\"col\">Title</th>\r\n"
+                      "\t\t\t\t<th scope=\"col\">Media</th>\r\n"
+                      "\t\t\t\t<th scope=\"col\">Description</th>\r\n"),
+            std::string::npos)
+      << list;
+  EXPECT_NE(list.find("\t\t\t\t<td class=\"title\">Emma</td>\r\n"
+                      "\t\t\t\t<td class=\"media\"></td>\r\n"
+                      "\t\t\t\t<td class=\"description\">One.<br />Two &amp; three.</td>\r\n"),
+            std::string::npos)
+      << list;
+
+  m_html.ClearBuffers();
+  m_html.SetGridLayout(true);
+  m_html.BeginDocument();
+  m_html.BeginRecord();
+  m_html.WriteField(KFIELD_DESCRIPTION, u"One.\nTwo.", false);
+  m_html.EndRecord();
+  m_html.EndDocument();
+  EXPECT_NE(m_html.OutputBytes().find("<div class=\"field-value\">One.<br />Two.</div>"), std::string::npos);
+}
+
 TEST_F(ExportHtmlWriter, GridLayoutWithPictures) {
   m_html.SetGridLayout(true);
   m_html.SetPageTitle(u"T");

@@ -45,6 +45,16 @@ T* Named(T* widget, int id) {
   return widget;
 }
 
+// The bold line that says what a page asks for.
+QLabel* Heading(QWidget* page, const QString& text) {
+  auto* heading = new QLabel(text, page);
+  QFont font = heading->font();
+  font.setBold(true);
+  heading->setFont(font);
+  heading->setWordWrap(true);
+  return heading;
+}
+
 // The icon the desktop shows for files of the extension.
 QIcon FileTypeIcon(const QString& extension) {
   const QMimeType type = QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + extension,
@@ -121,8 +131,8 @@ void CPageExportShelf::OnCreate() {
   m_zoom = Named(new QSlider(Qt::Horizontal, this), 1019);
   m_zoom->setRange(50, 300);
   m_zoom->setValue(m_state.choices.shelfZoom);
-  m_labels = Named(new QCheckBox(this), 1100);
-  m_white = Named(new QCheckBox(this), 1123);
+  m_labels = Named(new QCheckBox(tr("Titles under the items"), this), 1100);
+  m_white = Named(new QCheckBox(tr("White background"), this), 1123);
   m_zoomText = Named(new QLabel(this), 1021);
   m_rowText = Named(new QLabel(this), 1020);
   layout->addRow(m_columns);
@@ -187,7 +197,7 @@ CPageExportHtml::CPageExportHtml(CWizardExport* sheet) : CWizardPage(sheet), m_s
 void CPageExportHtml::OnCreate() {
   auto* layout = new QVBoxLayout(this);
   m_styles = Named(new QComboBox(this), 1079);
-  m_index = Named(new QCheckBox(this), 1120);
+  m_index = Named(new QCheckBox(tr("An index page and a page for each item, in a folder"), this), 1120);
   layout->addWidget(m_styles);
   layout->addWidget(m_index);
   layout->addStretch(1);
@@ -217,16 +227,18 @@ void CPageExportHtml::OnActivate() { Sheet()->SetButtons(WIZB_BACK | WIZB_NEXT);
 
 CPageExportCsv::CPageExportCsv(CWizardExport* sheet) : CWizardPage(sheet), m_state(sheet->State()) {}
 
+// Proposes ",", the separator of the format's name and the writer's own.
 void CPageExportCsv::OnCreate() {
-  m_state.choices.csvSeparator = QStringLiteral("\t");
+  m_state.choices.csvSeparator = QStringLiteral(",");
   auto* layout = new QVBoxLayout(this);
+  layout->addWidget(Heading(this, tr("Separator between the values")));
   const struct {
     int id;
     const char* text;
   } choices[] = {{1119, "TAB"}, {1120, ";"}, {1121, ","}, {1122, "Blank"}, {1123, "Other:"}};
   for (const auto& choice : choices) {
     auto* button = Named(new QRadioButton(QString::fromLatin1(choice.text), this), choice.id);
-    button->setChecked(choice.id == 1119);
+    button->setChecked(choice.id == 1121);
     connect(button, &QRadioButton::clicked, this, &CPageExportCsv::TakeSeparator);
     layout->addWidget(button);
   }
@@ -303,18 +315,20 @@ CPageExportFields::CPageExportFields(CWizardExport* sheet) : CWizardPage(sheet),
 void CPageExportFields::OnCreate() {
   m_state.choices.fieldsPageMade = true;
   auto* layout = new QGridLayout(this);
+  layout->addWidget(Heading(this, tr("Fields to export, in their order")), 0, 0, 1, 2);
   m_list = Named(new QListWidget(this), panes::IDC_FIELDLIST);
-  layout->addWidget(m_list, 0, 0, 5, 1);
+  layout->addWidget(m_list, 1, 0, 5, 1);
   // The chooser connects these buttons itself.
   const std::pair<int, QString> buttons[] = {{panes::IDC_FIELD_UP, tr("Move up")},
                                              {panes::IDC_FIELD_DOWN, tr("Move down")},
                                              {panes::IDC_FIELD_SHOW, tr("Show")},
                                              {panes::IDC_FIELD_HIDE, tr("Hide")}};
-  int row = 0;
+  int row = 1;
   for (const auto& [id, text] : buttons) layout->addWidget(Named(new QPushButton(text, this), id), row++, 1);
-  layout->setRowStretch(4, 1);
-  m_extra = Named(new QCheckBox(this), 1127);
-  layout->addWidget(m_extra, 5, 0, 1, 2);
+  layout->setRowStretch(5, 1);
+  // Checked at start; the record carries its state (ExtraFlag).
+  m_extra = Named(new QCheckBox(tr("Keep these fields for the next export"), this), 1127);
+  layout->addWidget(m_extra, 6, 0, 1, 2);
   std::set<FieldId> stored;
   std::vector<std::int32_t> order;
   Helper_InitializeFieldIDOrder(stored, order, kExportFieldSetOptions);

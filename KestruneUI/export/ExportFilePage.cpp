@@ -1,6 +1,7 @@
 // The export wizard's file page: the target file or folder and whether to
 // open it when done.
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -15,17 +16,13 @@ namespace {
 
 constexpr int ID_BROWSE = 1003;
 
-struct FileFilter {
-  const char* filter;  // description|pattern|
-  const char* suffix;
-};
-// Indexed by the format position.
-constexpr FileFilter kFilters[] = {
-    {"Rich Text Files (*.rtf)|*.rtf|", "rtf"},
-    {"Comma Separated Files (*.csv)|*.csv|", "csv"},
-    {"Web Page HTML Files (*.html)|*.html|", "html"},
-    {"Plain Text Files (*.txt)|*.txt|", "txt"},
-    {"Portable Network Graphic File (*.png)|*.png|", "png"},
+// Indexed by the format position: description|pattern|.
+constexpr const char* kFilters[] = {
+    "Rich Text Files (*.rtf)|*.rtf|",
+    "Comma Separated Files (*.csv)|*.csv|",
+    "Web Page HTML Files (*.html)|*.html|",
+    "Plain Text Files (*.txt)|*.txt|",
+    "Portable Network Graphic File (*.png)|*.png|",
 };
 
 QString DesktopFolder() { return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation); }
@@ -64,12 +61,33 @@ void CPageExportFile::TakeText(const QString& text) {
   SetButtons();
 }
 
+// A file target takes the extension of the format chosen now: a name kept
+// from an export in another format must not lead to that file.
+void CPageExportFile::FollowFormat() {
+  if (FolderOutput() || m_path->text().isEmpty()) return;
+  const QString text = WithFormatExtension(m_path->text(), m_state.choices.formatPosition);
+  if (text == m_path->text()) return;
+  m_path->setText(text);
+  TakeText(text);
+}
+
+// The existing file the export would replace: the target, or the index page
+// in the target folder; empty when nothing would be replaced.
+QString CPageExportFile::ReplacedFile() const {
+  QString file;
+  if (HtmlIndexPages()) file = IndexPagePath(m_state.choices.path);
+  else if (!FolderOutput()) file = m_state.choices.path;
+  return QFileInfo(file).isFile() ? file : QString();
+}
+
 void CPageExportFile::SetButtons() {
   Sheet()->SetButtons(m_state.choices.path.isEmpty() ? WIZB_BACK : WIZB_BACK | WIZB_NEXT);
 }
 
 void CPageExportFile::OnActivate() {
   Sheet()->EnableCancel(true);
+  m_replaceAsked.clear();  // a file agreed to before may be an earlier export's
+  FollowFormat();
   SetButtons();
 }
 
@@ -85,9 +103,10 @@ void CPageExportFile::Browse() {
   if (FolderOutput()) {
     chosen = plat::GetFolderName(this, panes::ResString(IDS_CHOOSEFOLDER), m_state.choices.path);
   } else {
-    const FileFilter& filter = kFilters[std::clamp(m_state.choices.formatPosition, 0, 4)];
-    chosen = plat::GetSaveFileName(this, QString(), QString::fromLatin1(filter.filter), m_state.choices.path,
-                                   QString::fromLatin1(filter.suffix));
+    const int format = m_state.choices.formatPosition;
+    chosen = plat::GetSaveFileName(this, QString(), QString::fromLatin1(kFilters[std::clamp(format, 0, 4)]),
+                                   m_state.choices.path, FormatExtension(format));
+    m_replaceAsked = chosen;  // the save dialog asked before it chose an existing file
   }
   if (chosen.isEmpty()) return;
   m_path->setText(chosen);
@@ -96,13 +115,22 @@ void CPageExportFile::Browse() {
 }
 
 bool CPageExportFile::OnNext() {
+  FollowFormat();
   const QString& path = m_state.choices.path;
   const TargetProblem problem = CheckTarget(path, FolderOutput(), HtmlIndexPages());
-  if (problem == TargetProblem::None) return true;
-  const std::u16string text = panes::FormatResString(TargetProblemMessage(problem), path.toStdU16String().c_str())
-                                  .toStdU16String();
-  MessageBoxW(this, text.c_str(), u"Kestrune", MB_OK | MB_ICONERROR);
-  return false;
+  if (problem != TargetProblem::None) {
+    const std::u16string text =
+        panes::FormatResString(TargetProblemMessage(problem), path.toStdU16String().c_str()).toStdU16String();
+    MessageBoxW(this, text.c_str(), u"Kestrune", MB_OK | MB_ICONERROR);
+    return false;
+  }
+  const QString replaced = ReplacedFile();
+  if (replaced.isEmpty() || replaced == m_replaceAsked) return true;
+  const std::u16string question =
+      panes::FormatResString(IDS_TARGETEXISTS, replaced.toStdU16String().c_str()).toStdU16String();
+  if (MessageBoxW(this, question.c_str(), u"Kestrune", MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+  m_replaceAsked = replaced;
+  return true;
 }
 
 }  // namespace kestruneui::exportui

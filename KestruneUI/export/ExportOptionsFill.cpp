@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "KestruneConnInfo.h"
 #include "KestruneFields.h"
 
 namespace kestruneui::exportui {
@@ -125,13 +124,10 @@ const std::vector<std::int32_t>& RecordPageFields() {
   return fields;
 }
 
-QString LibraryTitle(const QString& connection) {
+QString LibraryTitle(const QString& connection, const QString& serverName) {
   // A library file: a mode letter, "|" and the path.
   if (connection.size() >= 2 && connection[1] == u'|') return connection.mid(2);
-  if (connection.isEmpty()) return {};
-  // A server connection: only the database name is shown.
-  const std::u16string conninfo = connection.section(u'\t', 0, 0).toStdU16String();
-  return QString::fromStdU16String(kestrune::ReadConnInfoDbName(conninfo).value_or(u""));
+  return connection.isEmpty() ? QString() : serverName;
 }
 
 QString PrintTitle(const QString& libraryTitle) {

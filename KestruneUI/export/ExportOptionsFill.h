@@ -25,7 +25,7 @@ struct WizardChoices {
   int shelfZoom = 100;
   int htmlStyle = 0;
   bool htmlIndex = false;
-  QString csvSeparator;  // TAB once the CSV page is made
+  QString csvSeparator;  // "," once the CSV page is made
   bool fieldsPageMade = false;
   std::vector<std::int32_t> fields;  // checked fields in list order
   int extraFlag = 1;
@@ -64,9 +64,10 @@ bool FitsTargetPath(const QString& path);
 const std::vector<std::int32_t>& RecordPageFields();
 
 // The title of a library from its connection text: a library file ("O|path")
-// gives its path, a server connection its database name. Host, user and
-// password never reach the title; text that cannot be read gives "".
-QString LibraryTitle(const QString& connection);
+// gives its path, a server library `serverName` (the name the window's
+// caption gives it). Host, user, password and database never reach the
+// title; no connection gives "".
+QString LibraryTitle(const QString& connection, const QString& serverName);
 // The print title: the file-name part of the library title, without extension.
 QString PrintTitle(const QString& libraryTitle);
 

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include "ExportOptionsFill.h"
 #include "KestruneRes/ResourceIds.h"
 
@@ -48,6 +50,25 @@ bool IsFolderOutput(int formatPosition, int splitPosition, bool htmlIndex) {
 QString TargetFromText(const QString& text, const QString& desktopFolder) {
   if (text.contains(u'/')) return text;
   return desktopFolder + u'/' + text;
+}
+
+namespace {
+// Indexed by the format position; the last two are only ever replaced.
+constexpr const char* kExtensions[] = {"rtf", "csv", "html", "txt", "png", "htm", "xml"};
+}  // namespace
+
+QString FormatExtension(int formatPosition) {
+  return QString::fromLatin1(kExtensions[std::clamp(formatPosition, 0, static_cast<int>(FORMAT_PNG))]);
+}
+
+QString WithFormatExtension(const QString& path, int formatPosition) {
+  const int dot = path.lastIndexOf(u'.');
+  if (dot <= path.lastIndexOf(u'/') + 1) return path;  // no extension (a leading point starts a hidden name)
+  const QString current = path.mid(dot + 1);
+  for (const char* known : kExtensions)
+    if (current.compare(QLatin1String(known), Qt::CaseInsensitive) == 0)
+      return path.left(dot + 1) + FormatExtension(formatPosition);
+  return path;
 }
 
 TargetProblem CheckTarget(const QString& path, bool folderOutput, bool htmlIndex) {

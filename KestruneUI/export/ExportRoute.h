@@ -36,6 +36,14 @@ bool IsFolderOutput(int formatPosition, int splitPosition, bool htmlIndex);
 // names an entry of the desktop folder.
 QString TargetFromText(const QString& text, const QString& desktopFolder);
 
+// The extension of the format's files ("csv"), without the point.
+QString FormatExtension(int formatPosition);
+
+// A file target named for the format: an extension of an export format is
+// replaced by the format's; a name without an extension, or with another,
+// stays as the user chose it.
+QString WithFormatExtension(const QString& path, int formatPosition);
+
 // Why a target is refused; each has its message.
 enum class TargetProblem { None, NoFolder, NoFile, TooLong };
 TargetProblem CheckTarget(const QString& path, bool folderOutput, bool htmlIndex);

@@ -9,6 +9,7 @@
 
 #include "IKestruneDataLayer.h"
 #include "IKestruneExport.h"
+#include "IKestruneInfo.h"
 #include "IKestruneTreeController.h"
 #include "QuorPublished.h"
 #include "panes/PaneDialog.h"
@@ -23,20 +24,23 @@ constexpr UINT WM_EXPORTPROGRESS = WM_APP + 1;  // wParam records done, lParam t
 constexpr UINT WM_EXPORTDONE = WM_APP + 2;      // wParam files that failed
 constexpr int kPollMs = 500;
 
-// The title of the pages: the open library's, from its connection text.
-QString OpenLibraryTitle() {
-  const char16_t* connection = nullptr;
-  auto* layer = quor::Find<IKestruneDataLayer>();
-  if (!layer || FAILED(layer->GetConnectionString(&connection)) || !connection) return {};
-  return LibraryTitle(QString::fromUtf16(connection));
-}
-
 void ShowError(QWidget* owner, const QString& text) {
   const std::u16string message = text.toStdU16String();
   MessageBoxW(owner, message.c_str(), u"Kestrune", MB_OK | MB_ICONERROR);
 }
 
 }  // namespace
+
+QString OpenLibraryTitle() {
+  const char16_t* connection = nullptr;
+  auto* layer = quor::Find<IKestruneDataLayer>();
+  if (!layer || FAILED(layer->GetConnectionString(&connection)) || !connection) return {};
+  int* edition = nullptr;
+  auto* options = quor::Find<IKestruneInfo>();
+  const int value =
+      options && SUCCEEDED(options->GetIntPtr(InfoIntOption::Edition, &edition)) && edition ? *edition : 0;
+  return LibraryTitle(QString::fromUtf16(connection), panes::ResParts(IDS_PRODUCT_NAMES).value(value - 1));
+}
 
 std::vector<std::int64_t> CollectCategoryIds(IKestruneTreeController* tree, int categoryId) {
   std::vector<std::int64_t> ids{categoryId};

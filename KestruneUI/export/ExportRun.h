@@ -15,6 +15,10 @@ struct IKestruneTreeController;
 
 namespace kestruneui::exportui {
 
+// The title of the exported and printed pages: the open library's
+// (LibraryTitle), with the product's name for a server library.
+QString OpenLibraryTitle();
+
 // The category first, then every category below it as the tree controller
 // lists them; the category alone when the controller is missing or fails.
 std::vector<std::int64_t> CollectCategoryIds(IKestruneTreeController* tree, int categoryId);

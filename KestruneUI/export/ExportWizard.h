@@ -177,11 +177,14 @@ private:
   bool FolderOutput() const;
   bool HtmlIndexPages() const;
   void TakeText(const QString& text);
+  void FollowFormat();
+  QString ReplacedFile() const;
   void Browse();
   void SetButtons();
   ExportState& m_state;
   CAdvEditCtrl* m_path = nullptr;
   QCheckBox* m_open = nullptr;
+  QString m_replaceAsked;  // the existing file the user agreed to replace, while on the page
 };
 
 class CPageExportProgress;

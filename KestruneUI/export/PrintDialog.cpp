@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -35,6 +36,7 @@
 #include "IKestruneExport.h"
 #include "IKestruneInfo.h"
 #include "controls/MenuButton.h"
+#include "ExportRun.h"
 #include "panes/PaneDialog.h"
 #include "QuorPtr.h"
 #include "SortButton.h"
@@ -62,6 +64,7 @@ enum : int {
   IDC_PRINTPREVIEW = 1074,
   IDC_PAGESETUP = 1086,
   IDC_TABS = 1116,
+  IDC_PRINT = IDOK,
 };
 
 // The preview's own off-the-record profile; it goes with the application.
@@ -209,8 +212,8 @@ CTabPrintSettings::CTabPrintSettings(QWidget* parent, const PrintSettings& setti
   auto* buttons = new QVBoxLayout;
   const std::pair<int, QString> commands[] = {{panes::IDC_FIELD_UP, tr("Move up")},
                                               {panes::IDC_FIELD_DOWN, tr("Move down")},
-                                              {panes::IDC_FIELD_SHOW, tr("Print")},
-                                              {panes::IDC_FIELD_HIDE, tr("Leave out")}};
+                                              {panes::IDC_FIELD_SHOW, tr("Include field")},
+                                              {panes::IDC_FIELD_HIDE, tr("Leave field out")}};
   for (const auto& [id, text] : commands) buttons->addWidget(NameById(new QPushButton(text, this), id));
   buttons->addStretch(1);
   fieldRow->addLayout(buttons);
@@ -345,7 +348,7 @@ CDlgPrint::CDlgPrint(QWidget* parent, CategoryPicker picker, CategoryList catego
   m_settingsTab = new CTabPrintSettings(nullptr, m_settings, std::move(picker), categories);
   m_settingsTab->setObjectName(QStringLiteral("113"));
   m_pages->addWidget(m_settingsTab);
-  m_stylesTab = new CTabPrintStyles(m_pages, m_settings, LibraryPrintTitle());
+  m_stylesTab = new CTabPrintStyles(m_pages, m_settings, PrintTitle(OpenLibraryTitle()));
   m_stylesTab->setObjectName(QStringLiteral("262"));
   m_pages->addWidget(m_stylesTab);
   connect(m_tabs, &QTabBar::currentChanged, this, &CDlgPrint::ShowTab);
@@ -373,6 +376,7 @@ CDlgPrint::CDlgPrint(QWidget* parent, CategoryPicker picker, CategoryList catego
 
   auto* buttons = new QHBoxLayout;
   const std::pair<int, QString> commands[] = {{IDC_REFRESH, tr("Refresh")},
+                                              {IDC_PRINT, tr("Print...")},
                                               {IDC_PRINTPREVIEW, tr("Print preview...")},
                                               {IDC_PAGESETUP, tr("Page setup...")}};
   for (const auto& [id, text] : commands) {
@@ -402,13 +406,6 @@ CDlgPrint::~CDlgPrint() {
   if (m_exporter) m_exporter->Release();
 }
 
-QString CDlgPrint::LibraryPrintTitle() const {
-  const char16_t* connection = nullptr;
-  auto* layer = quor::Find<IKestruneDataLayer>();
-  if (!layer || FAILED(layer->GetConnectionString(&connection)) || !connection) return {};
-  return PrintTitle(LibraryTitle(QString::fromUtf16(connection)));
-}
-
 void CDlgPrint::ShowTab(int index) { m_pages->setCurrentWidget(index == 0 ? static_cast<QWidget*>(m_settingsTab) : m_stylesTab); }
 
 bool CDlgPrint::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
@@ -416,6 +413,9 @@ bool CDlgPrint::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM, LRESUL
   switch (LOWORD(wParam)) {
     case IDC_REFRESH:
       ExportAndShow();
+      break;
+    case IDC_PRINT:
+      ShowPrint();
       break;
     case IDC_PRINTPREVIEW:
       ShowPrintPreview();
@@ -502,6 +502,12 @@ void CDlgPrint::ShowPrintPreview() {
   QPrintPreviewDialog preview(&m_printer, this);
   connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) { PrintPage(printer); });
   plat::RunModalDialog(&preview);
+}
+
+// The printer's own dialog, then the page printed as the preview would.
+void CDlgPrint::ShowPrint() {
+  QPrintDialog dialog(&m_printer, this);
+  if (plat::RunModalDialog(&dialog) == QDialog::Accepted) PrintPage(&m_printer);
 }
 
 void CDlgPrint::ShowPageSetup() {

@@ -101,6 +101,8 @@ public:
   // Prints the shown page onto `printer` once it has loaded; false when no
   // page is shown or printing failed.
   bool PrintPage(QPrinter* printer);
+  // Qt's print dialog over the dialog's printer, then PrintPage.
+  void ShowPrint();
   // Qt's print preview over the dialog's printer, drawn by PrintPage.
   void ShowPrintPreview();
   // Qt's page setup over the dialog's printer.
@@ -118,7 +120,6 @@ protected:
 private:
   void ShowTab(int index);
   bool WaitForLoad();
-  QString LibraryPrintTitle() const;
 
   PrintSettings m_settings;
   int m_stand[7] = {};

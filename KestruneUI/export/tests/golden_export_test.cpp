@@ -126,7 +126,7 @@ std::vector<GoldenCase> Cases() {
        {{.format = EXPORTFORMAT_PNG, .shelfColumns = 10, .shelfZoom = 100, .shelfLabels = 1,
          .target = "shelf.png", .ids = kWholeLibrary}}},
       {"csv, one file per selected item", {.format = FORMAT_CSV, .split = 1, .selection = {1, 4}},
-       {{.format = EXPORTFORMAT_CSV, .scope = EXPORTSCOPE_PERITEM, .separator = "\t", .fields = kDefaultFields,
+       {{.format = EXPORTFORMAT_CSV, .scope = EXPORTSCOPE_PERITEM, .separator = ",", .fields = kDefaultFields,
          .source = EXPORTSOURCE_SELECTION, .ids = {1, 4}}}},
       {"a category with the one below it", {.format = FORMAT_TXT, .category = "Books", .target = "books.txt"},
        {{.format = EXPORTFORMAT_TXT, .fields = kDefaultFields, .target = "books.txt", .ids = kBooks}}},

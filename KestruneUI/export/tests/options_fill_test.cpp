@@ -238,7 +238,10 @@ TEST(ExportOptionsFill, LongTargetIsRefusedNeverCutAndLongTitleIsCut) {
   EXPECT_FALSE(FillIndexPageOptions(c, *record));
 }
 
-TEST(ExportOptionsFill, TitlesNeverCarryHostUserOrPassword) {
+// A library file is titled by its path; a server library by the name the
+// window gives it, whatever its connection text holds.
+TEST(ExportOptionsFill, TitlesNeverCarryHostUserPasswordOrDatabase) {
+  const QString name = QStringLiteral("Kestrune Library");
   struct Case {
     QString connection;
     QString title;
@@ -247,26 +250,19 @@ TEST(ExportOptionsFill, TitlesNeverCarryHostUserOrPassword) {
   const Case cases[] = {
       {QStringLiteral("O|/home/u/My.Library.kdb"), QStringLiteral("/home/u/My.Library.kdb"), QStringLiteral("My.Library")},
       {QStringLiteral("N|/srv/lib"), QStringLiteral("/srv/lib"), QStringLiteral("lib")},
-      {QStringLiteral("host=db.example port=5432 user=clerk password=hunter2 dbname=books"), QStringLiteral("books"),
-       QStringLiteral("books")},
-      {QStringLiteral("host='db.example' user='clerk' password='hunter 2' dbname='lending books' "),
-       QStringLiteral("lending books"), QStringLiteral("lending books")},
-      {QStringLiteral(R"(password='hun\'ter\\2' host='/run/postgresql' user='clerk' dbname='my\'lib')"),
-       QStringLiteral("my'lib"), QStringLiteral("my'lib")},
-      {QStringLiteral("host=/var/run/postgresql dbname=lib.v2"), QStringLiteral("lib.v2"), QStringLiteral("lib")},
-      {QStringLiteral("postgresql://clerk:hunter2@db.example/books"), QStringLiteral("books"), QStringLiteral("books")},
-      {QStringLiteral("dbname='host=db.example password=hunter2 dbname=inner'"), QStringLiteral("inner"),
-       QStringLiteral("inner")},
-      {QStringLiteral("host=db.example\tclerk\thunter2"), QString(), QString()},
-      {QStringLiteral("host='db.example password=hunter2"), QString(), QString()},  // unreadable
+      {QStringLiteral("host=db.example port=5432 user=clerk password=hunter2 dbname=books"), name, name},
+      {QStringLiteral("host='db.example' user='clerk' password='hunter 2' dbname='lending books' "), name, name},
+      {QStringLiteral(R"(password='hun\'ter\\2' host='/run/postgresql' user='clerk' dbname='my\'lib')"), name, name},
+      {QStringLiteral("postgresql://clerk:hunter2@db.example/books"), name, name},
+      {QStringLiteral("host=db.example\tclerk\thunter2"), name, name},
       {QString(), QString(), QString()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.connection.toStdString());
-    const QString title = LibraryTitle(c.connection);
+    const QString title = LibraryTitle(c.connection, name);
     EXPECT_EQ(title, c.title);
     EXPECT_EQ(PrintTitle(title), c.print);
-    for (const char* secret : {"hunter", "clerk", "db.example", "postgresql"})
+    for (const char* secret : {"hunter", "clerk", "db.example", "postgresql", "books"})
       EXPECT_FALSE(title.contains(QLatin1String(secret))) << secret;
   }
 }

@@ -8,8 +8,9 @@ namespace kestruneui::exportui::testing {
 namespace {
 
 int CaptureBox(void* context, HWND, const char16_t* text, const char16_t* caption, UINT type) {
-  static_cast<WizardEnvironment*>(context)->boxes.push_back({text, caption, type});
-  return IDOK;
+  auto* environment = static_cast<WizardEnvironment*>(context);
+  environment->boxes.push_back({text, caption, type});
+  return environment->answer;
 }
 
 }  // namespace

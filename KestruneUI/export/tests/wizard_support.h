@@ -46,6 +46,7 @@ public:
   QString Desktop() const { return m_home.path() + QStringLiteral("/Desktop"); }
   QString Home() const { return m_home.path(); }
   std::vector<ShownBox> boxes;
+  int answer = IDOK;  // what every box answers
 
 private:
   QTemporaryDir m_home;

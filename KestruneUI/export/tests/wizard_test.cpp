@@ -17,6 +17,7 @@
 #include "panes/PaneDialog.h"
 #include "platform/ui/modal.h"
 #include "wizard_support.h"
+#include "KestruneRes/ResourceIds.h"
 
 namespace kestruneui::exportui::testing {
 namespace {
@@ -104,20 +105,21 @@ TEST(ExportWizard, ChoicePagesFillTheirState) {
   EXPECT_EQ(direction->text(), QStringLiteral("\u02C5"));
   EXPECT_EQ(state.choices.sortDirection, 1);
 
-  // CSV: "other" with an empty box gives an empty separator; typing alone
-  // changes nothing until a button is clicked.
+  // CSV: the comma is proposed; "other" with an empty box gives an empty
+  // separator; typing alone changes nothing until a button is clicked.
   Control<CIconListBoxCtrl>(&sheet, 1099)->setCurrentRow(FORMAT_CSV);
   QTest::mouseClick(sheet.NextButton(), Qt::LeftButton);
   ASSERT_EQ(sheet.CurrentPageId(), PAGE_CSV);
-  EXPECT_EQ(state.choices.csvSeparator, QStringLiteral("\t"));
+  EXPECT_EQ(state.choices.csvSeparator, QStringLiteral(","));
+  EXPECT_TRUE(Control<QRadioButton>(&sheet, 1121)->isChecked());
   ClickMark(Control<QRadioButton>(&sheet, 1123));
   EXPECT_EQ(state.choices.csvSeparator, QString());
   QTest::keyClicks(Control<QLineEdit>(&sheet, 1097), QStringLiteral("|x"));
   EXPECT_EQ(state.choices.csvSeparator, QString());
   ClickMark(Control<QRadioButton>(&sheet, 1123));
   EXPECT_EQ(state.choices.csvSeparator, QStringLiteral("|"));
-  ClickMark(Control<QRadioButton>(&sheet, 1121));
-  EXPECT_EQ(state.choices.csvSeparator, QStringLiteral(","));
+  ClickMark(Control<QRadioButton>(&sheet, 1119));
+  EXPECT_EQ(state.choices.csvSeparator, QStringLiteral("\t"));
 
   // HTML: the index flag limits the styles to six and resets the choice.
   QTest::mouseClick(sheet.BackButton(), Qt::LeftButton);
@@ -153,11 +155,9 @@ struct FileCase {
 TEST(ExportWizard, FilePageTakesDesktopNamesAndRefusesUnusableTargets) {
   WizardEnvironment environment;
   const QString desktop = environment.Desktop();
-  QFile(desktop + QStringLiteral("/old.rtf")).open(QIODevice::WriteOnly);
   const QString longPath = desktop + u'/' + QString(1500 - desktop.size() - 1, u'n');
   const FileCase cases[] = {
       {"a bare name is a file on the desktop", 0, QStringLiteral("report.rtf"), true, 0},
-      {"an existing file may be overwritten", 0, desktop + QStringLiteral("/old.rtf"), true, 0},
       {"a cleared box names the desktop: no file", 0, QString(), false, 3022},
       {"a cleared box names the desktop: a folder", 1, QString(), true, 0},
       {"a file in a missing folder", 0, desktop + QStringLiteral("/missing/a.rtf"), false, 3022},
@@ -200,6 +200,63 @@ TEST(ExportWizard, FilePageTakesDesktopNamesAndRefusesUnusableTargets) {
       EXPECT_EQ(sheet.CurrentPageId(), PAGE_FILE);
     }
   }
+}
+
+TEST(ExportRoute, FileTargetsTakeTheExtensionOfTheFormat) {
+  const struct {
+    const char* path;
+    int format;
+    const char* named;
+  } cases[] = {
+      {"/d/library.csv", FORMAT_HTML, "/d/library.html"}, {"/d/library.HTML", FORMAT_CSV, "/d/library.csv"},
+      {"/d/a.b/list.htm", FORMAT_TXT, "/d/a.b/list.txt"}, {"/d/shelf.png", FORMAT_RTF, "/d/shelf.rtf"},
+      {"/d/list", FORMAT_CSV, "/d/list"},                 {"/d/list.final", FORMAT_CSV, "/d/list.final"},
+      {"/d/a.csv/list", FORMAT_TXT, "/d/a.csv/list"},     {"/d/.csv", FORMAT_TXT, "/d/.csv"},
+      {"/d/", FORMAT_PNG, "/d/"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(WithFormatExtension(QString::fromLatin1(c.path), c.format), QString::fromLatin1(c.named)) << c.path;
+}
+
+// A name kept from an export in another format takes the new format's
+// extension, so that export's file is not the target; an existing target is
+// replaced only after a yes.
+TEST(ExportWizard, FilePageFollowsTheFormatAndAsksBeforeReplacing) {
+  WizardEnvironment environment;
+  const QString desktop = environment.Desktop();
+  QFile(desktop + QStringLiteral("/list.csv")).open(QIODevice::WriteOnly);
+  FakeExporter exporter;
+  CWizardExport sheet(nullptr, {}, &exporter);
+  sheet.show();
+  Control<CIconListBoxCtrl>(&sheet, 1099)->setCurrentRow(FORMAT_CSV);
+  for (int i = 0; i < 4; ++i) QTest::mouseClick(sheet.NextButton(), Qt::LeftButton);
+  ASSERT_EQ(sheet.CurrentPageId(), PAGE_FILE);
+  auto* edit = Control<QLineEdit>(&sheet, 1489);
+  QTest::keyClicks(edit, QStringLiteral("list.csv"));
+  environment.answer = IDNO;
+  QTest::mouseClick(sheet.NextButton(), Qt::LeftButton);
+  ASSERT_EQ(environment.boxes.size(), 1u);
+  EXPECT_EQ(environment.boxes[0].type, MB_YESNO | MB_ICONQUESTION);
+  EXPECT_EQ(QString::fromStdU16String(environment.boxes[0].text),
+            panes::FormatResString(IDS_TARGETEXISTS, (desktop + QStringLiteral("/list.csv")).toStdU16String().c_str()));
+  EXPECT_EQ(sheet.CurrentPageId(), PAGE_FILE);
+  environment.answer = IDYES;
+  QTest::mouseClick(sheet.NextButton(), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.CurrentPageId() == PAGE_RESULT; }));
+
+  // Back from the result to the format page: the same items as a web page.
+  QTest::mouseClick(sheet.BackButton(), Qt::LeftButton);
+  Control<CIconListBoxCtrl>(&sheet, 1099)->setCurrentRow(FORMAT_HTML);
+  for (int i = 0; i < 4; ++i) QTest::mouseClick(sheet.NextButton(), Qt::LeftButton);
+  ASSERT_EQ(sheet.CurrentPageId(), PAGE_FILE);
+  EXPECT_EQ(edit->text(), QStringLiteral("list.html"));
+  EXPECT_EQ(sheet.State().choices.path, desktop + QStringLiteral("/list.html"));
+  environment.boxes.clear();
+  QTest::mouseClick(sheet.NextButton(), Qt::LeftButton);
+  EXPECT_TRUE(environment.boxes.empty()) << "no such file yet: nothing to ask";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.CurrentPageId() == PAGE_RESULT; }));
+  EXPECT_EQ(exporter.targets,
+            (std::vector<QString>{desktop + QStringLiteral("/list.csv"), desktop + QStringLiteral("/list.html")}));
 }
 
 TEST(ExportWizard, EllipsisAsksForAFolderOrAFileOfTheFormat) {
