@@ -22,8 +22,15 @@ constexpr std::array<const char*, 39> kSearchedColumns = {
     "LOCATION",    "SERIES",       "VOLUME",        "AWARDS",     "CREATOR",     "DEWEYDECIMALNUMBER",
     "TAG",         "CUSTOMFIELDS", "FILMLOCATION"};
 
+// The product codes, searched once more without their separators: a
+// scanner's plain digits find a code catalogued with hyphens.
+constexpr std::array<const char*, 3> kProductCodeColumns = {"ISBN", "EAN", "UPC"};
+
+// A product code as it is compared: without hyphens and blanks.
+std::string CodeDigits(const std::string& value) { return "replace(replace(" + value + ",'-',''),' ','')"; }
+
 // The searched text of a record: every searched column after a TAB, NULL
-// taken as the empty text.
+// taken as the empty text, then the product codes without separators.
 const std::string& SearchedText() {
   static const std::string text = [] {
     std::string s;
@@ -33,6 +40,8 @@ const std::string& SearchedText() {
       s += column;
       s += ",'')";
     }
+    for (const char* column : kProductCodeColumns)
+      s += " || '\t' || " + CodeDigits(std::string("COALESCE(KESTRUNE_RECORDS.") + column + ",'')");
     return s;
   }();
   return text;
@@ -179,10 +188,16 @@ std::string CSqlBuilderCore::SearchCondition(const char* const* texts, int textC
   return text.empty() ? text : text + " ";
 }
 
+// Codes are compared without their separators and letter case (an ISBN's
+// check digit X).
 std::string CSqlBuilderCore::ProductCodeCondition() const {
-  const std::string code = Param(1);
-  return "(KESTRUNE_RECORDS.ISBN = " + code + " OR KESTRUNE_RECORDS.EAN = " + code +
-         " OR KESTRUNE_RECORDS.UPC = " + code + ") ";
+  const std::string code = CodeDigits("upper(" + Param(1) + ")");
+  std::string text = "(";
+  for (const char* column : kProductCodeColumns) {
+    if (text.size() > 1) text += " OR ";
+    text += CodeDigits(std::string("upper(KESTRUNE_RECORDS.") + column + ")") + " = " + code;
+  }
+  return text + ") ";
 }
 
 std::string CSqlBuilderCore::Tail(int tail, bool wroteCondition) const {

@@ -50,6 +50,22 @@ bool IsCodeList(const std::u16string& text) {
                      [](char16_t c) { return (c >= u'0' && c <= u'9') || c == u' ' || c == u'X'; });
 }
 
+// A term written as an ISBN, EAN or UPC with hyphens or blanks is searched
+// without them: the store compares product codes without separators, so
+// "978-0-14-143951-8" finds the code however it was catalogued. Other terms
+// stay as typed.
+std::u16string SearchForm(const std::u16string& term) {
+  std::u16string digits;
+  for (char16_t c : term) {
+    if (c == u'-' || c == u' ') continue;
+    if (!((c >= u'0' && c <= u'9') || ((c == u'X' || c == u'x') && digits.size() == 9))) return term;
+    digits += c;
+  }
+  const bool code = digits.size() == 10 || ((digits.size() == 12 || digits.size() == 13) &&
+                                            digits.find_first_of(u"Xx") == std::u16string::npos);
+  return code ? digits : term;
+}
+
 std::vector<std::u16string> SplitAlternatives(const std::u16string& text) {
   std::vector<std::u16string> alternatives;
   if (text.find(kOrSeparator) != std::u16string::npos) {
@@ -72,7 +88,7 @@ std::u16string AlternativeString(const std::u16string& alternative) {
   std::u16string word, phrase;
   bool inPhrase = false, exclude = false, wordStart = true, lastEndsWord = false;
   auto endWord = [&] {
-    if (!word.empty()) groups[exclude ? 3 : 1].push_back(word);
+    if (!word.empty()) groups[exclude ? 3 : 1].push_back(SearchForm(word));
     word.clear();
     exclude = false;
     wordStart = true;
@@ -82,7 +98,7 @@ std::u16string AlternativeString(const std::u16string& alternative) {
     if (inPhrase) {
       if (IsQuote(c)) {
         inPhrase = false;
-        if (!phrase.empty()) groups[exclude ? 2 : 0].push_back(phrase);
+        if (!phrase.empty()) groups[exclude ? 2 : 0].push_back(SearchForm(phrase));
       } else {
         phrase += c;
       }

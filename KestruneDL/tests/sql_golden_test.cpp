@@ -56,7 +56,17 @@ const std::string kSearched =
     "COALESCE(KESTRUNE_RECORDS.VOLUME,'') || '\t' || COALESCE(KESTRUNE_RECORDS.AWARDS,'') || '\t' || "
     "COALESCE(KESTRUNE_RECORDS.CREATOR,'') || '\t' || COALESCE(KESTRUNE_RECORDS.DEWEYDECIMALNUMBER,'') || '\t' || "
     "COALESCE(KESTRUNE_RECORDS.TAG,'') || '\t' || COALESCE(KESTRUNE_RECORDS.CUSTOMFIELDS,'') || '\t' || "
-    "COALESCE(KESTRUNE_RECORDS.FILMLOCATION,''))";
+    "COALESCE(KESTRUNE_RECORDS.FILMLOCATION,'') || "
+    "'\t' || replace(replace(COALESCE(KESTRUNE_RECORDS.ISBN,''),'-',''),' ','') || "
+    "'\t' || replace(replace(COALESCE(KESTRUNE_RECORDS.EAN,''),'-',''),' ','') || "
+    "'\t' || replace(replace(COALESCE(KESTRUNE_RECORDS.UPC,''),'-',''),' ',''))";
+
+// A product code compared without its separators.
+std::string Code(const std::string& value) { return "replace(replace(upper(" + value + "),'-',''),' ','')"; }
+std::string CodeCondition(const std::string& p) {
+  return " WHERE (" + Code("KESTRUNE_RECORDS.ISBN") + " = " + Code(p) + " OR " + Code("KESTRUNE_RECORDS.EAN") +
+         " = " + Code(p) + " OR " + Code("KESTRUNE_RECORDS.UPC") + " = " + Code(p) + ") ;";
+}
 
 std::string Has(const std::string& param) { return "strpos(" + kSearched + ", upper(" + param + ")) > 0"; }
 std::string Lacks(const std::string& param) { return "strpos(" + kSearched + ", upper(" + param + ")) <= 0"; }
@@ -143,9 +153,7 @@ const std::vector<GoldenCase>& Cases() {
        " WHERE (" + Has("$1") + ") ;"},
       {"search without any term", Texts(10, 1, {"\n\t\n\n"}), " WHERE " + kJoin + kLiteGroup + ";",
        " WHERE " + kJoin + kPgGroup + ";"},
-      {"product code", Texts(11, 0, {"123"}),
-       " WHERE (KESTRUNE_RECORDS.ISBN = ?1 OR KESTRUNE_RECORDS.EAN = ?1 OR KESTRUNE_RECORDS.UPC = ?1) ;",
-       " WHERE (KESTRUNE_RECORDS.ISBN = $1 OR KESTRUNE_RECORDS.EAN = $1 OR KESTRUNE_RECORDS.UPC = $1) ;"},
+      {"product code", Texts(11, 0, {"123"}), CodeCondition("?1"), CodeCondition("$1")},
       {"unknown kind, attachment join", Kind(12, 1), " WHERE " + kJoin + kLiteGroup + ";",
        " WHERE " + kJoin + kPgGroup + ";"},
       {"unknown kind and tail", Kind(0, 9), " WHERE ;", " WHERE ;"},
