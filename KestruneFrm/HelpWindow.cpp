@@ -1,7 +1,9 @@
 #include "HelpWindow.h"
 
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QPointer>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -17,6 +19,11 @@ bool ShowHelpWindow(const QString& path) {
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setOpenExternalLinks(true);
     window->resize(780, 700);
+    // A window of its own: it closes as other reading windows do.
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+      auto* close = new QShortcut(keys, window, window.data(), &QWidget::close);
+      close->setContext(Qt::WindowShortcut);
+    }
   }
   window->setSource(QUrl::fromLocalFile(file.absoluteFilePath()));
   window->setWindowTitle(window->documentTitle());

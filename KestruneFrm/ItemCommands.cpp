@@ -1,7 +1,6 @@
 #include "ItemCommands.h"
 
 #include <QClipboard>
-#include <QCursor>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -256,11 +255,11 @@ void CItemCommands::StorePicture(int number, const QImage& image, bool byId) {
 
 void CItemCommands::ReplacePicture(int number, const std::u16string& pageText) {
   const std::vector<std::int64_t> ids = Selection(m_parts);
-  const QPoint cursor = QCursor::pos();
+  const QPoint at = plat::PopupPoint();
   std::unique_ptr<QMenu> menu(plat::LoadPopupMenu(m_parts.resources, u"MENU_REPLACEIMAGE", 0, nullptr));
   if (!menu) return;
   FormatActionText(menu->actions().value(0), pageText);
-  const UINT chosen = plat::TrackPopupMenu(menu.get(), cursor);
+  const UINT chosen = plat::TrackPopupMenu(menu.get(), at);
   if (ids.size() != 1) return;
   QImage image;
   if (chosen == ID_PICTURE_REPLACE_FILE) {
@@ -277,7 +276,7 @@ void CItemCommands::ReplacePicture(int number, const std::u16string& pageText) {
 void CItemCommands::ImportPicture() {
   const std::vector<std::int64_t> ids = Selection(m_parts);
   if (ids.size() == 1) {
-    const QPoint cursor = QCursor::pos();
+    const QPoint at = plat::PopupPoint();
     std::unique_ptr<QMenu> menu(plat::LoadPopupMenu(m_parts.resources, u"MENU_IMPORTIMAGE", 0, nullptr));
     if (menu) {
       std::vector<std::int32_t> types;
@@ -294,7 +293,7 @@ void CItemCommands::ImportPicture() {
       const int next = FreePictureNumber(types);
       FormatActionNumber(FindAction(menu.get(), ID_PICTURE_FILE_NEXT), next - kFixedPictures);
       FormatActionNumber(FindAction(menu.get(), ID_PICTURE_CLIPBOARD_NEXT), next - kFixedPictures);
-      const UINT chosen = plat::TrackPopupMenu(menu.get(), cursor);
+      const UINT chosen = plat::TrackPopupMenu(menu.get(), at);
       const bool file = chosen >= ID_PICTURE_FILE_FIRST && chosen <= ID_PICTURE_FILE_NEXT;
       const bool clipboard = chosen >= ID_PICTURE_CLIPBOARD_FIRST && chosen <= ID_PICTURE_CLIPBOARD_NEXT;
       if (file || clipboard) {
@@ -346,7 +345,7 @@ void CItemCommands::ItemLinkMenu() {
     }
   }
   if (targets.isEmpty()) return;
-  const UINT chosen = plat::TrackPopupMenu(&menu, QCursor::pos());
+  const UINT chosen = plat::TrackPopupMenu(&menu, plat::PopupPoint());
   if (chosen < ID_LINK_FIRST || chosen - ID_LINK_FIRST >= static_cast<UINT>(targets.size())) return;
   const QString& target = targets[static_cast<qsizetype>(chosen - ID_LINK_FIRST)];
   const LinkOpen result = OpenLinkTarget(target);

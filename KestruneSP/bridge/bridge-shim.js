@@ -16,8 +16,21 @@
     return JSON.parse(answer);
   }
 
+  // The element that made a call from the keyboard (a button pressed with
+  // Enter or Space clicks with no mouse detail), as [left, top, width,
+  // height] in the page; null for the mouse. A menu the call opens is shown
+  // at that element.
+  function keyboardAnchor() {
+    var event = window.event;
+    var keyboard = event && (/^key/.test(event.type) || (event.type === "click" && event.detail === 0));
+    var element = document.activeElement;
+    if (!keyboard || !element || element === document.body) return null;
+    var box = element.getBoundingClientRect();
+    return [box.left, box.top, box.width, box.height];
+  }
+
   function call(name, args) {
-    var reply = ask({ call: name, args: args });
+    var reply = ask({ call: name, args: args, anchor: keyboardAnchor() });
     if ("error" in reply) throw new Error(reply.message + " (0x" + (reply.error >>> 0).toString(16) + ")");
     return reply.result;
   }

@@ -220,8 +220,10 @@ void CCtlCopyMan::FillCopyList() {
     if (lent && row.checkDue != 0)
       statusColumn += QStringLiteral(", ") + FormatText(ResPart(dueTexts, overdue ? 1 : 0),
                                                        FormatTipDate(m_strings.get(), row.checkDue));
-    auto* item = new QTreeWidgetItem(found->second.item,
-                                     QStringList{row.title, QStringLiteral("#%1").arg(row.number), statusColumn});
+    // The copy is named by its number and, where it has one, its description.
+    QString copy = QStringLiteral("#%1").arg(row.number);
+    if (!row.description.isEmpty()) copy += QStringLiteral(" (%1)").arg(row.description);
+    auto* item = new QTreeWidgetItem(found->second.item, QStringList{row.title, copy, statusColumn});
     if (overdue) item->setForeground(2, QColor(Qt::red));
     item->setData(0, kRowRole, static_cast<int>(index));
     const QString tip = InfoTip(row);

@@ -80,7 +80,8 @@ CCtlItemExtra::CCtlItemExtra(QWidget* parent, IKestruneCtlPool* const* pool)
   }
   layout->addLayout(links);
 
-  m_notesState = MakeMiniHtmlLabel(this, IDC_EXTRA_NOTESSTATE, ResString(IDS_NOTESCHANGED));
+  m_notesState = MakeMiniHtmlLabel(this, IDC_EXTRA_NOTESSTATE, QString());
+  ShowNotesState(0);
   layout->addWidget(m_notesState);
   m_notes = NameById(new QPlainTextEdit(this), IDC_EXTRA_NOTES);
   connect(m_notes, &QPlainTextEdit::textChanged, this, [this] { OnNotesChanged(); });
@@ -109,7 +110,15 @@ void CCtlItemExtra::EnableEditing(bool on, bool refresh) {
   m_save->setEnabled(false);
 }
 
+// The caption over the notes says "not saved" only while there is a change
+// to save, and "saved" after it was saved; the notes as they were loaded are
+// simply the item's notes, the same as its page shows.
+void CCtlItemExtra::ShowNotesState(UINT stateText) {
+  m_notesState->SetWindowText(stateText ? ResString(stateText) : tr("<b>Notes</b>"));
+}
+
 void CCtlItemExtra::OnSelectionChanged() {
+  ShowNotesState(0);
   m_tree->clear();
   m_folder.clear();
   m_status = -1;
@@ -142,7 +151,7 @@ void CCtlItemExtra::OnLoaded() {
 
 void CCtlItemExtra::OnNotesChanged() {
   if (m_save->isEnabled()) return;
-  m_notesState->SetWindowText(ResString(IDS_NOTESCHANGED));
+  ShowNotesState(IDS_NOTESCHANGED);
   m_save->setEnabled(true);
 }
 
@@ -174,7 +183,7 @@ void CCtlItemExtra::OnCommand(int id) {
       const std::u16string notes = m_notes->toPlainText().toStdU16String();
       if (!WriteSelection([&](IKestruneRecord* item) { item->SetString(KFIELD_NOTES, notes.c_str()); })) return;
       m_save->setEnabled(false);
-      m_notesState->SetWindowText(ResString(IDS_NOTESSAVED));
+      ShowNotesState(IDS_NOTESSAVED);
       SendToFrame(WM_FRAME_DATACHANGED);
       return;
     }

@@ -65,6 +65,8 @@ protected:
 private:
   void OnPictureStyleChanged(int index);
   void OnNotesChanged();
+  // The notes caption: a state text (IDS_NOTESCHANGED, IDS_NOTESSAVED) or, for 0, none.
+  void ShowNotesState(UINT stateText);
   void OnFileTreeDoubleClick(QTreeWidgetItem* item);
   void ShowFlagMenu();
   void FillFileTree(const QString& list);

@@ -6,6 +6,7 @@
 // selection; the loader posts WM_TIMER (TIMERID_SHEET_LOADED, its generation)
 // and only the completion of the latest generation is taken, so an older
 // item's data never shows under a newer selection.
+#include <QPushButton>
 #include <QWidget>
 
 #include <cstdint>
@@ -37,6 +38,9 @@ public:
     switch (message) {
       case UWM_SHEET_INIT:
         m_pool = m_poolSlot ? *m_poolSlot : nullptr;
+        // As on a page of a dialog, Enter presses the focused button (Qt's
+        // buttons outside a dialog take only Space).
+        for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(true);
         return true;
       case UWM_SHEET_REFRESH:
         OnSelectionChanged();

@@ -1,6 +1,7 @@
 #include "platform/ui/modal.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMenu>
@@ -15,6 +16,7 @@ namespace {
 
 std::mutex g_hooksLock;
 ModalHooks g_hooks;
+QRect g_popupAnchor;  // the user-interface thread's only
 
 ModalHooks CurrentHooks() {
   std::lock_guard lock(g_hooksLock);
@@ -22,6 +24,10 @@ ModalHooks CurrentHooks() {
 }
 
 }  // namespace
+
+void SetPopupAnchor(const QRect& globalRect) { g_popupAnchor = globalRect; }
+
+QPoint PopupPoint() { return g_popupAnchor.isEmpty() ? QCursor::pos() : g_popupAnchor.bottomLeft(); }
 
 ModalHooks SetModalHooks(ModalHooks hooks) {
   std::lock_guard lock(g_hooksLock);

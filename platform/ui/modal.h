@@ -5,6 +5,7 @@
 // place of a person. Without installed hooks they run Qt's own loops. Like the
 // message layer they are process-wide: one set of hooks serves every module.
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -45,6 +46,14 @@ QString GetFolderName(QWidget* parent, const QString& title, const QString& init
 // Answers the chosen path, empty when cancelled.
 QString GetSaveFileName(QWidget* parent, const QString& title, const QString& filter,
                         const QString& initialPath, const QString& defaultSuffix);
+
+// Where a popup menu that a page asked for opens. The page's last call into
+// the program, when the keyboard made it, leaves the global rectangle of the
+// element that made it (a button pressed with Enter); any other call leaves
+// an empty one. PopupPoint answers that element's bottom-left corner, else
+// the mouse pointer, which is where a click left it.
+void SetPopupAnchor(const QRect& globalRect);
+QPoint PopupPoint();
 
 // Turns the "|"-separated filter into Qt's name filters ("Library files (*.kdb *.db)").
 QStringList ParseFileFilter(const QString& filter);

@@ -212,9 +212,12 @@ TEST_F(CopyManTest, GroupsByLendingStateAndEnablesCommands) {
   Lend(alpha_, 4, u"CheckOut", bob_, 46000);
   Lend(alpha_, 4, u"Return", -1, 0);
   Exec("UPDATE KESTRUNE_COPYINFO SET STATUS = 'reserved' WHERE RECORDID = " + std::to_string(beta_) + ";");
+  Exec("UPDATE KESTRUNE_COPYINFO SET DESCRIPTION = 'Large print' WHERE RECORDID = " + std::to_string(alpha_) +
+       " AND COPYINDEX = 3;");
   Lend(beta_, 1, u"CheckOut", bob_, 46000);
   Select({alpha_, beta_}, 5);
-  EXPECT_EQ(Groups(), (QStringList{"Lent to Ann Lee: Alpha #2, Alpha #3", "Lent to Bob Ray: Alpha #1",
+  // A copy with a description shows it beside its number.
+  EXPECT_EQ(Groups(), (QStringList{"Lent to Ann Lee: Alpha #2, Alpha #3 (Large print)", "Lent to Bob Ray: Alpha #1",
                                    "Available: Alpha #4", "Reserved or withdrawn: Beta #1"}));
   EXPECT_FALSE(Button(IDC_COPYMAN_ADD)->isEnabled());  // two items
   struct Case {

@@ -161,10 +161,15 @@ TEST_P(ItemExtraOnSQLite, NotesStateAndFailedSave) {
   Show({alpha});
   auto* save = At<QPushButton>(IDOK);
   EXPECT_FALSE(save->isEnabled());
+  // Notes as loaded are neither "not saved" nor "saved": nothing was typed.
+  const QString plain = QStringLiteral("<b>Notes</b>");
+  EXPECT_EQ(NotesState(), plain);
   QTest::keyClicks(At<QPlainTextEdit>(IDC_EXTRA_NOTES)->viewport(), QStringLiteral("Hi"));
   EXPECT_TRUE(save->isEnabled());
   EXPECT_EQ(NotesState(), ResString(IDS_NOTESCHANGED));
-  Click(save);
+  // Enter presses the focused button, as Space does.
+  save->setFocus();
+  QTest::keyClick(save, Qt::Key_Return);
   EXPECT_FALSE(save->isEnabled());
   EXPECT_EQ(NotesState(), ResString(IDS_NOTESSAVED));
   EXPECT_EQ(StringOf(alpha, KFIELD_NOTES), u"Hi");
@@ -178,6 +183,10 @@ TEST_P(ItemExtraOnSQLite, NotesStateAndFailedSave) {
   EXPECT_TRUE(save->isEnabled());
   EXPECT_EQ(NotesState(), ResString(IDS_NOTESCHANGED));
   EXPECT_EQ(StringOf(alpha, KFIELD_NOTES), u"Hi");
+  // Shown again, the item's stored notes under the plain caption.
+  Show({alpha});
+  EXPECT_EQ(At<QPlainTextEdit>(IDC_EXTRA_NOTES)->toPlainText(), QStringLiteral("Hi"));
+  EXPECT_EQ(NotesState(), plain);
 }
 
 TEST_P(ItemExtraOnSQLite, LinkedFilesOpenRefreshAndNeverCollapse) {

@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QUrl>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -16,6 +19,7 @@
 #include "QuorPtr.h"
 #include "QuorPublished.h"
 #include "platform/diag.h"
+#include "platform/ui/modal.h"
 
 namespace kestruneui {
 namespace {
@@ -105,12 +109,35 @@ bool CSystemPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& te
     const HRESULT hr = bridge->HandlePrompt(securityOrigin.toString().toStdU16String().c_str(),
                                             text.toStdU16String().c_str(), answer.out());
     if (hr == S_OK) {
+      TakePopupAnchor(text);
       *result = QString::fromStdU16String(std::u16string(answer.view()));
       return true;
     }
     if (hr != S_FALSE) return false;  // a bridge call that is refused
   }
   return QWebEnginePage::javaScriptPrompt(securityOrigin, text, defaultValue, result);
+}
+
+// The bridge's script names the element of a call made from the keyboard,
+// in the page's pixels; the call's menu opens there.
+void CSystemPage::TakePopupAnchor(const QString& prompt) {
+  QRect anchor;
+  const QString marker = QString::fromUtf16(KESTRUNE_BRIDGE_MARKER);
+  const QJsonArray box =
+      QJsonDocument::fromJson(prompt.mid(marker.size()).toUtf8()).object().value(QLatin1String("anchor")).toArray();
+  if (QWebEngineView* view = QWebEngineView::forPage(this); view && box.size() == 4) {
+    const double zoom = zoomFactor();
+    const QRectF local(box[0].toDouble() * zoom, box[1].toDouble() * zoom, box[2].toDouble() * zoom,
+                       box[3].toDouble() * zoom);
+    anchor = QRect(view->mapToGlobal(local.topLeft().toPoint()), local.size().toSize());
+  }
+  plat::SetPopupAnchor(anchor);
+}
+
+bool CSystemPage::javaScriptConfirm(const QUrl&, const QString& text) {
+  const std::u16string question = text.toStdU16String();
+  return MessageBoxW(QWebEngineView::forPage(this), question.c_str(), u"Kestrune", MB_YESNO | MB_ICONQUESTION) ==
+         IDYES;
 }
 
 QWebEnginePage* CSystemPage::createWindow(WebWindowType) {

@@ -34,9 +34,15 @@ protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
   bool javaScriptPrompt(const QUrl& securityOrigin, const QString& text, const QString& defaultValue,
                         QString* result) override;
+  // A page's question (window.confirm) as the program asks one: Yes and No
+  // under the question icon.
+  bool javaScriptConfirm(const QUrl& securityOrigin, const QString& text) override;
   QWebEnginePage* createWindow(WebWindowType type) override;
 
 private:
+  // Leaves where a menu opened by this bridge call goes (plat::SetPopupAnchor).
+  void TakePopupAnchor(const QString& prompt);
+
   const bool m_popup;
   bool m_navigated = false;  // a navigation of the main frame was accepted
 };

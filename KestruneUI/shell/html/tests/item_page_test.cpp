@@ -3,6 +3,7 @@
 // warnings at the fields, refused saves, several items at once, and the
 // refresh in edit mode that keeps what the user is typing.
 #include <QApplication>
+#include <QCursor>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEngineView>
@@ -11,6 +12,8 @@
 #include "shell/html/HtmlMessages.h"
 #include "KestruneFields.h"
 #include "html_world.h"
+#include "platform/diag.h"
+#include "platform/ui/modal.h"
 
 namespace htmltest {
 namespace {
@@ -267,6 +270,59 @@ TEST_F(ItemPageTest, SeveralItemsAreWrittenInOneRequestOnlyWhereChanged) {
   EXPECT_EQ(CountFrameMessages(WM_FRAME_DATACHANGED), 1);
   EXPECT_EQ(Text(a, KFIELD_TITLE), u"A");
   EXPECT_EQ(Text(b, KFIELD_TITLE), u"B");
+}
+
+// The page's buttons take Enter as they take Space. A button pressed from
+// the keyboard leaves itself as the place of the menu its call opens; a
+// click leaves the mouse pointer. Removing a picture is asked as a question,
+// and No keeps the picture.
+TEST_F(ItemPageTest, PictureButtonsTakeEnterAnchorTheirMenuAndAskBeforeRemoving) {
+  struct Box {
+    std::u16string caption;
+    UINT type;
+  };
+  static std::vector<Box> boxes;
+  static int answer = IDNO;
+  boxes.clear();
+  QuorSetMessageBoxHook(
+      [](void*, HWND, const char16_t*, const char16_t* caption, UINT type) {
+        boxes.push_back({caption, type});
+        return answer;
+      },
+      nullptr);
+  Show({dstest::Items()[0].id}, 1);
+  const auto press = [&](const char* button, Qt::Key key) {
+    view->setFocus();
+    Page(QStringLiteral("document.querySelector('%1').focus();").arg(QLatin1String(button)));
+    EXPECT_TRUE(WaitUntil([&] {
+      return Page(QStringLiteral("document.activeElement === document.querySelector('%1')").arg(QLatin1String(button)))
+          .toBool();
+    }));
+    Key(key);
+  };
+
+  press("#picture-add", Qt::Key_Return);
+  ASSERT_TRUE(WaitUntil([&] { return CountFrameMessages(WM_FRAME_IMPORTIMAGE) == 1; }));
+  const QVariantList corner =
+      Page(QStringLiteral("(r => [r.left, r.bottom])(document.querySelector('#picture-add').getBoundingClientRect())"))
+          .toList();
+  ASSERT_EQ(corner.size(), 2);
+  const QPoint expected = view->mapToGlobal(QPoint(qRound(corner[0].toDouble()), qRound(corner[1].toDouble())));
+  EXPECT_LE((plat::PopupPoint() - expected).manhattanLength(), 2) << "the menu opens at the button";
+  // A later call made with the mouse, or none from the keyboard, clears it.
+  Page(QStringLiteral("window.external.ImportImage(0)"));
+  EXPECT_EQ(plat::PopupPoint(), QCursor::pos());
+
+  press("[id^=picture-remove-]", Qt::Key_Return);
+  ASSERT_TRUE(WaitUntil([&] { return boxes.size() == 1; }));
+  EXPECT_EQ(boxes[0].caption, u"Kestrune");
+  EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+  EXPECT_EQ(CountFrameMessages(WM_FRAME_REMOVEIMAGE), 0) << "No keeps the picture";
+  answer = IDYES;
+  press("[id^=picture-remove-]", Qt::Key_Space);
+  ASSERT_TRUE(WaitUntil([&] { return CountFrameMessages(WM_FRAME_REMOVEIMAGE) == 1; }));
+  QuorSetMessageBoxHook(nullptr, nullptr);
+  answer = IDNO;
 }
 
 TEST_F(ItemPageTest, CheckDigitsOfProductCodes) {
