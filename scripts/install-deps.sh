@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs to build, test and run.
-# Idempotent: packages already present are left alone. Works as root or through sudo.
+# Idempotent: packages already present are left alone, and then it prints
+# nothing. Works as root or through sudo.
 set -euo pipefail
 
 PACKAGES=(
@@ -17,23 +18,28 @@ PACKAGES=(
   clang libclang-rt-14-dev
   postgresql postgresql-contrib
   locales python3 fonts-dejavu-core
+  fonts-noto-cjk
   xvfb xauth x11-utils imagemagick xdotool poppler-utils
 )
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
+# One question to the package database for all of them: the run command
+# asks at every start.
+declare -A installed=()
+while read -r name; do installed[$name]=1; done < <(
+  dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null | awk '$NF == "installed" { print $1 }')
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 
 if [ "${#missing[@]}" -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   $SUDO apt-get update -q
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+  echo "Dependencies are installed."
 fi
 
 # Locales used by tests that check locale-independent number handling.
@@ -47,4 +53,3 @@ if [ "$need_locale" -eq 1 ]; then
   done
   $SUDO locale-gen >/dev/null
 fi
-echo "Dependencies are installed."

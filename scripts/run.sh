@@ -14,6 +14,8 @@
 #
 # With a display the program opens; without one it runs under xvfb-run, and
 # the script saves a screenshot of its window and prints the picture's path.
+# It prints only what the user needs: a line while the program is built, the
+# administrator password's file once, the screenshot's path, or an error.
 set -euo pipefail
 read_only=0
 if [ "${1:-}" = "--read-only" ]; then
@@ -22,8 +24,8 @@ if [ "${1:-}" = "--read-only" ]; then
 fi
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_TESTS=OFF -DKESTRUNE_BENCHMARKS=OFF
-cmake --build build
+# Configured once; later starts only check the build (and build what changed).
+bash scripts/build-quietly.sh . build -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_TESTS=OFF -DKESTRUNE_BENCHMARKS=OFF
 bin=$PWD/build/bin
 source scripts/window-wait.sh
 
