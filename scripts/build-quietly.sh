@@ -19,10 +19,15 @@ failed() {
   exit 1
 }
 
+announce=1
 if [ ! -f "$build/build.ninja" ]; then
   echo "Building Kestrune for the first time; this takes several minutes."
   cmake -S "$source" -B "$build" -G Ninja "$@" >"$build/configure.log" 2>&1 || failed "$build/configure.log"
-elif ! cmake --build "$build" -- -n 2>/dev/null | grep -q "no work to do"; then
-  echo "Building Kestrune..."
+  announce=0
 fi
-cmake --build "$build" >"$build/build.log" 2>&1 || failed "$build/build.log"
+# The line comes with the build's first real step: ninja's dry run cannot
+# tell, since it always announces the check of the globbed source folders and
+# the configure step behind it.
+cmake --build "$build" 2>&1 | tee "$build/build.log" | awk -v announce="$announce" '
+  announce && /^\[[0-9]+\/[0-9]+\]/ && !/Re-checking globbed directories/ { announce = 0; print "Building Kestrune..."; fflush() }
+' || failed "$build/build.log"

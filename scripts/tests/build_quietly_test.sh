@@ -19,6 +19,8 @@ mkdir -p "$work/src"
 cat >"$work/src/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.16)
 project(quiet NONE)
+# As in the project: a globbed folder is checked at every build.
+file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.txt)
 add_custom_command(OUTPUT made.txt COMMAND ${CMAKE_COMMAND} -E touch made.txt)
 add_custom_target(made ALL DEPENDS made.txt)
 CMAKE
