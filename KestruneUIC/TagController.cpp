@@ -102,14 +102,12 @@ void CKestruneTagController::CountTags(IKestruneDataWorker* worker) {
   m_tags[kUntaggedKey] = m_tags[u""];
 }
 
+// Only the number of all items is wanted: the store's totals count them (the
+// second row) instead of listing every id.
 void CKestruneTagController::CountAllItems(IKestruneDataWorker* worker) {
-  if (!m_sql) return;
-  char* where = nullptr;
-  const HRESULT hr = m_sql->BuildSpecialViewWhere(SPECIALVIEW_EVERYTHING, SQLTAIL_GROUPBY, &where);
-  const TaskText owned(where);
-  if (FAILED(hr) || !where) return;
-  RecordSetLease set(worker, QUERY_ITEM_IDS_WHERE, where, nullptr);
-  if (set) m_tags[u""] = set.Count();
+  RecordSetLease totals(worker, QUERY_TOTALS, nullptr, nullptr);
+  if (totals.Count() != 2) return;
+  if (const auto items = IntField(totals.At(1), KFIELD_RATING)) m_tags[u""] = *items;
 }
 
 HRESULT CKestruneTagController::GetTags(int kind, const char16_t* const** names, const int** counts, int* count) {

@@ -27,10 +27,17 @@ void CheckTagModeLoads(Controllers& c, IKestruneDataWorker* writer) {
   ASSERT_EQ(c.tags->Load(), S_OK);
   const std::vector<std::pair<std::vector<int>, std::vector<std::u16string>>> cases = {
       {{0}, {u"one", u"three", u"two"}}, {{1}, {u"three"}}, {{3}, {u"one", u"two"}}, {{2, 3}, {u"one"}}};
+  const char16_t* const* names = nullptr;
+  const int* counts = nullptr;
+  int entries = 0;
+  ASSERT_EQ(c.tags->GetTags(1, &names, &counts, &entries), S_OK);
+  ASSERT_EQ(entries, 4);
   for (const auto& [selection, titles] : cases) {
     ASSERT_EQ(c.tags->SelectTags(1, selection.data(), static_cast<int>(selection.size())), S_OK);
     c.LoadAndWait();
     EXPECT_EQ(c.Column(KFIELD_TITLE), titles);
+    // The number beside one entry is the number of items its list shows.
+    if (selection.size() == 1) EXPECT_EQ(counts[selection[0]], static_cast<int>(titles.size())) << selection[0];
   }
 }
 
