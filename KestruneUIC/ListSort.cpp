@@ -54,16 +54,16 @@ void CKestruneItemListControllerWT::Sort() {
     if (m_fields && SUCCEEDED(m_fields->GetFieldIdByIndex(m_sort.column, &field))) {
       m_sort.field = field;
       if (IsSortableField(field)) {
-        std::vector<SortKey> keys(static_cast<std::size_t>(count));
+        SortKeys keys(field);
+        keys.Reserve(static_cast<std::size_t>(count));
         for (int row = 0; row < count; ++row) {
           IKestruneRecord* record = nullptr;
           m_set->GetRecord(row, &record);
-          keys[static_cast<std::size_t>(row)] = SortKeyOf(record, field);
+          keys.Add(record);
         }
-        const SortKind kind = SortKindOf(field);
         const int direction = m_sort.direction;
         std::sort(m_order.begin(), m_order.end(), [&](int a, int b) {
-          return KeyBefore(keys[static_cast<std::size_t>(a)], keys[static_cast<std::size_t>(b)], kind, direction);
+          return keys.Before(static_cast<std::size_t>(a), static_cast<std::size_t>(b), direction);
         });
       }
     }

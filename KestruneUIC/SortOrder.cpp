@@ -1,66 +1,84 @@
 #include "SortOrder.h"
 
 #include "StoreCalls.h"
-#include "TextTools.h"
+#include "platform/strcmp.h"
 
 namespace kestruneuic {
 
 namespace {
 
 // Records without a value sort after those with one.
-template <class T>
-bool ValueBefore(const std::optional<T>& a, const std::optional<T>& b) {
+bool ValueBefore(const std::optional<double>& a, const std::optional<double>& b) {
   if (!a) return false;
   if (!b) return true;
   return *a < *b;
 }
 
-bool TextBefore(const SortKey& a, const SortKey& b) {
-  if (!a.text) return false;
-  if (!b.text) return true;
-  // Texts that are equal in the logical order fall back to the titles.
-  if (const int c = StrCmpLogicalW(*a.text, *b.text); c != 0) return c < 0;
-  return StrCmpLogicalW(a.title, b.title) < 0;
-}
-
-std::optional<std::u16string_view> TextOf(IKestruneRecord* record, FieldId field) {
-  const char16_t* text = TextField(record, field);
-  return text ? std::optional<std::u16string_view>(text) : std::nullopt;
-}
 }  // namespace
 
 bool IsSortableField(FieldId field) { return SortKindOf(field) != SortKind::None; }
 
-SortKey SortKeyOf(IKestruneRecord* record, FieldId field) {
-  SortKey key;
-  switch (SortKindOf(field)) {
-    case SortKind::Text:
-      key.text = TextOf(record, field);
-      key.title = TextOf(record, KFIELD_TITLE).value_or(u"");
-      break;
-    case SortKind::Date: key.value = DoubleField(record, field); break;
-    case SortKind::Number:
-      if (const auto value = IntField(record, field)) key.value = *value;  // every int32 is exact as a double
-      break;
-    case SortKind::None: break;
+SortKeys::SortKeys(FieldId field) : m_field(field), m_kind(SortKindOf(field)) {}
+
+void SortKeys::Reserve(std::size_t records) {
+  if (m_kind == SortKind::Text) {
+    m_texts.reserve(records);
+  } else {
+    m_values.reserve(records);
   }
-  return key;
 }
 
-bool KeyBefore(const SortKey& a, const SortKey& b, SortKind kind, int direction) {
-  const SortKey& first = direction == 1 ? b : a;
-  const SortKey& second = direction == 1 ? a : b;
-  switch (kind) {
-    case SortKind::Text: return TextBefore(first, second);
+void SortKeys::Add(IKestruneRecord* record) {
+  switch (m_kind) {
+    case SortKind::Text: {
+      TextKeys keys;
+      keys.text = m_bytes.size();
+      const char16_t* text = TextField(record, m_field);
+      keys.present = text != nullptr;
+      if (text) AppendLogicalSortKey(text, m_bytes);
+      keys.title = m_bytes.size();
+      // Sorting by title, equal texts are equal titles: no second key.
+      if (const char16_t* title = TextField(record, KFIELD_TITLE); text && title && m_field != KFIELD_TITLE)
+        AppendLogicalSortKey(title, m_bytes);
+      keys.end = m_bytes.size();
+      m_texts.push_back(keys);
+      break;
+    }
+    case SortKind::Date: m_values.push_back(DoubleField(record, m_field)); break;
+    case SortKind::Number: {
+      const auto value = IntField(record, m_field);
+      m_values.push_back(value ? std::optional<double>(*value) : std::nullopt);  // every int32 is exact as a double
+      break;
+    }
+    case SortKind::None: m_values.push_back(std::nullopt); break;
+  }
+}
+
+bool SortKeys::TextBefore(const TextKeys& a, const TextKeys& b) const {
+  if (!a.present) return false;
+  if (!b.present) return true;
+  // Texts that are equal in the logical order fall back to the titles; a
+  // missing title counts as an empty one.
+  if (const int c = Bytes(a.text, a.title).compare(Bytes(b.text, b.title)); c != 0) return c < 0;
+  return Bytes(a.title, a.end) < Bytes(b.title, b.end);
+}
+
+bool SortKeys::Before(std::size_t a, std::size_t b, int direction) const {
+  if (direction == 1) std::swap(a, b);
+  switch (m_kind) {
+    case SortKind::Text: return TextBefore(m_texts[a], m_texts[b]);
     case SortKind::Date:
-    case SortKind::Number: return ValueBefore(first.value, second.value);
+    case SortKind::Number: return ValueBefore(m_values[a], m_values[b]);
     case SortKind::None: break;
   }
   return false;
 }
 
 bool RecordBefore(IKestruneRecord* a, IKestruneRecord* b, FieldId field, int direction) {
-  return KeyBefore(SortKeyOf(a, field), SortKeyOf(b, field), SortKindOf(field), direction);
+  SortKeys keys(field);
+  keys.Add(a);
+  keys.Add(b);
+  return keys.Before(0, 1, direction);
 }
 
 }  // namespace kestruneuic

@@ -23,6 +23,21 @@ std::u16string_view DigitRun(std::u16string_view text, std::size_t& pos) {
   return text.substr(start, pos - start);
 }
 
+// A code unit as bytes whose order is the units' order, ASCII as itself:
+// the form UTF-8 gives a code point of up to 16 bits.
+void AppendUnit(char16_t c, std::string& key) {
+  if (c < 0x80) {
+    key += static_cast<char>(c);
+  } else if (c < 0x800) {
+    key += static_cast<char>(0xC0 | c >> 6);
+    key += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    key += static_cast<char>(0xE0 | c >> 12);
+    key += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    key += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
 }  // namespace
 
 int StrCmpIW(std::u16string_view a, std::u16string_view b) {
@@ -57,4 +72,26 @@ int StrCmpLogicalW(std::u16string_view a, std::u16string_view b) {
   if (i < a.size()) return 1;
   if (j < b.size()) return -1;
   return 0;
+}
+
+// Each token as StrCmpLogicalW reads it: a folded character as its unit's
+// bytes; a digit run as the byte '0' (no folded character is '0'), the
+// number of bytes of its length, the length big-endian, then its digits, so
+// runs compare by length and then digit by digit. Every token's bytes say
+// where it ends, so keys compare token by token.
+void AppendLogicalSortKey(std::u16string_view text, std::string& key) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (!IsDigit(text[i])) {
+      AppendUnit(Fold(text[i++]), key);
+      continue;
+    }
+    const std::u16string_view run = DigitRun(text, i);
+    key += '0';
+    int bytes = 0;
+    for (std::size_t length = run.size(); length != 0; length >>= 8) ++bytes;
+    key += static_cast<char>(bytes);
+    for (int byte = bytes - 1; byte >= 0; --byte) key += static_cast<char>(run.size() >> (8 * byte) & 0xFF);
+    for (char16_t digit : run) key += static_cast<char>(digit);
+  }
 }

@@ -45,4 +45,29 @@ TEST(StrCmp, LogicalOrderComparesDigitRunsByValue) {
   EXPECT_EQ(names.back(), u"Vol 10");
 }
 
+// The key form orders every pair of awkward texts as the comparison does:
+// digit runs with leading zeros, of other lengths and very long, case, a
+// digit run against the characters around '0', letters beyond ASCII and
+// surrogate halves.
+TEST(StrCmp, LogicalSortKeysOrderAsTheComparison) {
+  const std::u16string longRun(300, u'7');
+  const std::vector<std::u16string> texts = {
+      u"", u" ", u"/", u"0", u"00", u"000", u"1", u"01", u"9", u"10", u"010", u"a", u"A", u"a0", u"a00b", u"a0b",
+      u"a1", u"a01", u"a001b", u"a9", u"a10", u"a 9", u"a9a", u"a9 ", u"a\u00e9", u"A\u00c9", u"a\u00e91", u"\u00df",
+      u"\u0130", u"\u0131", u"\uff10", u"\uff11", u"\u4e00", u"\U0001F600", u"\U0001F601", u"\uffff",
+      u"x9", u"x" + longRun, u"x" + longRun + u"1", u"x0" + longRun, u"x" + longRun.substr(1) + u"8",
+      u"Vol 10", u"vol 2"};
+  std::vector<std::string> keys;
+  for (const std::u16string& text : texts) {
+    std::string key;
+    AppendLogicalSortKey(text, key);
+    keys.push_back(key);
+  }
+  for (std::size_t a = 0; a < texts.size(); ++a) {
+    for (std::size_t b = 0; b < texts.size(); ++b) {
+      ASSERT_EQ(Sign(keys[a].compare(keys[b])), Sign(StrCmpLogicalW(texts[a], texts[b]))) << a << " " << b;
+    }
+  }
+}
+
 }  // namespace
