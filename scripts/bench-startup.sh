@@ -3,21 +3,25 @@
 # 10000 100000). For each N: a library of N generated items on a throwaway
 # PostgreSQL server (titles, authors, publishers, dates, a 300-character
 # description, a small cover for one item in ten), then three starts of the
-# Release program under Xvfb. Each start is timed from launch to the item
-# list's first painted rows (the program's "First rows painted after N ms"
-# line) and the resident memory is read then (VmRSS of the program and its
-# web-engine processes). Prints the minimum and the median of the three
-# starts, the median of the same processes' proportional set size (PSS:
-# pages shared between them, such as the web engine's library, counted once
-# in all instead of once per process), and beside them the limit: the item
-# list's own statement, taken from the program's log, run bare through libpq
-# (psql, the median of three runs, results discarded).
+# Release program under Xvfb (KESTRUNE_BENCH_RUNS starts instead, when set).
+# Each start is timed from launch to the item list's first painted rows (the
+# program's "First rows painted after N ms" line) and the resident memory is
+# read then (VmRSS of the program and its web-engine processes), with the
+# proportional set size of the same processes (PSS: pages shared between
+# them, such as the web engine's library, counted once in all instead of
+# once per process). Right after each start the item list's own statement,
+# taken from that start's log, runs bare through libpq: the floor of the
+# same moment (kestrune-pgexec-floor of the benchmark build: PQexec, the
+# whole result fetched and discarded, the median of three runs). Each start
+# prints a line with its figures and its floor; at the end a table gives,
+# for each N, the minimum and the median of the starts, their median PSS and
+# the median floor.
 #
-# Run as root, the program draws its pages in its own process; run by a
-# normal user, the web engine's renderer runs sandboxed in processes of its
-# own. --user NAME (as root) adds three starts as that user for each N, so
-# one run gives both. KESTRUNE_BUILD names a Release build folder to use as
-# it is; by default "build" is configured and built here.
+# The web engine's pages render in processes of their own: run as root,
+# without the engine's sandbox; run by a normal user, sandboxed. --user NAME (as root) adds three starts as that user for each N, so
+# one run gives both. KESTRUNE_BUILD names a Release build folder with the
+# benchmarks to use as it is; by default "build" is configured and built
+# here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,7 +34,7 @@ fi
 build=${KESTRUNE_BUILD:-}
 if [ -z "${PGHOST:-}" ]; then
   if [ -z "$build" ]; then
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_TESTS=OFF -DKESTRUNE_BENCHMARKS=OFF >/dev/null
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_TESTS=OFF -DKESTRUNE_BENCHMARKS=ON >/dev/null
     cmake --build build >/dev/null
   fi
   exec bash scripts/with-postgres.sh bash "$0" ${as_user:+--user "$as_user"} "$@"
@@ -39,7 +43,7 @@ fi
 bin=$PWD/${build:-build}/bin
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(1000 10000 100000)
-runs=3
+runs=${KESTRUNE_BENCH_RUNS:-3}
 
 work=$(mktemp -d)
 chmod 0755 "$work"
@@ -122,26 +126,24 @@ one_start() {
 }
 
 # The item list's statement from the last start's log, run bare three times
-# on database $1: prints the median in milliseconds.
+# on database $1 right after that start: prints the median in milliseconds.
 bare_query() {
-  local database=$1 sql times=() start
+  local database=$1 sql
   sql=$(grep -m1 "^SELECT KESTRUNE_RECORDS.ID, KESTRUNE_RECORDS.SUBID" "$work/program.log" || true)
-  if [ -z "$sql" ]; then
+  if [ -z "$sql" ] || [ ! -x "$bin/kestrune-pgexec-floor" ]; then
     echo "-"
     return
   fi
-  for _ in 1 2 3; do
-    start=$(date +%s%N)
-    psql -d "$database" -Atqc "SET jit = off; $sql" >/dev/null
-    times+=($((($(date +%s%N) - start) / 1000000)))
-  done
-  printf "%s\n" "${times[@]}" | sort -n | sed -n 2p
+  printf "%s" "$sql" | "$bin/kestrune-pgexec-floor" "host='$PGHOST' port='$PGPORT' dbname='$database' user='$PGUSER'" 3 \
+    2>/dev/null || echo "-"
 }
 
+# The middle of the values given (the median of three).
+median() { printf "%s\n" "$@" | sort -n | sed -n "$((($# + 1) / 2))p"; }
+
+results=()
 runners=("")
 [ -n "$as_user" ] && runners+=("$as_user")
-printf "%8s  %10s  %10s  %10s  %10s  %10s  %10s  %14s\n" items user "min ms" "median ms" "min MiB" "median MiB" \
-  "PSS MiB" "bare query ms"
 for count in "${sizes[@]}"; do
   database=kbench_$count
   KESTRUNE_CONNECT=$(make_library "$database" "$count")
@@ -150,18 +152,24 @@ for count in "${sizes[@]}"; do
     times=()
     memory=()
     proportional=()
-    for _ in $(seq 1 $runs); do
+    floors=()
+    for start in $(seq 1 $runs); do
       read -r ms kib pss_kib < <(one_start "$runner")
+      floor=$(bare_query "$database")
       times+=("$ms")
       memory+=("$((kib / 1024))")
       proportional+=("$((pss_kib / 1024))")
+      floors+=("$floor")
+      printf "%8d  %10s  start %d: %s ms, %d MiB, PSS %d MiB, libpq floor %s ms\n" "$count" "${runner:-$(id -un)}" \
+        "$start" "$ms" "$((kib / 1024))" "$((pss_kib / 1024))" "$floor"
     done
-    sorted_times=($(printf "%s\n" "${times[@]}" | sort -n))
-    sorted_memory=($(printf "%s\n" "${memory[@]}" | sort -n))
-    sorted_proportional=($(printf "%s\n" "${proportional[@]}" | sort -n))
-    printf "%8d  %10s  %10s  %10s  %10s  %10s  %10s  %14s\n" "$count" "${runner:-$(id -un)}" "${sorted_times[0]}" \
-      "${sorted_times[1]}" "${sorted_memory[0]}" "${sorted_memory[1]}" "${sorted_proportional[1]}" \
-      "$(bare_query "$database")"
+    results+=("$(printf "%8d  %10s  %10s  %10s  %10s  %10s  %10s  %14s" "$count" "${runner:-$(id -un)}" \
+      "$(printf "%s\n" "${times[@]}" | sort -n | head -n 1)" "$(median "${times[@]}")" \
+      "$(printf "%s\n" "${memory[@]}" | sort -n | head -n 1)" "$(median "${memory[@]}")" \
+      "$(median "${proportional[@]}")" "$(median "${floors[@]}")")")
   done
   psql -d postgres -qc "DROP DATABASE $database WITH (FORCE)" >/dev/null
 done
+printf "%8s  %10s  %10s  %10s  %10s  %10s  %10s  %14s\n" items user "min ms" "median ms" "min MiB" "median MiB" \
+  "PSS MiB" "libpq floor ms"
+printf "%s\n" "${results[@]}"
