@@ -68,18 +68,21 @@ TEST(CommandLineTest, ArgumentsJoinWithQuotesWhereNeeded) {
   for (const auto& c : cases) EXPECT_EQ(JoinCommandLine(c.arguments), c.line);
 }
 
-// The program's own flags never ask for the single-process mode; flags the
-// user set are kept, after the program's own.
+// The program's own flags never ask for the single-process mode; without the
+// sandbox there are no zygotes; flags the user set are kept, after the
+// program's own.
 TEST(WebEngineFlagsTest, SoftwareDrawingAndUserFlagsLast) {
   const struct {
     QByteArray user;
+    bool sandboxed;
     QByteArray flags;
   } cases[] = {
-      {"", "--disable-gpu"},
-      {"  --enable-logging --v=1 ", "--disable-gpu --enable-logging --v=1"},
-      {"--renderer-process-limit=2", "--disable-gpu --renderer-process-limit=2"},
+      {"", true, "--disable-gpu"},
+      {"", false, "--disable-gpu --no-zygote"},
+      {"  --enable-logging --v=1 ", true, "--disable-gpu --enable-logging --v=1"},
+      {"--renderer-process-limit=2", false, "--disable-gpu --no-zygote --renderer-process-limit=2"},
   };
-  for (const auto& c : cases) EXPECT_EQ(WebEngineFlags(c.user), c.flags) << c.user.constData();
+  for (const auto& c : cases) EXPECT_EQ(WebEngineFlags(c.user, c.sandboxed), c.flags) << c.user.constData();
 }
 
 // Qt's messages take the debugger output's road (which the debug switch
