@@ -1,5 +1,6 @@
 // Running the fixed queries with bound parameters and reading their binary
 // results into records.
+#include <algorithm>
 #include <cstring>
 
 #include "DataWorker.h"
@@ -50,17 +51,41 @@ PgParams BindVariants(SAFEARRAY* parameters) {
   return params;
 }
 
+// A text value's bytes up to the first NUL: the constant 0 of the light
+// lists is no text.
+std::size_t TextSize(const PGresult* result, int column) {
+  return strnlen(PQgetvalue(result, 0, column), static_cast<std::size_t>(PQgetlength(result, 0, column)));
+}
+
 void SetInt32List(IKestruneRecord* record, FieldId field, const std::vector<std::int32_t>& values) {
   const std::vector<BYTE> bytes = kestrune::PackInt32List(values);
   record->SetBlob(field, bytes.data(), static_cast<int>(bytes.size()));
 }
 
-// One value of a binary result into the record; a null sets nothing, nor
-// does an empty text or blob.
-void ReadValue(const PGresult* result, int row, int column, const QueryColumn& map, IKestruneRecord* record) {
-  if (PQgetisnull(result, row, column)) return;
-  const char* value = PQgetvalue(result, row, column);
-  const int length = PQgetlength(result, row, column);
+// A record for the result's one row, made in `arena` with room for the
+// row's values that will be kept, and for as many code units as its texts
+// have UTF-8 bytes (no fewer are needed), with a NUL each.
+kestrunedl::CKestruneRecord* NewRowRecord(const PGresult* result, const std::vector<QueryColumn>& columns,
+                                          int count, kestrunedl::RowArena& arena) {
+  std::size_t values = 0, textUnits = 0;
+  for (int column = 0; column < count; ++column) {
+    if (PQgetisnull(result, 0, column)) continue;
+    if (columns[static_cast<std::size_t>(column)].type == FIELD_TYPE_STRING) {
+      const std::size_t size = TextSize(result, column);
+      if (size == 0) continue;
+      textUnits += size + 1;
+    }
+    ++values;
+  }
+  return kestrunedl::NewRecord(arena, values, textUnits);
+}
+
+// One value of the result's one row into the record; a null sets nothing,
+// nor does an empty text or blob.
+void ReadValue(const PGresult* result, int column, const QueryColumn& map, kestrunedl::CKestruneRecord* record) {
+  if (PQgetisnull(result, 0, column)) return;
+  const char* value = PQgetvalue(result, 0, column);
+  const int length = PQgetlength(result, 0, column);
   switch (map.field) {
     case KFIELD_ATTACHMENTIDS:
     case KFIELD_ATTACHMENTTYPES:
@@ -95,12 +120,10 @@ void ReadValue(const PGresult* result, int row, int column, const QueryColumn& m
     case FIELD_TYPE_DOUBLE:
       if (length == 8) record->SetDouble(map.field, ReadFloat8(value));
       break;
-    case FIELD_TYPE_STRING: {
-      // Read up to the first NUL: the constant 0 of the light lists is empty.
-      const std::size_t size = strnlen(value, static_cast<std::size_t>(length));
-      if (size > 0) record->SetString(map.field, plat::Utf8ToUtf16(std::string_view(value, size)).c_str());
+    case FIELD_TYPE_STRING:
+      if (const std::size_t size = TextSize(result, column); size > 0)
+        record->SetUtf8(map.field, std::string_view(value, size));
       break;
-    }
     case FIELD_TYPE_BLOB:
       if (length > 0) record->SetBlob(map.field, value, length);
       break;
@@ -149,6 +172,7 @@ HRESULT CKestruneDataWorker::RunQuery(const QueryDefinition& query, const std::s
   const int mapped = static_cast<int>(query.columns.size());
   bool checked = false;
   std::string diagnostic;
+  const kestrunedl::RowArenaHold arena(kestrunedl::RowArena::Create());
   const StatementEnd end = ForEachRow(m_connection, sql.c_str(), params, &diagnostic, [&](const PGresult* result) {
     const int columns = PQnfields(result);
     if (!checked && columns != mapped) {
@@ -157,11 +181,11 @@ HRESULT CKestruneDataWorker::RunQuery(const QueryDefinition& query, const std::s
                        mapped, columns);
     }
     checked = true;
-    IKestruneRecord* record = NewRecord();
-    if (!record) return false;
+    const int read = std::min(mapped, columns);
+    kestrunedl::CKestruneRecord* record = NewRowRecord(result, query.columns, read, *arena);
     record->SetType(query.recordType);
-    for (int column = 0; column < mapped && column < columns; ++column)
-      ReadValue(result, 0, column, query.columns[static_cast<std::size_t>(column)], record);
+    for (int column = 0; column < read; ++column)
+      ReadValue(result, column, query.columns[static_cast<std::size_t>(column)], record);
     if (first) {
       *first = record;
       return false;

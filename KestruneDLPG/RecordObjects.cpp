@@ -2,11 +2,7 @@
 
 namespace kestrunedlpg {
 
-IKestruneRecord* NewRecord() {
-  IKestruneRecord* record = nullptr;
-  QuorCreate(u"KestruneDL", u"IKestruneRecord", &record);
-  return record;
-}
+IKestruneRecord* NewRecord() { return kestrunedl::NewRecord(); }
 
 IKestruneRecordSet* NewRecordSet() {
   IKestruneRecordSet* set = nullptr;

@@ -1,6 +1,9 @@
 #pragma once
-// Records and record sets come from the record model's component.
+// Records and record sets of the record model. The records are made by the
+// record model's own code, linked in, so that a row's values go straight
+// into them.
 #include "IKestruneRecordSet.h"
+#include "Record.h"
 
 namespace kestrunedlpg {
 

@@ -9,15 +9,9 @@
 namespace kestrunedl {
 namespace {
 
-// The index of each kind of value in CKestruneRecord::Value.
-constexpr std::size_t kInt = 0, kInt64 = 1, kDouble = 2, kString = 3, kBlob = 4;
-
-template <class T>
-HRESULT CopyOut(const T* stored, T* value) {
-  if (!stored || !value) return E_FAIL;
-  *value = *stored;
-  return S_OK;
-}
+// What an item list adds beside a row's values: a category name, date
+// texts, a copies text, sort names.
+constexpr std::size_t kDisplayFields = 4, kDisplayTextUnits = 64;
 
 // Copies one field by its value type, only when the source holds it.
 void CopyField(IKestruneRecord* source, IKestruneRecord* target, const KestruneFieldInfo& field) {
@@ -81,100 +75,144 @@ HRESULT CKestruneRecord::GetType(int* type) {
   return S_OK;
 }
 
-template <std::size_t Kind>
-CKestruneRecord::Position CKestruneRecord::Locate(FieldId id) {
+CKestruneRecord::CKestruneRecord(RowArena& arena, std::size_t fields, std::size_t textUnits)
+    : m_arena(&arena), m_fields(&arena) {
+  arena.AddRef();
+  m_fields.reserve(fields + kDisplayFields);
+  const std::size_t units = textUnits + kDisplayTextUnits;
+  m_texts.Use(static_cast<char16_t*>(arena.allocate(units * sizeof(char16_t), alignof(char16_t))), units);
+}
+
+CKestruneRecord::~CKestruneRecord() { Clear(); }
+
+void CKestruneRecord::operator delete(CKestruneRecord* record, std::destroying_delete_t) {
+  // Every record is made whole as CQuorObject<CKestruneRecord>.
+  auto* object = static_cast<CQuorObject<CKestruneRecord>*>(record);
+  RowArena* arena = record->m_arena;
+  object->~CQuorObject();
+  if (arena) {
+    arena->Release();
+  } else {
+    ::operator delete(object);
+  }
+}
+
+CKestruneRecord::Position CKestruneRecord::Locate(FieldId id, Kind kind) {
   // A row read in column order always goes at the end.
-  const auto before = [id](const Field& field) {
-    return field.id < id || (field.id == id && field.value.index() < Kind);
+  const auto before = [id, kind](const Field& field) {
+    return field.id < id || (field.id == id && field.kind < kind);
   };
   if (m_fields.empty() || before(m_fields.back())) return m_fields.end();
   return std::partition_point(m_fields.begin(), m_fields.end(), before);
 }
 
-template <std::size_t Kind>
-const std::variant_alternative_t<Kind, CKestruneRecord::Value>* CKestruneRecord::Find(FieldId id) {
-  const Position at = Locate<Kind>(id);
-  return Holds<Kind>(at, id) ? &std::get<Kind>(at->value) : nullptr;
+const CKestruneRecord::Field* CKestruneRecord::Find(FieldId id, Kind kind) {
+  const Position at = Locate(id, kind);
+  return at != m_fields.end() && at->id == id && at->kind == kind ? &*at : nullptr;
 }
 
-template <std::size_t Kind, class T>
-void CKestruneRecord::Put(FieldId id, T&& value) {
-  const Position at = Locate<Kind>(id);
-  if (Holds<Kind>(at, id)) {
-    at->value.template emplace<Kind>(std::forward<T>(value));
-  } else {
-    m_fields.insert(at, Field{id, Value(std::in_place_index<Kind>, std::forward<T>(value))});
+CKestruneRecord::Field& CKestruneRecord::Put(FieldId id, Kind kind) {
+  const Position at = Locate(id, kind);
+  if (at != m_fields.end() && at->id == id && at->kind == kind) {
+    if (kind == kBlob) delete at->blob;
+    return *at;
   }
+  Field field{};
+  field.id = id;
+  field.kind = kind;
+  return *m_fields.insert(at, field);
 }
 
-template <std::size_t Kind>
-HRESULT CKestruneRecord::Erase(FieldId id) {
-  const Position at = Locate<Kind>(id);
-  if (!Holds<Kind>(at, id)) return E_FAIL;
+HRESULT CKestruneRecord::Erase(FieldId id, Kind kind) {
+  const Position at = Locate(id, kind);
+  if (at == m_fields.end() || at->id != id || at->kind != kind) return E_FAIL;
+  if (kind == kBlob) delete at->blob;
   m_fields.erase(at);
   return S_OK;
 }
 
 HRESULT CKestruneRecord::SetInt(FieldId id, std::int32_t value) {
-  Put<kInt>(id, value);
+  Put(id, kInt).int32 = value;
   return S_OK;
 }
-HRESULT CKestruneRecord::GetInt(FieldId id, std::int32_t* value) { return CopyOut(Find<kInt>(id), value); }
-HRESULT CKestruneRecord::RemoveInt(FieldId id) { return Erase<kInt>(id); }
+
+HRESULT CKestruneRecord::GetInt(FieldId id, std::int32_t* value) {
+  const Field* field = Find(id, kInt);
+  if (!field || !value) return E_FAIL;
+  *value = field->int32;
+  return S_OK;
+}
+
+HRESULT CKestruneRecord::RemoveInt(FieldId id) { return Erase(id, kInt); }
 
 HRESULT CKestruneRecord::SetInt64(FieldId id, std::int64_t value) {
-  Put<kInt64>(id, value);
+  Put(id, kInt64).int64 = value;
   return S_OK;
 }
-HRESULT CKestruneRecord::GetInt64(FieldId id, std::int64_t* value) { return CopyOut(Find<kInt64>(id), value); }
-HRESULT CKestruneRecord::RemoveInt64(FieldId id) { return Erase<kInt64>(id); }
+
+HRESULT CKestruneRecord::GetInt64(FieldId id, std::int64_t* value) {
+  const Field* field = Find(id, kInt64);
+  if (!field || !value) return E_FAIL;
+  *value = field->int64;
+  return S_OK;
+}
+
+HRESULT CKestruneRecord::RemoveInt64(FieldId id) { return Erase(id, kInt64); }
 
 HRESULT CKestruneRecord::SetDouble(FieldId id, double value) {
-  Put<kDouble>(id, value);
+  Put(id, kDouble).real = value;
   return S_OK;
 }
-HRESULT CKestruneRecord::GetDouble(FieldId id, double* value) { return CopyOut(Find<kDouble>(id), value); }
-HRESULT CKestruneRecord::RemoveDouble(FieldId id) { return Erase<kDouble>(id); }
+
+HRESULT CKestruneRecord::GetDouble(FieldId id, double* value) {
+  const Field* field = Find(id, kDouble);
+  if (!field || !value) return E_FAIL;
+  *value = field->real;
+  return S_OK;
+}
+
+HRESULT CKestruneRecord::RemoveDouble(FieldId id) { return Erase(id, kDouble); }
 
 HRESULT CKestruneRecord::SetString(FieldId id, const char16_t* text) {
   if (!text) return E_FAIL;
-  Put<kString>(id, m_texts.Store(text));
+  const char16_t* stored = m_texts.Store(text);
+  Put(id, kString).text = stored;
   return S_OK;
 }
 
-void CKestruneRecord::Reserve(std::size_t fields, std::size_t textUnits) {
-  m_fields.reserve(fields);
-  m_texts.Reserve(textUnits);
+void CKestruneRecord::SetUtf8(FieldId id, std::string_view text) {
+  const char16_t* stored = m_texts.StoreUtf8(text);
+  Put(id, kString).text = stored;
 }
-
-void CKestruneRecord::SetUtf8(FieldId id, std::string_view text) { Put<kString>(id, m_texts.StoreUtf8(text)); }
 
 HRESULT CKestruneRecord::GetString(FieldId id, const char16_t** text) {
   if (!text) return E_FAIL;
-  const char16_t* const* stored = Find<kString>(id);
-  *text = stored ? *stored : nullptr;
-  return stored ? S_OK : E_FAIL;
+  const Field* field = Find(id, kString);
+  *text = field ? field->text : nullptr;
+  return field ? S_OK : E_FAIL;
 }
 
-HRESULT CKestruneRecord::RemoveString(FieldId id) { return Erase<kString>(id); }
+HRESULT CKestruneRecord::RemoveString(FieldId id) { return Erase(id, kString); }
 
 HRESULT CKestruneRecord::SetBlob(FieldId id, const void* bytes, int size) {
   // Unreadable input: a negative size, or no bytes behind a positive size.
   if (size < 0 || (size > 0 && !bytes)) return E_FAIL;
   const auto* begin = static_cast<const BYTE*>(bytes);
-  Put<kBlob>(id, std::vector<BYTE>(begin, begin + size));
+  // Made before the old blob goes: the bytes may be the old blob's own.
+  auto* blob = new std::vector<BYTE>(begin, begin + size);
+  Put(id, kBlob).blob = blob;
   return S_OK;
 }
 
 HRESULT CKestruneRecord::GetBlob(FieldId id, const void** bytes, int* size) {
-  const std::vector<BYTE>* stored = Find<kBlob>(id);
-  if (!stored || !bytes || !size) return E_FAIL;
-  *bytes = stored->data();
-  *size = static_cast<int>(stored->size());
+  const Field* field = Find(id, kBlob);
+  if (!field || !bytes || !size) return E_FAIL;
+  *bytes = field->blob->data();
+  *size = static_cast<int>(field->blob->size());
   return S_OK;
 }
 
-HRESULT CKestruneRecord::RemoveBlob(FieldId id) { return Erase<kBlob>(id); }
+HRESULT CKestruneRecord::RemoveBlob(FieldId id) { return Erase(id, kBlob); }
 
 HRESULT CKestruneRecord::CopyFrom(IKestruneRecord* source, int clearFirst) {
   // Copying a record onto itself would clear what is to be copied.
@@ -194,6 +232,9 @@ HRESULT CKestruneRecord::CopyFrom(IKestruneRecord* source, int clearFirst) {
 
 HRESULT CKestruneRecord::Clear() {
   m_type = RECORD_TYPE_NONE;
+  for (const Field& field : m_fields) {
+    if (field.kind == kBlob) delete field.blob;
+  }
   m_fields.clear();
   m_texts.Clear();
   return S_OK;
@@ -202,6 +243,13 @@ HRESULT CKestruneRecord::Clear() {
 CKestruneRecord* NewRecord() {
   return static_cast<CKestruneRecord*>(
       static_cast<IKestruneRecord*>(QuorNewObject<CKestruneRecord, IKestruneRecord>()));
+}
+
+CKestruneRecord* NewRecord(RowArena& arena, std::size_t fields, std::size_t textUnits) {
+  using Object = CQuorObject<CKestruneRecord>;
+  auto* record = new (arena.allocate(sizeof(Object), alignof(Object))) Object(arena, fields, textUnits);
+  record->AddRef();
+  return record;
 }
 
 }  // namespace kestrunedl

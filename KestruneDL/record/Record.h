@@ -1,19 +1,35 @@
 #pragma once
 // A record keeps its fields in one vector sorted by field id and value type,
 // and its texts in an arena: no heap node per field, and a row read in column
-// order only appends.
+// order only appends. A field takes 16 bytes: its id, its kind and its value,
+// or the address of its text or of its blob's bytes. The record of a row
+// lives with its first fields and texts in the row arena of its result.
 #include <cstdint>
+#include <memory_resource>
+#include <new>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "IKestruneRecord.h"
+#include "RowArena.h"
 #include "TextArena.h"
 
 namespace kestrunedl {
 
 class CKestruneRecord : public IKestruneRecord, public CQuorObjectRoot {
 public:
+  CKestruneRecord() = default;
+  // A row's record: room for `fields` values and `textUnits` code units of
+  // text, and for the few display texts an item list adds beside them, in
+  // `arena`, which the record keeps.
+  CKestruneRecord(RowArena& arena, std::size_t fields, std::size_t textUnits);
+  CKestruneRecord(const CKestruneRecord&) = delete;
+  CKestruneRecord& operator=(const CKestruneRecord&) = delete;
+  ~CKestruneRecord();
+  // A record in a row arena gives back its reference to the arena, the
+  // others their memory.
+  void operator delete(CKestruneRecord* record, std::destroying_delete_t);
+
   HRESULT SetType(int type) override;
   HRESULT GetType(int* type) override;
   HRESULT SetInt(FieldId id, std::int32_t value) override;
@@ -34,42 +50,45 @@ public:
   HRESULT CopyFrom(IKestruneRecord* source, int clearFirst) override;
   HRESULT Clear() override;
 
-  // Row reading: room for `fields` values and `textUnits` code units of text,
-  // and a UTF-8 text widened straight into the record.
-  void Reserve(std::size_t fields, std::size_t textUnits);
+  // Row reading: a UTF-8 text widened straight into the record.
   void SetUtf8(FieldId id, std::string_view text);
 
 private:
-  // The alternatives in the order of their kinds: a field id may hold one
-  // value of each kind, as the interface's separate setters allow.
-  // A text is a NUL-terminated string in m_texts.
-  using Value = std::variant<std::int32_t, std::int64_t, double, const char16_t*, std::vector<BYTE>>;
+  // The kinds of value in the order of their setters: a field id may hold
+  // one value of each kind, as the interface's separate setters allow.
+  enum Kind : std::uint8_t { kInt, kInt64, kDouble, kString, kBlob };
   struct Field {
     FieldId id;
-    Value value;
+    Kind kind;
+    union {
+      std::int32_t int32;
+      std::int64_t int64;
+      double real;
+      const char16_t* text;     // NUL-terminated, in m_texts
+      std::vector<BYTE>* blob;  // the record's own
+    };
   };
+  static_assert(sizeof(Field) == 16);
 
-  using Position = std::vector<Field>::iterator;
-  // Where (id, Kind) is or would go, and whether it is there.
-  template <std::size_t Kind>
-  Position Locate(FieldId id);
-  template <std::size_t Kind>
-  bool Holds(Position at, FieldId id) const {
-    return at != m_fields.end() && at->id == id && at->value.index() == Kind;
-  }
-  template <std::size_t Kind>
-  const std::variant_alternative_t<Kind, Value>* Find(FieldId id);
-  template <std::size_t Kind, class T>
-  void Put(FieldId id, T&& value);
-  template <std::size_t Kind>
-  HRESULT Erase(FieldId id);
+  using Position = std::pmr::vector<Field>::iterator;
+  // Where (id, kind) is or would go.
+  Position Locate(FieldId id, Kind kind);
+  // The field of (id, kind); null when the record has none.
+  const Field* Find(FieldId id, Kind kind);
+  // The field of (id, kind), added when missing; a blob it held is freed.
+  Field& Put(FieldId id, Kind kind);
+  HRESULT Erase(FieldId id, Kind kind);
 
   int m_type = RECORD_TYPE_NONE;
-  std::vector<Field> m_fields;  // ascending by (id, kind)
+  RowArena* m_arena = nullptr;       // one reference, when the record lives in it
+  std::pmr::vector<Field> m_fields;  // ascending by (id, kind)
   TextArena m_texts;
 };
 
 // A new record with one reference for the caller.
 CKestruneRecord* NewRecord();
+// A new record of one row of a result, made in `arena` (see the record's
+// constructor), with one reference for the caller.
+CKestruneRecord* NewRecord(RowArena& arena, std::size_t fields, std::size_t textUnits);
 
 }  // namespace kestrunedl

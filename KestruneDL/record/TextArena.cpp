@@ -21,6 +21,11 @@ void TextArena::Reserve(std::size_t units) {
   }
 }
 
+void TextArena::Use(char16_t* block, std::size_t units) {
+  next_ = block;
+  left_ = units;
+}
+
 char16_t* TextArena::Allocate(std::size_t units) {
   Reserve(units + 1 <= left_ ? 0 : std::max(units + 1, kBlockUnits));
   char16_t* at = next_;

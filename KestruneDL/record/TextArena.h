@@ -15,6 +15,9 @@ public:
   // Makes the next block hold at least `units` code units, so texts of that
   // total that follow share one allocation.
   void Reserve(std::size_t units);
+  // Takes the next texts into `block`, room for `units` code units that
+  // stays its owner's.
+  void Use(char16_t* block, std::size_t units);
   // A NUL-terminated copy of `text`.
   const char16_t* Store(std::u16string_view text);
   // A NUL-terminated copy of UTF-8 `text`, widened in place.

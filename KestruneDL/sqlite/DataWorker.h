@@ -52,7 +52,8 @@ private:
   void RunQuery(int queryId, const char* where, SAFEARRAY* parameters, Take take);
   void RunQueryInto(IKestruneRecordSet* set, int queryId, const char* where, SAFEARRAY* parameters);
   IKestruneRecord* RunQueryFirst(int queryId, const char* where, SAFEARRAY* parameters);
-  void ReadRow(sqlite3_stmt* statement, const QueryDefinition& query, CKestruneRecord* record);
+  // The record of the statement's current row, made in `arena`.
+  CKestruneRecord* ReadRow(sqlite3_stmt* statement, const QueryDefinition& query, RowArena& arena);
 
   // Writes (DataWorkerWrite.cpp).
   // True (and reported) when a managed transaction has failed: its later

@@ -117,21 +117,20 @@ void CKestruneDataWorker::RunQuery(int queryId, const char* where, SAFEARRAY* pa
   {
     SQLiteStatement statement(calls, QueryStatement(*query, where).c_str());
     for (int i = 0; i < access.count(); ++i) BindParameter(calls, statement.get(), i + 1, access.values()[i]);
+    const RowArenaHold arena(RowArena::Create());
     while (statement.Step() == SQLITE_ROW) {
-      CKestruneRecord* record = NewRecord();
-      record->SetType(query->recordType);
-      ReadRow(statement.get(), *query, record);
+      CKestruneRecord* record = ReadRow(statement.get(), *query, *arena);
       if (!take(record, query->recordType)) break;
     }
   }
   if (!calls.Errors().empty()) OutputDebugStringW(plat::Utf8ToUtf16(calls.Errors()).c_str());
 }
 
-void CKestruneDataWorker::ReadRow(sqlite3_stmt* statement, const QueryDefinition& query, CKestruneRecord* record) {
+CKestruneRecord* CKestruneDataWorker::ReadRow(sqlite3_stmt* statement, const QueryDefinition& query,
+                                              RowArena& arena) {
   const int columns = std::min(static_cast<int>(query.columns.size()), sqlite3_column_count(statement));
-  // One allocation for the record's fields (the row's values that are not
-  // NULL) and one for its texts (UTF-16 takes at most as many units as the
-  // UTF-8 bytes, and a NUL each).
+  // Room for the row's values that are not NULL, and for its texts (UTF-16
+  // takes at most as many units as the UTF-8 bytes, and a NUL each).
   std::size_t values = 0, textUnits = 0;
   for (int i = 0; i < columns; ++i) {
     if (sqlite3_column_type(statement, i) == SQLITE_NULL) continue;
@@ -140,7 +139,8 @@ void CKestruneDataWorker::ReadRow(sqlite3_stmt* statement, const QueryDefinition
       textUnits += static_cast<std::size_t>(sqlite3_column_bytes(statement, i)) + 1;
     }
   }
-  record->Reserve(values, textUnits);
+  CKestruneRecord* record = NewRecord(arena, values, textUnits);
+  record->SetType(query.recordType);
   for (int i = 0; i < columns; ++i) {
     if (sqlite3_column_type(statement, i) == SQLITE_NULL) continue;
     const QueryColumn& column = query.columns[static_cast<std::size_t>(i)];
@@ -177,6 +177,7 @@ void CKestruneDataWorker::ReadRow(sqlite3_stmt* statement, const QueryDefinition
       }
     }
   }
+  return record;
 }
 
 void CKestruneDataWorker::RunQueryInto(IKestruneRecordSet* set, int queryId, const char* where,
