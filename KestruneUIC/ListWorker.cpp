@@ -1,5 +1,6 @@
 #include "ListWorker.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "StoreCalls.h"
@@ -110,8 +111,9 @@ IKestruneRecord* CKestruneItemListControllerWT::RecordAt(int position) const {
 }
 
 IKestruneRecord* CKestruneItemListControllerWT::RecordById(std::int64_t id) const {
-  const auto found = m_rowById.find(id);
-  if (!m_set || found == m_rowById.end()) return nullptr;
+  const auto found = std::lower_bound(m_rowById.begin(), m_rowById.end(), id,
+                                      [](const auto& entry, std::int64_t wanted) { return entry.first < wanted; });
+  if (!m_set || found == m_rowById.end() || found->first != id) return nullptr;
   IKestruneRecord* record = nullptr;
   if (FAILED(m_set->GetRecord(found->second, &record))) return nullptr;
   return record;

@@ -117,9 +117,10 @@ private:
   void AcquireSpecialView(int kind);
   void AcquireItems(int queryId, const char* where, SAFEARRAY* parameters);
 
+  class PassTexts;
   void ProcessRecords();
-  void ProcessRecord(IKestruneRecord* record, IKestruneRecordHelper* helper);
-  void SetDisplayNames(IKestruneRecord* record);
+  void ProcessRecord(IKestruneRecord* record, PassTexts& texts);
+  void SetDisplayNames(IKestruneRecord* record, PassTexts& texts);
   SortState ChooseSort() const;
 
   ListOptions m_options;
@@ -137,7 +138,7 @@ private:
   std::vector<std::int64_t> m_ids;
   std::u16string m_searchText;
   std::vector<int> m_order;
-  std::map<std::int64_t, int> m_rowById;
+  std::vector<std::pair<std::int64_t, int>> m_rowById;  // ascending by id
   int m_statusCount = 0;
   std::map<std::u16string, int> m_media;
   std::vector<const char16_t*> m_groupNames;

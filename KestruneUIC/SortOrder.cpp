@@ -32,15 +32,15 @@ void SortKeys::Add(IKestruneRecord* record) {
   switch (m_kind) {
     case SortKind::Text: {
       TextKeys keys;
-      keys.text = m_bytes.size();
+      keys.text = static_cast<std::uint32_t>(m_bytes.size());
       const char16_t* text = TextField(record, m_field);
       keys.present = text != nullptr;
       if (text) AppendLogicalSortKey(text, m_bytes);
-      keys.title = m_bytes.size();
+      keys.title = static_cast<std::uint32_t>(m_bytes.size());
       // Sorting by title, equal texts are equal titles: no second key.
       if (const char16_t* title = TextField(record, KFIELD_TITLE); text && title && m_field != KFIELD_TITLE)
         AppendLogicalSortKey(title, m_bytes);
-      keys.end = m_bytes.size();
+      keys.end = static_cast<std::uint32_t>(m_bytes.size());
       m_texts.push_back(keys);
       break;
     }

@@ -4,6 +4,7 @@
 // case ignored, equal texts by title), date and number fields their stored
 // values; records without a value come last. A strict weak ordering.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,9 +37,9 @@ private:
   // A text record's keys in m_bytes: the text's from `text` to `title`, the
   // title's from `title` to `end`.
   struct TextKeys {
-    std::size_t text = 0;
-    std::size_t title = 0;
-    std::size_t end = 0;
+    std::uint32_t text = 0;
+    std::uint32_t title = 0;
+    std::uint32_t end = 0;
     bool present = false;
   };
   std::string_view Bytes(std::size_t from, std::size_t to) const {
