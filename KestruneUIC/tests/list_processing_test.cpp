@@ -95,6 +95,29 @@ TEST_F(ListProcessingTest, RecordsGetTheirDisplayTexts) {
   EXPECT_EQ(c.items->GetGroupCounts(2, &names, &counts, &groups), E_FAIL);
 }
 
+// A load makes each day's date text once: dates of one day at other times
+// show the text of their own day, also a time that rounds to the next day's
+// midnight and times before the base day, whose whole part counts back while
+// their fraction counts forward; a date of 0 shows none.
+TEST_F(ListProcessingTest, DateTextsFollowTheDayOfEachDate) {
+  const double dates[] = {45427.0, 45427.75, 45427.99999999, 45428.0, -1.25, -2.0, -1.75, 0.0};
+  std::vector<Row> rows;
+  for (std::size_t i = 0; i < std::size(dates); ++i)
+    rows.push_back({L(KFIELD_ID, static_cast<std::int64_t>(i)), D(KFIELD_DATEADDED, dates[i])});
+  Load(rows);
+  auto strings = quor::CreateObject<IStringUtil>(u"QuorRTU", u"IStringUtil");
+  for (std::size_t i = 0; i < std::size(dates); ++i) {
+    SCOPED_TRACE(dates[i]);
+    plat::BstrHolder expected;
+    const bool hasText = SUCCEEDED(strings->FormatDate(dates[i], expected.out(), DATE_SHORTDATE)) && expected.get();
+    const char16_t* text = Text(static_cast<std::int64_t>(i), KFIELD_DATEADDED);
+    ASSERT_EQ(text != nullptr, hasText);
+    if (hasText) {
+      EXPECT_EQ(std::u16string(text), expected.view());
+    }
+  }
+}
+
 TEST_F(ListProcessingTest, CollationOffKeepsTheStoredNames) {
   Load({{L(KFIELD_ID, 1), T(KFIELD_TITLE, u"The Long Road"), T(KFIELD_AUTHORS, u"John Smith")}});
   EXPECT_EQ(std::u16string(Text(1, KFIELD_TITLE)), u"The Long Road");

@@ -37,7 +37,9 @@ void CheckTagModeLoads(Controllers& c, IKestruneDataWorker* writer) {
     c.LoadAndWait();
     EXPECT_EQ(c.Column(KFIELD_TITLE), titles);
     // The number beside one entry is the number of items its list shows.
-    if (selection.size() == 1) EXPECT_EQ(counts[selection[0]], static_cast<int>(titles.size())) << selection[0];
+    if (selection.size() == 1) {
+      EXPECT_EQ(counts[selection[0]], static_cast<int>(titles.size())) << selection[0];
+    }
   }
 }
 
