@@ -142,6 +142,15 @@ bool CStringCollation::PersonRule(const QString& line, int flags, QString* resul
 HRESULT CStringCollation::ConvertLines(const char16_t* text, BSTR* sortName, int flags, LineRule rule) {
   if (!sortName || !m_stringUtil) return E_FAIL;
   const std::u16string_view whole = text ? std::u16string_view(text) : std::u16string_view();
+  // A text of one line, as most are, is its only line: no splitting and
+  // joining of lists (a list sorting many names asks for each).
+  if (whole.find(u'\n') == std::u16string_view::npos) {
+    QString sorted;
+    if (!(this->*rule)(View(whole), flags, &sorted) || sorted.isEmpty()) return E_FAIL;
+    *sortName = plat::AllocBstr(
+        std::u16string_view(reinterpret_cast<const char16_t*>(sorted.utf16()), static_cast<std::size_t>(sorted.size())));
+    return *sortName ? S_OK : E_OUTOFMEMORY;
+  }
   const char16_t* separator = whole.find(u"\r\n") != std::u16string_view::npos ? u"\r\n" : u"\n";
   SAFEARRAY* split = nullptr;
   m_stringUtil->Split(text ? text : u"", separator, &split);

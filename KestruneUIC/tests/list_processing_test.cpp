@@ -4,6 +4,7 @@
 
 #include "IKestruneDataLayerInfo.h"
 #include "IStringUtil.h"
+#include "KestruneDateText.h"
 #include "KestruneQueryIds.h"
 #include "SortOrder.h"
 #include "controllers.h"
@@ -95,25 +96,33 @@ TEST_F(ListProcessingTest, RecordsGetTheirDisplayTexts) {
   EXPECT_EQ(c.items->GetGroupCounts(2, &names, &counts, &groups), E_FAIL);
 }
 
-// A load makes each day's date text once: dates of one day at other times
-// show the text of their own day, also a time that rounds to the next day's
-// midnight and times before the base day, whose whole part counts back while
-// their fraction counts forward; a date of 0 shows none.
-TEST_F(ListProcessingTest, DateTextsFollowTheDayOfEachDate) {
-  const double dates[] = {45427.0, 45427.75, 45427.99999999, 45428.0, -1.25, -2.0, -1.75, 0.0};
+// A load makes each day's date text once per format: dates of one day at
+// other times show the text of their own day, also a time that rounds to the
+// next day's midnight and times before the base day, whose whole part counts
+// back while their fraction counts forward; a release date at the first
+// moment of a year shows the year, the same day later on shows the date; a
+// date of 0 shows none.
+TEST_F(ListProcessingTest, DateTextsFollowTheDayAndFormatOfEachDate) {
+  const double dates[] = {45427.0, 45427.75, 45427.99999999, 45428.0, -1.25, -2.0, -1.75, 0.0, 43466.0, 43466.5};
   std::vector<Row> rows;
-  for (std::size_t i = 0; i < std::size(dates); ++i)
-    rows.push_back({L(KFIELD_ID, static_cast<std::int64_t>(i)), D(KFIELD_DATEADDED, dates[i])});
+  for (std::size_t i = 0; i < std::size(dates); ++i) {
+    rows.push_back({L(KFIELD_ID, static_cast<std::int64_t>(i)), D(KFIELD_DATEADDED, dates[i]),
+                    D(KFIELD_RELEASEDATE, dates[i])});
+  }
   Load(rows);
   auto strings = quor::CreateObject<IStringUtil>(u"QuorRTU", u"IStringUtil");
   for (std::size_t i = 0; i < std::size(dates); ++i) {
-    SCOPED_TRACE(dates[i]);
-    plat::BstrHolder expected;
-    const bool hasText = SUCCEEDED(strings->FormatDate(dates[i], expected.out(), DATE_SHORTDATE)) && expected.get();
-    const char16_t* text = Text(static_cast<std::int64_t>(i), KFIELD_DATEADDED);
-    ASSERT_EQ(text != nullptr, hasText);
-    if (hasText) {
-      EXPECT_EQ(std::u16string(text), expected.view());
+    for (FieldId field : {KFIELD_DATEADDED, KFIELD_RELEASEDATE}) {
+      SCOPED_TRACE(testing::Message() << dates[i] << " " << field);
+      plat::BstrHolder expected;
+      const bool hasText =
+          SUCCEEDED(strings->FormatDate(dates[i], expected.out(), kestrune::ItemDateFormat(field, dates[i]))) &&
+          expected.get();
+      const char16_t* text = Text(static_cast<std::int64_t>(i), field);
+      ASSERT_EQ(text != nullptr, hasText);
+      if (hasText) {
+        EXPECT_EQ(std::u16string(text), expected.view());
+      }
     }
   }
 }
