@@ -34,6 +34,18 @@ protected:
     if (onDragStart) onDragStart();
   }
 
+  // The views share one selection model, so the ones the list does not show
+  // follow the current row too. Hidden, a view has nothing to repaint for
+  // it: the tree view, showing focus on whole rows, would lay out every row
+  // of the list to find the rows to repaint.
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+    if (this->isVisible()) {
+      View::currentChanged(current, previous);
+    } else {
+      this->QAbstractItemView::currentChanged(current, previous);
+    }
+  }
+
 private:
   QElapsedTimer m_typed;
   QString m_text;
