@@ -71,9 +71,11 @@ struct RunFixture : ::testing::Test {
 TEST_F(RunFixture, OneFileRunsOnceMovesTheBarAndOpensTheFile) {
   const QString target = environment.Desktop() + QStringLiteral("/list.rtf");
   QFile(target).open(QIODevice::WriteOnly);  // what the exporter would have written
+  environment.answer = IDYES;                // and it may be replaced
   exporter.records = 4;
   CWizardExport sheet(nullptr, {}, &exporter);
   RunTo(sheet, FORMAT_RTF, QStringLiteral("list.rtf"));
+  ASSERT_EQ(environment.boxes.size(), 1u) << "the existing file is replaced after a question";
   EXPECT_EQ(sheet.CurrentPageId(), PAGE_PROGRESS);
   EXPECT_FALSE(sheet.CancelButton()->isEnabled());
   ASSERT_TRUE(WaitForPage(sheet, PAGE_RESULT));
