@@ -13,6 +13,7 @@
 
 #include <algorithm>
 
+#include "FieldKeys.h"
 #include "FrameTexts.h"
 #include "FrameViews.h"
 #include "KestruneRes/ResourceIds.h"
@@ -63,6 +64,7 @@ CFrameWindow::CFrameWindow(FrameParts& parts) : m_parts(parts) {
   m_opener = std::make_unique<CLibraryOpener>(std::move(context));
   m_commands = std::make_unique<CFrameCommands>(m_parts, this);
   qApp->installEventFilter(this);
+  new CFieldKeyGuard(this);  // owned by the window
 }
 
 CFrameWindow::~CFrameWindow() = default;

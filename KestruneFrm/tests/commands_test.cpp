@@ -1,12 +1,20 @@
 // The frame's commands and frame messages over a real SQLite library with
 // stand-in views: the write gate, item commands, undo menus, sort routing,
-// history steps by the keys, views and the frame messages.
+// history steps by the keys, the keys text fields keep, views and the frame
+// messages.
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTest>
+#include <QTextBrowser>
 
+#include <algorithm>
+#include <utility>
+
+#include "FieldKeys.h"
 #include "IKestruneRecord.h"
 #include "ItemCopies.h"
 #include "command_rig.h"
@@ -324,6 +332,74 @@ TEST_F(CommandsTest, BackAndForwardKeysStepOnlyWithinTheHistory) {
   const auto treeSelect = SentOf(CTLKIND_TREE, UWM_TREE_SELECTNODE);
   ASSERT_EQ(treeSelect.size(), 1u);
   EXPECT_EQ(treeSelect[0].wParam, static_cast<WPARAM>(static_cast<std::uint32_t>(NODE_STATUS_ROOT)));
+  frame->hide();
+}
+
+// Each of the window's shortcut keys pressed where the keyboard is: the keys
+// a text field edits with stay in the field (Ctrl+A selects its text, not
+// every item), the others run their command from a field as from anywhere;
+// outside a text field every key runs its command.
+TEST_F(CommandsTest, TextFieldsKeepTheirEditingKeysFromTheShortcuts) {
+  const struct {
+    QKeySequence key;
+    bool fieldKeeps;
+  } kKeys[] = {
+      {QKeySequence(Qt::CTRL | Qt::Key_A), true},    {QKeySequence(Qt::CTRL | Qt::Key_Z), true},
+      {QKeySequence(Qt::CTRL | Qt::Key_Y), true},    {QKeySequence(Qt::CTRL | Qt::Key_N), false},
+      {QKeySequence(Qt::CTRL | Qt::Key_F), false},   {QKeySequence(Qt::Key_F3), false},
+      {QKeySequence(Qt::Key_F1), false},             {QKeySequence(Qt::Key_F2), false},
+      {QKeySequence(Qt::CTRL | Qt::Key_E), false},   {QKeySequence(Qt::CTRL | Qt::Key_D), false},
+      {QKeySequence(Qt::CTRL | Qt::Key_O), false},   {QKeySequence(Qt::CTRL | Qt::Key_P), false},
+      {QKeySequence(Qt::ALT | Qt::Key_Left), false}, {QKeySequence(Qt::ALT | Qt::Key_Right), false},
+      {QKeySequence(Qt::Key_F11), false},
+  };
+  commands->LoadAccelerators();
+  new CFieldKeyGuard(frame.get());
+  CFrameCommands* owner = std::exchange(frame->commands, nullptr);  // commands are seen, not run
+  std::vector<QKeySequence> ran;
+  for (QAction* action : frame->actions()) {
+    EXPECT_TRUE(std::ranges::any_of(kKeys, [&](const auto& c) { return c.key == action->shortcut(); }))
+        << "a window key without a case here: " << action->shortcut().toString().toStdString();
+    QObject::connect(action, &QAction::triggered, [&ran, action] { ran.push_back(action->shortcut()); });
+  }
+  auto* line = new QLineEdit(frame.get());
+  auto* password = new QLineEdit(frame.get());
+  password->setEchoMode(QLineEdit::Password);
+  auto* notes = new QPlainTextEdit(frame.get());
+  auto* reader = new QTextBrowser(frame.get());
+  auto* rows = new QListWidget(frame.get());
+  frame->resize(400, 300);
+  frame->show();
+  QApplication::setActiveWindow(frame.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+
+  const struct {
+    QWidget* widget;
+    bool textField;
+  } kWidgets[] = {{line, true}, {password, true}, {notes, true}, {reader, false}, {rows, false}};
+  for (const auto& w : kWidgets) {
+    w.widget->setFocus();
+    for (const auto& c : kKeys) {
+      ran.clear();
+      QTest::keySequence(w.widget, c.key);
+      const bool wanted = !(w.textField && c.fieldKeeps);
+      EXPECT_EQ(ran.size(), wanted ? 1u : 0u)
+          << w.widget->metaObject()->className() << " " << c.key.toString().toStdString();
+    }
+  }
+
+  // What the kept keys do: the field's own editing.
+  line->setText(QStringLiteral("Scratch A"));
+  line->setFocus();
+  line->deselect();
+  QTest::keySequence(line, QKeySequence(Qt::CTRL | Qt::Key_A));
+  EXPECT_EQ(line->selectedText(), QStringLiteral("Scratch A"));
+  notes->clear();
+  notes->setFocus();
+  QTest::keyClicks(notes, QStringLiteral("typed"));
+  QTest::keySequence(notes, QKeySequence(Qt::CTRL | Qt::Key_Z));
+  EXPECT_EQ(notes->toPlainText(), QString());
+  frame->commands = owner;
   frame->hide();
 }
 
