@@ -123,13 +123,17 @@ void CItemCommands::NewItem() {
   std::int64_t id = 0;
   record->GetInt64(KFIELD_ID, &id);
   SendView(m_parts, CTLKIND_LIST, IDC_LIST, UWM_LIST_ITEMSCHANGED, 1, reinterpret_cast<LPARAM>(&id));
-  // The new item opens for editing: the switch would end an edit mode that is
+  // The new item opens for editing on the item page, also from Copies,
+  // Extras or the gallery; the switch would end an edit mode that is
   // already on, so then the page is only switched (and focused) again.
+  SendView(m_parts, CTLKIND_TOOLBARHTML, IDC_TOOLBARHTML, WM_COMMAND, MAKEWPARAM(ID_CONTENT_ITEMPAGE, 0));
   const int detailMode = *m_parts.cells.detailMode;
   if (detailMode == 1 || detailMode == 3)
     SendView(m_parts, CTLKIND_HTML, IDC_HTML, UWM_HTML_SETVIEWMODE);
   else
-    SwitchEditMode();
+    ToggleEditMode();  // the page shown is not the new item's: its fields keep out of the keyboard
+  // The title typed next is the new item's, once its page is there.
+  SendView(m_parts, CTLKIND_HTML, IDC_HTML, UWM_HTML_STARTEDITING, 0, reinterpret_cast<LPARAM>(&id));
 }
 
 std::u16string CItemCommands::FormatRes(UINT textId, int count) const {
@@ -173,12 +177,22 @@ void CItemCommands::DeleteItems() {
 }
 
 void CItemCommands::SwitchEditMode() {
+  // Editing one item starts in its first field; the page of several items
+  // leaves the keyboard to the user.
+  const std::vector<std::int64_t> ids = Selection(m_parts);
+  if (ToggleEditMode() && ids.size() == 1)
+    SendView(m_parts, CTLKIND_HTML, IDC_HTML, UWM_HTML_STARTEDITING, 0, reinterpret_cast<LPARAM>(ids.data()));
+}
+
+bool CItemCommands::ToggleEditMode() {
   int& mode = *m_parts.cells.detailMode;
   static constexpr int kNext[] = {1, 0, 3, 2};
   if (mode >= 0 && mode <= 3) mode = kNext[mode];
-  m_states.SetCheck(ID_ITEM_EDIT, mode == 1 || mode == 3);
+  const bool editing = mode == 1 || mode == 3;
+  m_states.SetCheck(ID_ITEM_EDIT, editing);
   SendView(m_parts, CTLKIND_HTML, IDC_HTML, UWM_HTML_SETVIEWMODE);
   m_undo.Rebuild();
+  return editing;
 }
 
 void CItemCommands::DropOnCategory() {

@@ -22,7 +22,8 @@ public:
   void NewItem();
   void DuplicateItems();
   void DeleteItems();
-  // The item page between showing and editing.
+  // The item page between showing and editing; editing one item starts in
+  // its first field.
   void SwitchEditMode();
   // The selected items go to the category the tree highlights for the drop.
   void DropOnCategory();
@@ -38,6 +39,8 @@ private:
   // Asks the question of the string with the count; a note follows it. True on yes.
   bool Confirm(UINT textId, std::size_t count, const std::u16string& note = {});
   QImage PictureFromFile(bool hideReadOnly);
+  // Turns editing on or off; true when it is on.
+  bool ToggleEditMode();
   void StorePicture(int number, const QImage& image, bool byId);
 
   const FrameParts& m_parts;

@@ -743,6 +743,38 @@ class Session:
         self.until(f"rows {want} in {view}", lambda: (lambda rows, err: (
             rows == want, err or rows))(*self.rows(view)))
 
+    def do_expect_selected(self, view, listing):
+        """The selected rows of an item view, in order (the highlight the user sees)."""
+        want = [p.strip() for p in listing.split(";") if p.strip()]
+
+        def look():
+            w, seen = self.find(view)
+            if w is None:
+                return False, seen
+            rows = [r["path"] for r in w.get("rows", []) if r.get("selected")]
+            return rows == want, rows
+        self.until(f"selected rows {want} in {view}", look)
+
+    def do_expect_active_element(self, view, element_id, held="0"):
+        """The web page's focused element has this id, `none` for the page itself (no
+        field with a caret), and keeps it for `held` seconds."""
+        window, sel, index = parse_selector(view)
+        js = ("(function(){var e=document.activeElement;"
+              "return e&&e!==document.body&&e!==document.documentElement?(e.id||e.tagName):'none';})()")
+
+        def look():
+            r = self.probe.ask(cmd="js", window=window, sel=sel, index=index, js=js)
+            if r.get("error"):
+                return False, r["error"]
+            return r.get("result") == element_id, r.get("result")
+        self.until(f"the focused page element {element_id!r} in {view}", look)
+        deadline = time.monotonic() + float(held)
+        while time.monotonic() < deadline:
+            time.sleep(0.1)
+            ok, seen = look()
+            if not ok:
+                raise StepFailed(f"expected the focused page element to stay {element_id!r} for {held} s\n  seen: {seen}")
+
     def page_text(self, view):
         window, sel, index = parse_selector(view)
         r = self.probe.ask(cmd="js", window=window, sel=sel, index=index,

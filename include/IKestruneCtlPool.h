@@ -115,6 +115,7 @@ constexpr UINT UWM_HTML_SHOWSTARTPAGE = 0x1406;
 constexpr UINT UWM_HTML_PLAYMUSIC = 0x1407;
 constexpr UINT UWM_HTML_PLAYVIDEO = 0x1408;
 constexpr UINT UWM_HTML_OPENITEMWINDOW = 0x1409;
+constexpr UINT UWM_HTML_STARTEDITING = 0x140A;  // lParam = const std::int64_t*: the item the user starts editing
 
 // Tag cloud (CTLKIND_TAG).
 constexpr UINT UWM_TAG_RELOAD = 0x1401;

@@ -38,7 +38,9 @@ var KestruneItemPage = (function () {
     removePicture: "Remove",
     removeQuestion: "Remove the picture \u201c%s\u201d?",
     openLink: "Open a link\u2026",
-    clearRating: "No rating"
+    clearRating: "No rating",
+    editingCount: "Editing %s items: a value saved here is saved in each of them.",
+    shownCount: "%s items selected."
   };
 
   var page = { ids: [], fields: [], editing: false, kind: "", multiPattern: null, datePattern: null };
@@ -542,6 +544,13 @@ var KestruneItemPage = (function () {
     return "";
   }
 
+  // The media kind of the page's items, "" when their media differ.
+  function kindOf(item) {
+    var media = valueOf(item, "x1000000a");
+    var group = item.dataset.group || "";
+    return differs(media) || differs(group) ? "" : mediaKind(group, media);
+  }
+
   function offered(field) {
     if (field.node.classList.contains("editonly") && !page.editing) return false;
     if (!page.editing) return field.stored !== "";
@@ -609,11 +618,23 @@ var KestruneItemPage = (function () {
     }
   }
 
-  function focusFirst() {
+  // The user starts editing this item (Edit item, New item): its first
+  // field takes the keyboard with its text selected, ready to be typed over.
+  // Only then: a page that loads, saves or shows several items leaves the
+  // keyboard where the user put it. True when the page is that item's;
+  // another item's page gives up the keyboard (its field saved as on
+  // leaving it), so that what is typed for the new item lands in none of
+  // its fields while the item's page is on its way.
+  function startEditing(id) {
+    if (!page.editing || page.ids.length !== 1 || page.ids[0] !== String(id)) {
+      if (document.activeElement && document.activeElement.blur) document.activeElement.blur();
+      return false;
+    }
     var first = page.fields.filter(function (field) { return !field.node.hidden && field.control; })[0];
-    if (!first) return;
+    if (!first) return true;
     first.control.focus();
     if (first.control.select) first.control.select();
+    return true;
   }
 
   function setEditing(editing) {
@@ -623,7 +644,23 @@ var KestruneItemPage = (function () {
     document.body.classList.toggle("editing", page.editing);
     page.fields.forEach(render);
     renderPictures();
-    if (page.editing) focusFirst();
+    showCount();
+  }
+
+  // A page of several items says in its heading how many it edits.
+  function showCount() {
+    var heading = document.getElementById("item-count");
+    if (page.ids.length < 2) {
+      if (heading) heading.remove();
+      return;
+    }
+    if (!heading) {
+      heading = element("p", "count");
+      heading.id = "item-count";
+      var item = document.querySelector(".item");
+      item.insertBefore(heading, item.firstChild);
+    }
+    heading.textContent = format(page.editing ? TEXTS.editingCount : TEXTS.shownCount, page.ids.length);
   }
 
   // The window of a single item is titled with the item's title.
@@ -644,9 +681,7 @@ var KestruneItemPage = (function () {
     page.ids = (item.dataset.ids || "").split(",").filter(function (id) { return /^\d+$/.test(id); });
     var multi = body.dataset.multiFormat || "";
     page.multiPattern = /0/.test(multi) ? new RegExp(escapeRegExp(multi).replace("0", "\\d+") + "$") : null;
-    var media = valueOf(item, "x1000000a");
-    var group = item.dataset.group || "";
-    page.kind = differs(media) || differs(group) ? "" : mediaKind(group, media);
+    page.kind = kindOf(item);
     page.fields = Array.prototype.map.call(item.querySelectorAll(".field"), function (node) {
       var field = {
         node: node,
@@ -680,7 +715,9 @@ var KestruneItemPage = (function () {
 
   // After a change of the library: the page as the library now renders it.
   // Other items or pictures load the page anew; otherwise fields the user is
-  // not changing take their new stored values in place.
+  // not changing take their new stored values in place, and a new media
+  // shows the fields of its kind in place, so the keyboard stays in the
+  // field it is in and no typed key is lost.
   function refresh() {
     var request = new XMLHttpRequest();
     request.open("GET", location.href);
@@ -692,11 +729,12 @@ var KestruneItemPage = (function () {
       var current = document.querySelector(".item");
       if (!item || !current || ["ids", "pictures", "group"].some(function (key) {
             return item.dataset[key] !== current.dataset[key];
-          }) || valueOf(item, "x1000000a") !== valueOf(current, "x1000000a")) {
+          })) {
         location.reload();
         return;
       }
       reloadPictures();
+      var kind = kindOf(item);
       page.fields.forEach(function (field) {
         var value = valueOf(item, field.id);
         if (value === field.stored || field.dirty || field.saving) return;
@@ -705,13 +743,19 @@ var KestruneItemPage = (function () {
         if (page.editing && field.control) fill(field);
         else render(field);
       });
+      if (kind !== page.kind) {
+        page.kind = kind;
+        page.fields.forEach(function (field) {
+          field.node.hidden = !offered(field) && !field.node.contains(document.activeElement);
+        });
+      }
       showTitle();
     });
     request.send();
   }
 
   document.addEventListener("DOMContentLoaded", start);
-  return { setEditing: setEditing, refresh: refresh, checkCode: checkCode, isDate: isDate };
+  return { setEditing: setEditing, startEditing: startEditing, refresh: refresh, checkCode: checkCode, isDate: isDate };
 })();
 
 function _RefreshItem() { KestruneItemPage.refresh(); }

@@ -12,3 +12,8 @@ function _SwitchView(mode) {
 }
 function _SwitchDetail(editing) { _SwitchView(editing ? "edit" : ""); }
 function _SwitchGallery(editing) { _SwitchView(editing ? "galleryedit" : "gallery"); }
+// The user starts editing the item of this id: its first field takes the
+// keyboard. True once the page is that item's (false: not yet loaded).
+function _StartEditing(id) {
+  return typeof KestruneItemPage === "object" && KestruneItemPage.startEditing(id);
+}

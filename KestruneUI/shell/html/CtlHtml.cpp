@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QImage>
+#include <QPointer>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include "IKestruneCtlPool.h"
 #include "IKestruneFrame.h"
 #include "IKestruneInfo.h"
+#include "IKestruneItemListController.h"
 #include "KestruneStoreClient.h"
 #include "QuorPtr.h"
 #include "QuorPublished.h"
@@ -82,6 +84,14 @@ void SendToSheets(UINT message) {
 
 QUrl Address(const char* url) { return QUrl(QString::fromLatin1(url)); }
 
+// Whether the list's selection is this one item.
+bool SelectionIs(std::int64_t id) {
+  auto* list = quor::Find<IKestruneItemListController>();
+  const std::int64_t* ids = nullptr;
+  int count = 0;
+  return list && SUCCEEDED(list->GetSelection(1, &ids, &count)) && count == 1 && ids && ids[0] == id;
+}
+
 QString ItemUrl(std::int64_t recordId) {
   return QString::fromLatin1(kItemUrlPrefix) + QString::number(recordId) + QString::fromLatin1(kItemUrlSuffix);
 }
@@ -108,6 +118,7 @@ void CCtlHtml::MakePage() {
   // ran on the page it replaced: such a page is switched once it is there.
   connect(page(), &QWebEnginePage::loadFinished, this, [this] {
     if (std::exchange(m_switchAfterLoad, false)) SwitchPage();
+    StartEditing();
   });
   load(m_pending);
 }
@@ -142,6 +153,8 @@ bool CCtlHtml::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, 
   switch (message) {
     case UWM_HTML_INIT: m_frameWindow = FrameWindow(); return true;
     case UWM_HTML_REFRESH:
+      // Another selection than the item the user started editing ends the wish.
+      if (m_startEditing != 0 && !SelectionIs(m_startEditing)) m_startEditing = 0;
       // A burst of selection changes ends in one refresh after the last.
       KillTimer(this, TIMERID_HTMLPAGE);
       KillTimer(this, TIMERID_HTMLSHEETS);
@@ -161,6 +174,10 @@ bool CCtlHtml::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, 
       return true;
     case UWM_HTML_PLAYMUSIC: ShowPage(Address(kMusicPageUrl)); return true;
     case UWM_HTML_PLAYVIDEO: ShowPage(Address(kVideoPageUrl)); return true;
+    case UWM_HTML_STARTEDITING:
+      m_startEditing = lParam ? *reinterpret_cast<const std::int64_t*>(lParam) : 0;
+      StartEditing();
+      return true;
     case UWM_HTML_OPENITEMWINDOW:
       if (lParam) OpenItemWindow(*reinterpret_cast<const std::int64_t*>(lParam));
       return true;
@@ -182,14 +199,18 @@ void CCtlHtml::OnTimer(UINT_PTR id) {
     const QUrl selected = Address(kSelectedItemsUrl);
     if (url().toString().compare(selected.toString(), Qt::CaseInsensitive) != 0) {
       load(selected);
-    } else if (m_detailMode && (*m_detailMode == 1 || *m_detailMode == 3)) {
+    } else if (const bool editing = m_detailMode && (*m_detailMode == 1 || *m_detailMode == 3); !editing) {
+      reload();
+      SendMessageW(this, UWM_HTML_UIDEACTIVATE, 0, 0);  // the focus stays with the item list
+    } else if (page()->isLoading()) {
+      // A page on its way may have been asked for before this change; a
+      // script run now would be lost with the document it leaves.
+      reload();
+    } else {
       // Editing: a reload would drop what the user is typing and the focus,
       // so the page takes the library's new values in place (it loads itself
       // anew when other items are selected).
       page()->runJavaScript(QString::fromLatin1(kEditRefreshScript));
-    } else {
-      reload();
-      SendMessageW(this, UWM_HTML_UIDEACTIVATE, 0, 0);  // the focus stays with the item list
     }
   } else if (id == TIMERID_HTMLSHEETS) {
     KillTimer(this, TIMERID_HTMLSHEETS);
@@ -209,6 +230,18 @@ void CCtlHtml::SetViewMode() {
   if (!SwitchPage()) return;
   m_switchAfterLoad = m_pageMade && page()->isLoading();
   if (kViewSwitches[*m_detailMode].focus) setFocus();
+}
+
+void CCtlHtml::StartEditing() {
+  if (!m_pageMade || m_startEditing == 0) return;
+  // The item's page may still be on its way (a new item is selected once the
+  // list has read it): the wish lasts until a page says it is the item's.
+  QPointer<CCtlHtml> self(this);
+  const std::int64_t id = m_startEditing;
+  page()->runJavaScript(QStringLiteral("typeof(_StartEditing)=='function'&&_StartEditing('%1')").arg(id),
+                        [self, id](const QVariant& done) {
+                          if (self && done.toBool() && self->m_startEditing == id) self->m_startEditing = 0;
+                        });
 }
 
 void CCtlHtml::OpenItemWindow(std::int64_t recordId) {

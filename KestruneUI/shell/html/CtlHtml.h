@@ -42,12 +42,16 @@ private:
   // without one.
   bool SwitchPage();
   void OpenItemWindow(std::int64_t recordId);
+  // Puts the keyboard into the first field of the item's page, now or
+  // once its page is there.
+  void StartEditing();
   // The main frame window (taken at UWM_HTML_INIT); null before.
   QWidget* m_frameWindow = nullptr;
   int* m_detailMode = nullptr;
   int* m_edition = nullptr;
   bool m_switchAfterLoad = false;  // a mode switch came while a page was loading
   bool m_pageMade = false;
+  std::int64_t m_startEditing = 0;  // the item the user started editing, until its page takes the keyboard
   QUrl m_pending;  // the address to show once the page is made
 };
 

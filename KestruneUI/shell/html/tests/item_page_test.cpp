@@ -130,8 +130,15 @@ TEST_F(ItemPageTest, HostileItemTextStaysTextInReadAndEditMode) {
 TEST_F(ItemPageTest, FieldsAreSavedOnEnterAndWhenLeftAndEscapeRestores) {
   const std::int64_t id = dstest::AddItem({{KFIELD_TITLE, u"New item"}, {KFIELD_MEDIA, u"Book"}});
   Show({id}, 1);
-  // Edit mode starts in the title, its text selected: typing replaces it.
+  // A page that loads in edit mode leaves the keyboard where it is; the
+  // user starting to edit the item (Edit item, New item) puts it into the
+  // title, its text selected: typing replaces it.
   view->setFocus();
+  EXPECT_TRUE(Page(QStringLiteral("document.activeElement === document.body")).toBool());
+  SendMessageW(view, UWM_HTML_STARTEDITING, 0, reinterpret_cast<LPARAM>(&id));
+  ASSERT_TRUE(WaitUntil([&] {
+    return Page(QStringLiteral("document.activeElement.dataset.field")).toString() == QStringLiteral("x10000006");
+  }));
   Type(QStringLiteral("Moby Dick"));
   Key(Qt::Key_Return);
   ASSERT_TRUE(WaitUntil([&] { return Text(id, KFIELD_TITLE) == u"Moby Dick"; }));
@@ -209,6 +216,30 @@ TEST_F(ItemPageTest, FieldsAreSavedOnEnterAndWhenLeftAndEscapeRestores) {
   EXPECT_TRUE(WaitUntil([&] {
     return Page(QStringLiteral("document.activeElement.dataset.field")).toString() == QStringLiteral("x1000000b");
   }));
+}
+
+// A new media shows the fields of its kind in place: no reload, the
+// keyboard stays in the media field, so Tab goes on to the next field and
+// no typed key is lost.
+TEST_F(ItemPageTest, ANewMediaShowsItsFieldsInPlaceAndKeepsTheKeyboard) {
+  const std::int64_t id = dstest::AddItem({{KFIELD_TITLE, u"Kept"}, {KFIELD_MEDIA, u"Book"}});
+  Show({id}, 1);
+  const QString directorsShown = QStringLiteral("!document.querySelector('.field[data-field=x1000001f]').hidden");
+  EXPECT_FALSE(Page(directorsShown).toBool());
+  QSignalSpy loads(view->page(), &QWebEnginePage::loadStarted);
+  Focus(KFIELD_MEDIA);
+  Type(QStringLiteral("DVD"));
+  Key(Qt::Key_Return);
+  ASSERT_TRUE(WaitUntil([&] { return Text(id, KFIELD_MEDIA) == u"DVD"; }));
+  SendMessageW(view, UWM_HTML_REFRESH, 0, 0);  // as the data change brings it
+  ASSERT_TRUE(WaitUntil([&] { return Page(directorsShown).toBool(); }));
+  EXPECT_EQ(loads.size(), 0);
+  EXPECT_EQ(Page(QStringLiteral("document.activeElement.dataset.field")).toString(), QStringLiteral("x1000000a"));
+  Key(Qt::Key_Tab);
+  Type(QStringLiteral("2"));
+  Key(Qt::Key_Return);
+  EXPECT_TRUE(WaitUntil([&] { return Text(id, KFIELD_NUMMEDIA) == u"2"; }));
+  EXPECT_EQ(Text(id, KFIELD_TITLE), u"Kept");
 }
 
 TEST_F(ItemPageTest, RefusedSavesSayWhyAndKeepTheText) {
