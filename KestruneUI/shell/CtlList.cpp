@@ -460,7 +460,8 @@ void CCtlList::SetModelColumns(std::vector<FieldId> fields, std::vector<QString>
 
 void CCtlList::Reload(int count, const std::int64_t* ids, bool search) {
   m_dim.End();
-  m_keepSelected.clear();
+  // Without ids the items selected now stay selected where the new rows
+  // hold them (a search, a return that moves the view).
   if (count > 0 && ids) {
     m_keepSelected.assign(ids, ids + count);
     if (m_controller) m_controller->SetSelection(1, m_keepSelected.data(), count);
@@ -501,8 +502,7 @@ void CCtlList::RowsLoaded(int count) {
       SelectItems(m_keepSelected);
       m_selecting = false;
     }
-    PublishSelection();
-    SendToControl(CTLKIND_BOTTOMPANE, IDC_BOTTOMPANE, UWM_PANE_REFRESH);
+    PublishSelection();  // the status bar with it
     return;
   }
   if (auto* theme = quor::Find<IKestruneTheme>(); theme && !m_changedPictures.empty())
@@ -513,21 +513,21 @@ void CCtlList::RowsLoaded(int count) {
   m_model->SetRowCount(count);
   ShowEmptyState();
   if (ViewMode() == 4) RebuildColumns();
-  if (!m_keepSelected.empty()) {
-    SelectItems(m_keepSelected);
-  } else if (m_model->rowCount() > 0) {
+  if (!m_keepSelected.empty()) SelectItems(m_keepSelected);
+  // None of them among the rows: the first row, so that the page, the
+  // highlight and the status bar show one item.
+  if (!m_selection->hasSelection() && m_model->rowCount() > 0) {
     const QModelIndex first = m_model->index(0, 0);
     m_selection->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     CurrentView()->scrollTo(first);
-  } else {
+  } else if (m_model->rowCount() == 0) {
     m_selection->clear();
   }
   m_selecting = false;
   BuildLabels();
   if (count > 0) ReportFirstRowsPaint(this, CurrentView()->viewport());
   SendToFrame(WM_FRAME_HISTORYCHANGED);
-  SendToControl(CTLKIND_BOTTOMPANE, IDC_BOTTOMPANE, UWM_PANE_REFRESH);
-  PublishSelection();
+  PublishSelection();  // the status bar with it
 }
 
 void CCtlList::MarkNotCurrent(bool notCurrent) {
@@ -572,18 +572,17 @@ void CCtlList::ItemsChanged(int count, const std::int64_t* ids) {
     SendToControl(CTLKIND_TAG, IDC_TAG, UWM_TAG_RELOAD);
 }
 
-// Walks the display rows once: an id that does not match at its turn is not
-// looked for again, so the ids must come in display order. The matches are
-// one selection, published once.
+// The rows of the ids, in any order (a sort reorders them), found in one
+// walk over the display rows. The matches are one selection, published once,
+// the last of them current and shown.
 void CCtlList::SelectItems(const std::vector<std::int64_t>& ids) {
+  std::vector<std::int64_t> wanted = ids;
+  std::sort(wanted.begin(), wanted.end());
   std::vector<int> rows;
-  size_t wanted = 0;
-  for (int row = 0; row < m_model->rowCount() && wanted < ids.size(); ++row) {
+  for (int row = 0; row < m_model->rowCount() && rows.size() < wanted.size(); ++row) {
     std::int64_t id = 0;
-    if (RecordId(m_model->RecordAt(row), &id) && id == ids[wanted]) {
+    if (RecordId(m_model->RecordAt(row), &id) && std::binary_search(wanted.begin(), wanted.end(), id))
       rows.push_back(row);
-      ++wanted;
-    }
   }
   const bool outer = !m_selecting;
   m_selecting = true;
@@ -617,11 +616,15 @@ void CCtlList::Clear() {
   SendToControl(CTLKIND_BOTTOMPANE, IDC_BOTTOMPANE, UWM_PANE_REFRESH);
 }
 
+// A new sort order moves the rows: the selected items stay selected and
+// shown at their new rows.
 void CCtlList::UpdateColumns() {
+  const std::vector<std::int64_t> selected = m_keepSelected;
   if (m_controller) m_controller->Sort();
   ClearDetailCache();
   BuildLabels();
   m_model->RowsChanged(0, m_model->rowCount() - 1);
+  if (!selected.empty()) SelectItems(selected);
 }
 
 // The details columns: the title is model column 0; the header shows the
@@ -680,7 +683,10 @@ void CCtlList::PublishSelection() {
     ids.push_back(id);
   }
   if (m_controller) m_controller->SetSelection(1, ids.empty() ? nullptr : ids.data(), static_cast<int>(ids.size()));
+  // What the user selected is what a load in progress keeps selected.
+  m_keepSelected = ids;
   SendToControl(CTLKIND_HTML, IDC_HTML, UWM_HTML_REFRESH);
+  SendToControl(CTLKIND_BOTTOMPANE, IDC_BOTTOMPANE, UWM_PANE_REFRESH);  // the status bar's count
   SendToFrame(WM_FRAME_UPDATECOMMANDS);
 }
 

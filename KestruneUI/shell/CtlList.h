@@ -157,6 +157,8 @@ private:
   CListDim m_dim{m_paint.dimAlpha, [this] { CurrentView()->viewport()->update(); }};
   CListZoom m_zoom{this, m_info, m_paint};
   QTimer m_tipHide;
+  // The items selected over a load: the last published selection, or the
+  // ids a reload or a change asked for.
   std::vector<std::int64_t> m_keepSelected;
   // Items changed since the last current load: their pictures are made anew
   // once the load has read them.

@@ -344,7 +344,7 @@ TEST_F(ListTest, ItemsChangedRefreshesThoseRecordsAndTellsTheTagCloud) {
   EXPECT_EQ(ControllerSelection(), std::vector<std::int64_t>{a});
 }
 
-TEST_F(ListTest, SelectItemsWalksIdsInDisplayOrderAndPublishesOnce) {
+TEST_F(ListTest, SelectItemsFindsIdsInAnyOrderAndPublishesOnce) {
   for (const char16_t* title : {u"a", u"b", u"c", u"d"}) AddItem(title);
   LoadAndWait();
   std::vector<std::int64_t> rowIds;
@@ -359,7 +359,7 @@ TEST_F(ListTest, SelectItemsWalksIdsInDisplayOrderAndPublishesOnce) {
   };
   const Case cases[] = {
       {{rowIds[1], rowIds[3]}, {1, 3}},
-      {{rowIds[3], rowIds[1]}, {3}},  // out of display order: the later one is not looked for again
+      {{rowIds[3], rowIds[1]}, {1, 3}},  // out of display order, as a new sort order leaves them
       {{rowIds[0], rowIds[1], rowIds[2], rowIds[3]}, {0, 1, 2, 3}},
       {{}, {}},
   };
@@ -374,6 +374,36 @@ TEST_F(ListTest, SelectItemsWalksIdsInDisplayOrderAndPublishesOnce) {
   SendMessageW(list, UWM_LIST_SELECTALLROWS, 0, 0);
   EXPECT_EQ(ControllerSelection(), rowIds);
   EXPECT_EQ(Count(0, WM_FRAME_UPDATECOMMANDS), 1);
+}
+
+// A new sort order moves the rows under the selection: the selected items
+// stay selected at their new rows, the controller (whose selection the page
+// shows) keeps them, and the status bar is told.
+TEST_F(ListTest, ANewSortOrderKeepsTheSelectedItemsSelected) {
+  const std::int64_t a = AddItem(u"a");
+  AddItem(u"b");
+  const std::int64_t c = AddItem(u"c");
+  IntOption(InfoIntOption::TagModeSortDir) = 0;
+  LoadAndWait();
+  const std::vector<std::int64_t> chosen{a, c};
+  SendMessageW(list, UWM_LIST_SELECTITEMS, chosen.size(), reinterpret_cast<LPARAM>(chosen.data()));
+  ASSERT_EQ(list->SelectedRows(), (std::vector<int>{0, 2}));
+  sent.clear();
+  IntOption(InfoIntOption::TagModeSortDir) = 1;
+  SendMessageW(list, UWM_LIST_UPDATECOLUMNS, 0, 0);
+  ASSERT_EQ(Text(0), QStringLiteral("c"));
+  EXPECT_EQ(list->SelectedRows(), (std::vector<int>{0, 2}));
+  EXPECT_EQ(ControllerSelection(), (std::vector<std::int64_t>{c, a}));
+  EXPECT_EQ(Count(IDC_BOTTOMPANE, UWM_PANE_REFRESH), 1);
+
+  // One item at the top goes to the bottom, still selected.
+  SendMessageW(list, UWM_LIST_SELECTITEMS, 1, reinterpret_cast<LPARAM>(&c));
+  IntOption(InfoIntOption::TagModeSortDir) = 0;
+  SendMessageW(list, UWM_LIST_UPDATECOLUMNS, 0, 0);
+  ASSERT_EQ(Text(0), QStringLiteral("a"));
+  EXPECT_EQ(list->SelectedRows(), std::vector<int>{2});
+  EXPECT_EQ(ControllerSelection(), std::vector<std::int64_t>{c});
+  IntOption(InfoIntOption::TagModeSortDir) = 0;
 }
 
 TEST_F(ListTest, ModesShowTheirViewsAndDetailsHasTheTitleColumn) {
