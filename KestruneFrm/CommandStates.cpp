@@ -35,6 +35,7 @@ void CCommandStates::AddActions(QWidget* toolbar) {
 }
 
 void CCommandStates::ShowOn(QMenu* menu) const {
+  menu->setToolTipsVisible(true);  // only tooltips set on purpose: why an entry is greyed
   for (QAction* action : menu->actions()) {
     const auto it = m_states.find(plat::CommandId(action));
     if (it != m_states.end()) Show(action, it->second);
@@ -55,6 +56,13 @@ void CCommandStates::Enable(UINT id, bool enabled) {
   Show(id);
 }
 
+void CCommandStates::SetWhyDisabled(UINT id, const QString& why) {
+  auto it = m_states.find(id);
+  if (it == m_states.end()) return;
+  it->second.whyDisabled = why;
+  Show(id);
+}
+
 bool CCommandStates::IsEnabled(UINT id) const {
   auto it = m_states.find(id);
   return it == m_states.end() || it->second.enabled;
@@ -65,8 +73,15 @@ bool CCommandStates::IsChecked(UINT id) const {
   return it != m_states.end() && it->second.checked;
 }
 
-void CCommandStates::Show(QAction* action, State state) {
+void CCommandStates::Show(QAction* action, const State& state) {
   action->setEnabled(state.enabled);
+  // The action's own tooltip is kept aside the first time a reason replaces it.
+  static constexpr char kOwnTip[] = "kestruneOwnToolTip";
+  if (!state.whyDisabled.isEmpty() && !action->property(kOwnTip).isValid())
+    action->setProperty(kOwnTip, action->toolTip());
+  if (action->property(kOwnTip).isValid())
+    action->setToolTip(state.enabled || state.whyDisabled.isEmpty() ? action->property(kOwnTip).toString()
+                                                                    : state.whyDisabled);
   if (state.checked) action->setCheckable(true);
   action->setChecked(state.checked);
 }

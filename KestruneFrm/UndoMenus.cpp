@@ -6,9 +6,11 @@
 
 #include "FrameCommandIds.h"
 #include "FrameViews.h"
+#include "KestruneRes/ResourceIds.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/res_text.h"
 
 namespace kestrunefrm {
 namespace {
@@ -41,6 +43,11 @@ void CUndoMenus::Rebuild() {
   fill(m_redoMenu, redoCount, redoTexts);
   m_states.Enable(ID_EDIT_UNDO, !m_undoMenu->isEmpty());
   m_states.Enable(ID_EDIT_REDO, !m_redoMenu->isEmpty());
+  // The server library's store records no steps: the commands stay greyed
+  // and say why.
+  const QString why = plat::ResText(m_parts.resources, IDS_NO_UNDO_HISTORY);
+  m_states.SetWhyDisabled(ID_EDIT_UNDO, why);
+  m_states.SetWhyDisabled(ID_EDIT_REDO, why);
 }
 
 void CUndoMenus::Clear() {
