@@ -129,16 +129,19 @@ int CLibraryOpener::OpenPublished(IKestruneDataLayer* probe, const std::u16strin
   if (m_context.hooks) m_context.hooks->StopWorkers();
   int code = OPEN_CONNECT_FAILED;
   const HRESULT hr = m_context.layer->Open(full.c_str(), &code);
+  const bool opened = SUCCEEDED(hr) && code == OPEN_OK;
+  // The data server answers pages from these options (the start page says
+  // whether the library is read-only): they are set before it serves again.
+  if (opened) {
+    SetInt(InfoIntOption::ReadOnly, login.empty() ? 1 : 0);
+    SetBuffer(InfoBufferOption::LastConnectionString, full);
+  }
+  SetInt(InfoIntOption::LibraryOpen, opened ? 1 : 0);  // a failed open closed the earlier library when it began
   if (m_context.hooks) m_context.hooks->RestartServer();
-  if (FAILED(hr) || code != OPEN_OK) {
-    // The published layer closed its earlier library when it began.
-    SetInt(InfoIntOption::LibraryOpen, 0);
+  if (!opened) {
     if (m_context.hooks) m_context.hooks->ClearViews();
     return code == OPEN_OK ? OPEN_CONNECT_FAILED : code;
   }
-  SetInt(InfoIntOption::ReadOnly, login.empty() ? 1 : 0);
-  SetBuffer(InfoBufferOption::LastConnectionString, full);
-  SetInt(InfoIntOption::LibraryOpen, 1);
   if (m_context.hooks) m_context.hooks->AfterOpen();
   return OPEN_OK;
 }

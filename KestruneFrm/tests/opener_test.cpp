@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <vector>
 
 #include "LibraryOpener.h"
 #include "frame_test_support.h"
@@ -34,10 +36,14 @@ std::u16string Unreachable(const char16_t* server) {
 class RecordingHooks final : public LibraryOpenHooks {
 public:
   void StopWorkers() override { calls += u"stop "; }
-  void RestartServer() override { calls += u"restart "; }
+  void RestartServer() override {
+    calls += u"restart ";
+    if (onRestart) onRestart();
+  }
   void AfterOpen() override { calls += u"after "; }
   void ClearViews() override { calls += u"clear "; }
   std::u16string calls;
+  std::function<void()> onRestart;
 };
 
 class OpenerTest : public ::testing::Test {
@@ -101,8 +107,13 @@ TEST_F(OpenerTest, OpenWithoutLoginIsReadOnly) {
 TEST_F(OpenerTest, LoginIsCheckedOnTheProbeAndStoredWithTheText) {
   SetBufferText(info, InfoBufferOption::LoginCredentials, u"anna\tsecret");
   IntCell(info, InfoIntOption::ReadOnly) = 1;
+  // The data server serves pages again only once the options say how the
+  // library is open: a start page asked for at once does not say read-only.
+  std::vector<int> readOnlyAtRestart;
+  hooks.onRestart = [&] { readOnlyAtRestart.push_back(IntCell(info, InfoIntOption::ReadOnly)); };
   dialogs.answers = {1};
   EXPECT_EQ(opener->ConnectionLoop(u""), OPEN_OK);
+  EXPECT_EQ(readOnlyAtRestart, std::vector<int>{0});
   const std::u16string withLogin = std::u16string(kText) + u"\tanna\tsecret";
   EXPECT_EQ(probe.opens, (std::vector<std::u16string>{kText, withLogin}));
   EXPECT_EQ(published.opens, std::vector<std::u16string>{withLogin});
