@@ -264,6 +264,43 @@ TEST_F(CommandsTest, UndoMenusListTheNewestStepOnTopAndUndoSeveralSteps) {
   EXPECT_EQ(commands->OnDropDown(import), menu);
 }
 
+// The server library's store records no undo steps: Undo and Redo are
+// greyed and say why, on the toolbar and in the menu. With steps to undo (a
+// library file's store records them) Undo is back with its own tooltip.
+TEST_F(CommandsTest, WithoutUndoStepsUndoAndRedoAreGreyedAndSayWhy) {
+  const QString why = QString::fromStdU16String(ResString(3110));
+  ASSERT_TRUE(why.contains(QStringLiteral("no undo history")));
+  QWidget toolbar;
+  QMenu menu;
+  std::vector<QAction*> buttons, entries;
+  for (UINT id : {ID_EDIT_UNDO, ID_EDIT_REDO}) {
+    auto* button = new QAction(QStringLiteral("Step"), &toolbar);
+    button->setToolTip(QStringLiteral("Step"));
+    plat::SetCommandId(button, static_cast<WORD>(id));
+    toolbar.addAction(button);
+    buttons.push_back(button);
+    QAction* entry = menu.addAction(QStringLiteral("&Step"));
+    plat::SetCommandId(entry, static_cast<WORD>(id));
+    entries.push_back(entry);
+  }
+  commands->AddStateActions(&toolbar);
+  commands->RebuildUndoMenus();
+  commands->OnInitMenuPopup(&menu);
+  EXPECT_TRUE(menu.toolTipsVisible());
+  for (QAction* action : {buttons[0], buttons[1], entries[0], entries[1]}) {
+    EXPECT_FALSE(action->isEnabled());
+    EXPECT_EQ(action->toolTip(), why);
+  }
+
+  AddItem(u"A");
+  commands->RebuildUndoMenus();
+  commands->OnInitMenuPopup(&menu);
+  EXPECT_TRUE(buttons[0]->isEnabled());
+  EXPECT_EQ(buttons[0]->toolTip(), QStringLiteral("Step"));
+  EXPECT_TRUE(entries[0]->isEnabled());
+  EXPECT_EQ(buttons[1]->toolTip(), why);
+}
+
 TEST_F(CommandsTest, SortChoiceGoesWhereTheViewKeepsIt) {
   int index = -1;
   ASSERT_EQ(fields->GetIndexOfSortCommand(30507, &index), S_OK);
