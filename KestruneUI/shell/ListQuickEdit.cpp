@@ -71,7 +71,11 @@ void CQuickEditBar::SetRecord(IKestruneRecord* record, std::vector<std::int64_t>
   m_shown = m_stored;
   m_styles->clear();
   m_styles->addItems(styles);
-  m_styles->setCurrentIndex(std::max<qsizetype>(0, styles.indexOf(style)));
+  // The item's own style, found ignoring case; an item without one shows no
+  // style rather than the first of the theme's.
+  const auto match = std::find_if(styles.begin(), styles.end(),
+                                  [&](const QString& name) { return name.compare(style, Qt::CaseInsensitive) == 0; });
+  m_styles->setCurrentIndex(style.isEmpty() || match == styles.end() ? -1 : int(match - styles.begin()));
   const int icon = m_status >= 0 && m_status <= 7 ? m_status + kStatusIconBase
                    : m_customStatus.isEmpty()     ? kNoStatusIcon
                                                   : kCustomStatusIcon;

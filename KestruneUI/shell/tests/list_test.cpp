@@ -736,6 +736,7 @@ TEST_F(ListTest, TheQuickEditBarWritesAllSelectedItemsOnceAndKeepsTheirOtherFiel
 
   act = [&](CQuickEditBar& bar) {
     EXPECT_EQ(bar.Styles()->count(), 2);  // the theme's picture styles
+    EXPECT_EQ(bar.Styles()->currentIndex(), -1) << "an item without a style shows none";
     emit bar.Styles()->activated(1);
   };
   sent.clear();
@@ -754,6 +755,7 @@ TEST_F(ListTest, TheQuickEditBarWritesAllSelectedItemsOnceAndKeepsTheirOtherFiel
   }
 
   act = [&](CQuickEditBar& bar) {
+    EXPECT_EQ(bar.Styles()->currentText(), "Disc");
     const QRect box = bar.StarBox();
     const QPoint middle(box.left() + box.width() / 2, box.center().y());
     QMouseEvent move(QEvent::MouseMove, middle, bar.mapToGlobal(middle), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
