@@ -37,10 +37,13 @@ GroupLayer ShelfImages::IconLayer(const THEMEDESC& scheme, std::size_t group) co
   return {frames[group], contents[group], g.window, g.autosize};
 }
 
-GroupLayer ShelfImages::PictureLayer(const THEMEDESC& scheme, std::size_t group) const {
+GroupLayer ShelfImages::PictureLayer(const THEMEDESC& scheme, std::size_t group) {
   const SHELFGROUP& g = scheme.groups[group];
   const ShelfRect& b = g.baseWindow;
-  return {doubleFrames[group], contents[group], {2 * b.left, 2 * b.top, 2 * b.width, 2 * b.height}, g.autosize};
+  QImage& doubled = doubleFrames[group];
+  const QImage& own = ownFrames[group];
+  if (doubled.isNull() && !own.isNull()) doubled = Rescale(own, 2 * own.width(), 2 * own.height(), Filter::Bicubic);
+  return {doubled, contents[group], {2 * b.left, 2 * b.top, 2 * b.width, 2 * b.height}, g.autosize};
 }
 
 ShelfImages PrepareShelf(const CThemePackage& package, THEMEDESC& scheme, int zoom) {
@@ -48,7 +51,8 @@ ShelfImages PrepareShelf(const CThemePackage& package, THEMEDESC& scheme, int zo
   for (const SHELFGROUP& group : scheme.groups) {
     const QImage frame = MemberPicture(package, group.image);
     shelf.frames.push_back(frame);
-    shelf.doubleFrames.push_back(Rescale(frame, 2 * frame.width(), 2 * frame.height(), Filter::Bicubic));
+    shelf.ownFrames.push_back(frame);
+    shelf.doubleFrames.emplace_back();
     shelf.contents.push_back(MemberPicture(package, group.content));
   }
   QImage rendering = MemberPicture(package, scheme.rendering);
