@@ -48,12 +48,16 @@ void CKestruneItemListControllerWT::Attach(const LibraryReferences& references) 
   m_emptyList = false;
   m_notCurrent = false;
   m_refs = references;
-  if (m_refs.layer && FAILED(m_refs.layer->AcquireDataWorker(&m_worker))) m_worker = nullptr;
   m_icons.SetSources(m_refs.layer, m_icons.Theme());
 }
 
 int CKestruneItemListControllerWT::Run() {
-  if (!m_refs.layer || !m_refs.sql || !m_worker) return 0;
+  if (!m_refs.layer || !m_refs.sql) return 0;
+  // The data worker, and with it the library connection it opens, is taken
+  // by the first load on this thread: the user-interface thread attaches the
+  // list without waiting for a connection to the server.
+  if (!m_worker && FAILED(m_refs.layer->AcquireDataWorker(&m_worker))) m_worker = nullptr;
+  if (!m_worker) return 0;
   StopIconGeneration();
   m_answer = S_OK;
   if (!m_ids.empty()) {

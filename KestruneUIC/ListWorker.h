@@ -68,7 +68,7 @@ public:
   ~CKestruneItemListControllerWT() override;
 
   // Takes the references; gives the previous data worker back to its layer
-  // (forgetting the set that came from it) and acquires a new one.
+  // (forgetting the set that came from it). The next load acquires a new one.
   void Attach(const LibraryReferences& references);
   int Run();
 

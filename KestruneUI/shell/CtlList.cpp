@@ -241,11 +241,14 @@ bool CCtlList::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, 
       m_model->RowsChanged(static_cast<int>(wParam), static_cast<int>(lParam));
       return true;
     case UWM_LIST_RELOADORCLEAR:
-      if (m_controller) m_controller->AttachLibrary();
-      if (wParam)
+      // Clear attaches the controller to the library itself: attaching twice
+      // gave a data worker back and took a new one.
+      if (wParam) {
+        if (m_controller) m_controller->AttachLibrary();
         Reload(0, nullptr, false);
-      else
+      } else {
         Clear();
+      }
       return true;
     case UWM_LIST_CLEAR:
       Clear();
