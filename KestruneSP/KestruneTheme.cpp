@@ -86,10 +86,21 @@ CKestruneTheme::CKestruneTheme() : CKestruneTheme(DefaultDataFolder()) {}
 
 CKestruneTheme::CKestruneTheme(std::filesystem::path dataFolder) : m_dataFolder(std::move(dataFolder)) {
   QuorCreate(u"KestruneDL", u"IKestruneRecordHelper", &m_helper);
+  QuorCreate(u"QuorRTU", u"IStringCollation", &m_collation);
 }
 
 CKestruneTheme::~CKestruneTheme() {
   if (m_helper) m_helper->Release();
+  if (m_collation) m_collation->Release();
+}
+
+CKestruneTheme::IconTitle CKestruneTheme::MadeTitle(const std::u16string& title) const {
+  IconTitle made{title, title};
+  plat::BstrHolder sortForm;
+  if (m_collation && SUCCEEDED(m_collation->GetTitleSortName(title.c_str(), sortForm.out(), COLLATE_ARTICLE)) &&
+      sortForm.get())
+    made.sortForm = sortForm.view();
+  return made;
 }
 
 CThemePackage* CKestruneTheme::CurrentPackage() const {
@@ -272,11 +283,13 @@ HRESULT CKestruneTheme::GenerateItemIcon(IKestruneRecord* record, int, int looku
   {
     CritSecLock icons(m_iconLock);
     // An icon shows the title it was made with: one made before the title
-    // changed (on another desk, say) is made again.
+    // changed (on another desk, say) is made again. The item list asks with
+    // its own records, whose titles may be in their sort form.
     const auto cached = m_iconIndex.find(id);
-    const auto title = m_iconTitle.find(id);
-    if (cached != m_iconIndex.end() && !m_stale.contains(cached->second) && title != m_iconTitle.end() &&
-        title->second == StringOf(record, KFIELD_TITLE)) {
+    const auto made = m_iconTitle.find(id);
+    const std::u16string title = StringOf(record, KFIELD_TITLE);
+    if (cached != m_iconIndex.end() && !m_stale.contains(cached->second) && made != m_iconTitle.end() &&
+        (made->second.stored == title || made->second.sortForm == title)) {
       *index = cached->second;
       return S_OK;
     }
@@ -301,7 +314,7 @@ HRESULT CKestruneTheme::GenerateItemIcon(IKestruneRecord* record, int, int looku
   else
     slot = m_icons.Add(IconImage(composed));
   m_iconIndex[id] = slot;
-  m_iconTitle[id] = title;
+  m_iconTitle[id] = MadeTitle(title);
   m_stale.erase(slot);
   *index = slot;
   return S_OK;

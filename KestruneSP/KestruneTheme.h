@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "IKestruneRecordHelper.h"
+#include "IStringCollation.h"
 #include "IKestruneTheme.h"
 #include "ShelfImages.h"
 #include "TemplateSet.h"
@@ -48,10 +49,16 @@ public:
                             BYTE** bytes, int* size) override;
 
 private:
+  // The title each item's icon shows, as stored and in its sort form (the
+  // article behind), the form in which the item list holds it.
+  struct IconTitle {
+    std::u16string stored, sortForm;
+  };
   // The selected package and scheme, or null (theme lock held).
   CThemePackage* CurrentPackage() const;
   THEMEDESC* CurrentScheme() const;
   void ClearSelection();
+  IconTitle MadeTitle(const std::u16string& title) const;
   std::size_t GroupIndex(const THEMEDESC& scheme, IKestruneRecord* record) const;
   // Keeps what was handed out alive for the service's lifetime.
   const void* HandOut(std::shared_ptr<const void> holder, const void* data);
@@ -69,10 +76,11 @@ private:
   std::set<std::shared_ptr<const void>> m_handedOut;
   plat::ImageList m_icons{32};
   std::map<std::int64_t, int> m_iconIndex;
-  std::map<std::int64_t, std::u16string> m_iconTitle;  // the title each item's icon shows
+  std::map<std::int64_t, IconTitle> m_iconTitle;
   std::set<int> m_stale;
   CTemplateSet m_templates;
   IKestruneRecordHelper* m_helper = nullptr;
+  IStringCollation* m_collation = nullptr;
 };
 
 }  // namespace kestrunesp

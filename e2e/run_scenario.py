@@ -876,6 +876,32 @@ class Session:
             return contrast >= 48, f"{t['text']!r} in {t['colour']} at {t['x']},{t['y']}: contrast {contrast}"
         self.until(f"{selector} painting {want!r} readably", look)
 
+    def do_expect_row_picture(self, target):
+        """A row of a picture view ('row VIEW > PATH') shows a picture, not an empty cell: down its
+        middle a good part of the lines differ clearly from the background just left of the row."""
+        def look():
+            rect = self.target(target)
+            margin = 4
+            x0 = max(0, int(rect["x"]) - margin)
+            w, h = max(3, int(rect["w"])) + int(rect["x"]) - x0, max(4, int(rect["h"]))
+            r = subprocess.run(["import", "-display", self.display, "-window", "root", "-crop",
+                                f"{w}x{h}+{x0}+{int(rect['y'])}", "+repage", "-depth", "8", "rgb:-"],
+                               capture_output=True, timeout=30)
+            pixels = r.stdout
+            if r.returncode != 0 or len(pixels) < w * h * 3:
+                raise StepFailed(f"no screenshot: {r.stderr.decode(errors='replace').strip()}")
+
+            def at(x, y):
+                i = 3 * (y * w + x)
+                return pixels[i:i + 3]
+            middle = int(rect["x"]) - x0 + int(rect["w"]) // 2
+            # The empty cell is a frame over a see-through face: inside it only the background shows,
+            # a shade lighter. A cover stands out from the background on a good part of the lines.
+            rows = range(h // 5, 2 * h // 3)
+            differing = sum(1 for y in rows if sum(abs(a - b) for a, b in zip(at(middle, y), at(0, y))) > 60)
+            return differing * 4 > len(rows), f"{differing} of {len(rows)} middle lines differ from the background"
+        self.until(f"{target} showing a picture", look)
+
     def text_contrast(self, rect):
         """How far the text's pixels stand from the commonest (background) grey, 0 to 255."""
         w, h = max(1, int(rect["w"])), max(1, int(rect["h"]))

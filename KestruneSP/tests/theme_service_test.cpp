@@ -202,6 +202,35 @@ TEST_F(ThemeServiceTest, IconWithAnOldTitleIsMadeAgain) {
   EXPECT_EQ(Theme()->GenerateItemIcon(renamed.get(), 0, 1, &index), S_OK);
 }
 
+// The item list shows titles in their sort form, the article behind: an
+// icon made from the stored title is found by the list's record all the same
+// (before, such items stayed empty placeholders for good), and a title that
+// is no form of it still asks for a new icon.
+TEST_F(ThemeServiceTest, ListRecordsWithSortFormTitlesFindTheirIcons) {
+  LoadAndSelect();
+  struct Case {
+    const char16_t* stored;
+    const char16_t* listed;
+    HRESULT found;
+  } cases[] = {{u"A Sea of Quiet Harbours", u"Sea of Quiet Harbours, A", S_OK},
+               {u"The Lighthouse at Kerrow", u"Lighthouse at Kerrow, The", S_OK},
+               {u"Emma", u"Emma", S_OK},
+               {u"The Lighthouse at Kerrow", u"Lighthouse at Kerrow", E_FAIL},
+               {u"The Lighthouse at Kerrow", u"Kerrow, The", E_FAIL}};
+  std::int64_t id = 100;
+  for (const Case& c : cases) {
+    auto stored = NewItem(++id, c.stored);
+    int made = -1;
+    ASSERT_EQ(Theme()->GenerateItemIcon(stored.get(), 0, 0, &made), S_OK);
+    auto listed = NewItem(id, c.listed);
+    int found = -1;
+    EXPECT_EQ(Theme()->GenerateItemIcon(listed.get(), 0, 1, &found), c.found) << QString::fromUtf16(c.listed).toStdString();
+    if (c.found == S_OK) {
+      EXPECT_EQ(found, made);
+    }
+  }
+}
+
 QImage RenderPicture(IKestruneTheme* theme, IKestruneRecord* item, int crop, int width, int format = ITEMPICTURE_PNG) {
   BYTE* bytes = nullptr;
   int size = 0;
