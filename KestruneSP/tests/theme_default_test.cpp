@@ -8,6 +8,7 @@
 #include "IKestruneTheme.h"
 #include "platform/bstr.h"
 #include "sp_environment.h"
+#include "theme_fixture.h"
 
 namespace {
 
@@ -112,6 +113,37 @@ TEST_F(DefaultTheme, RendersPagesAndPicturesOfEveryGroup) {
     EXPECT_EQ(picture.width(), 120) << plat::Utf16ToUtf8(group);
     int index = -1;
     EXPECT_EQ(m_theme->GenerateItemIcon(item.get(), 0, 0, &index), S_OK);
+  }
+}
+
+// A cover is shown whole and in its own proportion in every picture style,
+// also in the first one that items without a style take: a square disc cover
+// never becomes a portrait book.
+TEST_F(DefaultTheme, CoversKeepTheirProportionInEveryGroup) {
+  auto item = sptest::NewItem(43, u"Harbours");
+  for (const QSize cover : {QSize(300, 300), QSize(400, 200), QSize(200, 300)}) {
+    sptest::AttachPicture(item.get(), sptest::Solid(cover.width(), cover.height(), qRgba(0, 0, 255, 255)));
+    for (const char16_t* group : {u"", u"Book", u"Music", u"DVD", u"Video Games", u"Software"}) {
+      item->SetString(KFIELD_GROUP, group);
+      BYTE* bytes = nullptr;
+      int size = 0;
+      ASSERT_EQ(m_theme->RenderItemPicture(item.get(), ITEMPICTURE_PNG, nullptr, 0, 0, 0, &bytes, &size), S_OK);
+      const QImage picture = kestrunesp::DecodePicture({bytes, static_cast<std::size_t>(size)});
+      CoTaskMemFree(bytes);
+      QRect blue;
+      for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+          const QRgb pixel = picture.pixel(x, y);
+          if (qBlue(pixel) > 200 && qRed(pixel) < 40 && qGreen(pixel) < 40) blue |= QRect(x, y, 1, 1);
+        }
+      ASSERT_FALSE(blue.isEmpty()) << plat::Utf16ToUtf8(group);
+      // The window's frame may hide an edge of a few pixels.
+      const double shown = static_cast<double>(blue.width()) / blue.height();
+      const double wanted = static_cast<double>(cover.width()) / cover.height();
+      EXPECT_NEAR(shown, wanted, 0.1 * wanted)
+          << plat::Utf16ToUtf8(group) << " " << cover.width() << "x" << cover.height() << " shown as " << blue.width()
+          << "x" << blue.height();
+    }
   }
 }
 
