@@ -45,8 +45,9 @@ ClientLayout ComputeClientLayout(const ClientLayoutInput& in) {
   const bool listOffset = static_cast<unsigned>(in.viewType) <= 2;
   const int listTop = listOffset ? T + 8 : T;
   const int listHeight = listOffset ? Y - H - T - 8 : Y - H - T;
-  int rightHeight = Y - H - T;
-  if (H <= kBottomPaneCollapsed) rightHeight -= in.contentToolbarHeight;
+  // The content toolbar stands on the bottom pane's top edge at every height
+  // of that pane, so an open import pane never covers it.
+  const int rightHeight = Y - H - T - in.contentToolbarHeight;
 
   out.itemExtra = QRect(L + 2 * S + M, T, R, rightHeight);
   out.copyMan = out.itemExtra;
@@ -63,8 +64,7 @@ ClientLayout ComputeClientLayout(const ClientLayoutInput& in) {
   }
   out.list = QRect(L + S, listTop, M, listHeight);
   out.html = QRect(L + 2 * S + M, T, R, rightHeight);
-  out.contentToolbar =
-      QRect(L + S + M, Y - kBottomPaneCollapsed - in.contentToolbarHeight, R + S, in.contentToolbarHeight);
+  out.contentToolbar = QRect(L + S + M, Y - H - in.contentToolbarHeight, R + S, in.contentToolbarHeight);
   return out;
 }
 

@@ -88,12 +88,15 @@ TEST(ClientLayout, PageOnlyStateByModeNodeAndSearch) {
   EXPECT_FALSE(IsPageOnly(0, 17, false));
 }
 
-TEST(ClientLayout, ExpandedBottomPaneKeepsTheContentToolbarOut) {
-  ClientLayoutInput in = OpenLibrary();
-  in.bottomPaneHeight = 51;
-  const ClientLayout out = ComputeClientLayout(in);
-  EXPECT_EQ(out.html.height(), 700 - 51 - 40) << "above 50 the toolbar is not subtracted";
-  EXPECT_EQ(out.contentToolbar.y(), 700 - 50 - 30) << "the toolbar stays at the collapsed pane's edge";
+TEST(ClientLayout, ContentToolbarStandsOnTheBottomPaneAtEveryHeight) {
+  for (int height : {50, 51, 132}) {
+    ClientLayoutInput in = OpenLibrary();
+    in.bottomPaneHeight = height;
+    const ClientLayout out = ComputeClientLayout(in);
+    EXPECT_EQ(out.contentToolbar.bottom() + 1, out.bottomPane.top()) << "pane height " << height;
+    EXPECT_EQ(out.html.bottom() + 1, out.contentToolbar.top()) << "pane height " << height;
+    EXPECT_EQ(out.itemExtra, out.html);
+  }
 }
 
 TEST(ClientLayout, CameraPreviewShortensTheLeftView) {
