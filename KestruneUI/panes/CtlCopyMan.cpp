@@ -27,6 +27,7 @@
 #include "LendingStore.h"
 #include "QuorPublished.h"
 #include "controls/OptionalDateEdit.h"
+#include "controls/WrapLayout.h"
 #include "PaneDialog.h"
 #include "PickOrTypeCombo.h"
 #include "platform/diag.h"
@@ -76,10 +77,16 @@ CCtlCopyMan::CCtlCopyMan(QWidget* parent, IKestruneCtlPool* const* pool)
   m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
   m_list->setRootIsDecorated(false);
   m_list->setItemsExpandable(false);
+  // In a narrow pane the title gives way (its tip shows it whole); the copy
+  // and its status always show whole.
+  m_list->header()->setStretchLastSection(false);
+  m_list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  m_list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  m_list->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
   layout->addWidget(m_list, 1);
   connect(m_list, &QTreeWidget::itemSelectionChanged, this, [this] { OnItemChanged(); });
 
-  auto* buttons = new QHBoxLayout;
+  auto* buttons = new CWrapLayout;
   const std::pair<int, QString> commands[] = {{IDC_COPYMAN_CHECKOUT, tr("Check out...")},
                                               {IDC_COPYMAN_RETURN, tr("Return")},
                                               {IDC_COPYMAN_ADD, tr("Add...")},
@@ -216,9 +223,10 @@ void CCtlCopyMan::FillCopyList() {
     const bool overdue = lent && IsOverdue(row.checkDue);
     if (row.status.compare(u"Reserved", Qt::CaseInsensitive) == 0) statusColumn = ResPart(statusTexts, 2);
     else if (lent) statusColumn = ResPart(statusTexts, 1);
-    // A lent copy shows its due date, and whether that has passed.
+    // A lent copy shows its due date, and whether that has passed, on a
+    // line of its own so that the column stays narrow.
     if (lent && row.checkDue != 0)
-      statusColumn += QStringLiteral(", ") + FormatText(ResPart(dueTexts, overdue ? 1 : 0),
+      statusColumn += QStringLiteral(",\n") + FormatText(ResPart(dueTexts, overdue ? 1 : 0),
                                                        FormatTipDate(m_strings.get(), row.checkDue));
     // The copy is named by its number and, where it has one, its description.
     QString copy = QStringLiteral("#%1").arg(row.number);
@@ -240,7 +248,6 @@ void CCtlCopyMan::FillCopyList() {
   });
   for (QTreeWidgetItem* group : order) m_list->addTopLevelItem(group);
   m_list->expandAll();
-  for (int column = 0; column < 3; ++column) m_list->resizeColumnToContents(column);
   UpdateControls();
 }
 

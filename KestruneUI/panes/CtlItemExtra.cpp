@@ -18,6 +18,7 @@
 #include "LendingStore.h"
 #include "QuorPublished.h"
 #include "controls/MiniHtml.h"
+#include "controls/WrapLayout.h"
 #include "PaneDialog.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/menu.h"
@@ -67,8 +68,7 @@ CCtlItemExtra::CCtlItemExtra(QWidget* parent, IKestruneCtlPool* const* pool)
   connect(m_tree, &QTreeWidget::itemDoubleClicked, this,
           [this](QTreeWidgetItem* item) { OnFileTreeDoubleClick(item); });
   layout->addWidget(m_tree, 1);
-  auto* links = new QHBoxLayout;
-  links->addStretch(1);
+  auto* links = new CWrapLayout(Qt::AlignRight);
   const std::pair<int, QString> linkCommands[] = {{IDC_EXTRA_LINKFILES, tr("Link files...")},
                                                   {IDC_EXTRA_LINKFOLDER, tr("Link folder...")},
                                                   {IDC_EXTRA_REFRESH, tr("Refresh")},

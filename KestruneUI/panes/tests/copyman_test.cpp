@@ -2,6 +2,7 @@
 // check-out and return as the store holds them afterwards.
 #include <QColor>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QCoreApplication>
 #include <QThread>
 #include <QLineEdit>
@@ -414,6 +415,33 @@ TEST_F(CopyManTest, DueDatesOverdueLoansAFreshFormAndTimedReturns) {
   const double stored = std::stod(Scalar("SELECT CHECKTIME FROM KESTRUNE_COPYCHECK WHERE CHECKOP = 'Return';"));
   EXPECT_GE(stored, before - 1.0 / 86400);
   EXPECT_LE(stored, NowOleDate() + 1.0 / 86400);
+}
+
+// The pane as wide as the right pane of a 1024 x 700 window: every button
+// shows its whole text and stays inside the pane, and an overdue loan's
+// status shows whole, the title giving way.
+TEST_F(CopyManTest, NarrowPaneShowsWholeButtonsAndStatus) {
+  const double today = ToOleDate(QDate::currentDate());
+  Lend(alpha_, 1, u"CheckOut", ann_, today - 30);
+  // Laid into the client as a child, the pane gets this width whatever its
+  // layout would like.
+  QWidget client;
+  client.resize(800, 600);
+  pane_->setParent(&client);
+  pane_->setGeometry(0, 0, 270, 500);
+  client.show();
+  Select({alpha_}, 4);
+  SelectCopies({"Alpha #4"});
+  Click(Button(IDC_COPYMAN_CHECKOUT));
+  ExpectWholeButtons(pane_.get());
+  QTreeWidgetItem* late = List()->topLevelItem(0)->child(0);
+  ASSERT_TRUE(late->text(2).contains(QStringLiteral("overdue"))) << late->text(2).toStdString();
+  const QFontMetrics metrics(List()->font());
+  const QRect shown = List()->visualItemRect(late);
+  EXPECT_GE(List()->columnWidth(2), metrics.boundingRect(QRect(), 0, late->text(2)).width());
+  EXPECT_LE(List()->header()->sectionPosition(2) + List()->columnWidth(2), List()->viewport()->width());
+  EXPECT_GE(shown.height(), 2 * metrics.height()) << "the due date on its own line";
+  pane_->setParent(nullptr);  // the fixture owns the pane
 }
 
 TEST_F(CopyManTest, SelectionChangesInARowRunOneLoad) {

@@ -156,6 +156,21 @@ INSTANTIATE_TEST_SUITE_P(Stores, ItemExtraTest, ::testing::Values(Store::SQLite,
 using ItemExtraOnSQLite = ItemExtraTest;
 INSTANTIATE_TEST_SUITE_P(Stores, ItemExtraOnSQLite, ::testing::Values(Store::SQLite), StoreName);
 
+// The pane as wide as the right pane of a 1024 x 700 window: every button
+// shows its whole text inside the pane.
+TEST_P(ItemExtraOnSQLite, NarrowPaneShowsWholeButtons) {
+  // Laid into the client as a child, the pane gets this width whatever its
+  // layout would like.
+  QWidget client;
+  client.resize(800, 700);
+  pane_->setParent(&client);
+  pane_->setGeometry(0, 0, 270, 600);
+  client.show();
+  Show({InsertItem(u"Alpha")});
+  ExpectWholeButtons(pane_.get());
+  pane_->setParent(nullptr);  // the fixture owns the pane
+}
+
 TEST_P(ItemExtraOnSQLite, NotesStateAndFailedSave) {
   const std::int64_t alpha = InsertItem(u"Alpha");
   Show({alpha});

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <QAbstractButton>
+#include <QPushButton>
+#include <QRegion>
 #include <QtTest/QTest>
 
 #include <cstdlib>
@@ -72,6 +74,21 @@ void PaneTest::Type(QLineEdit* edit, const QString& text) {
 void PaneTest::Click(QWidget* button) {
   ASSERT_NE(button, nullptr);
   QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void PaneTest::ExpectWholeButtons(QWidget* pane) {
+  QCoreApplication::processEvents();
+  QRegion taken;
+  for (QPushButton* button : pane->findChildren<QPushButton*>()) {
+    if (!button->isVisible()) continue;
+    const QRect at(button->mapTo(pane, QPoint(0, 0)), button->size());
+    const std::string name = button->text().toStdString();
+    EXPECT_GE(at.width(), button->sizeHint().width()) << name;
+    EXPECT_GT(at.width(), button->fontMetrics().horizontalAdvance(button->text())) << name;
+    EXPECT_TRUE(pane->rect().contains(at)) << name << " at " << at.x() << "," << at.y() << " " << at.width();
+    EXPECT_FALSE(taken.intersects(at)) << name;
+    taken += at;
+  }
 }
 
 }  // namespace kestruneui::panes::test

@@ -30,6 +30,9 @@ protected:
   // Replaces the edit's text by typing it key by key (refused keys beep).
   static void Type(QLineEdit* edit, const QString& text);
   static void Click(QWidget* button);
+  // Every shown button of the pane has the width its text needs, lies inside
+  // the pane and covers no other button.
+  static void ExpectWholeButtons(QWidget* pane);
 
   QTemporaryDir root_;
   IKestruneInfo* info_ = nullptr;
