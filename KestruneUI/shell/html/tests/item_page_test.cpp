@@ -127,6 +127,35 @@ TEST_F(ItemPageTest, HostileItemTextStaysTextInReadAndEditMode) {
   }
 }
 
+// In a pane as narrow as the right pane of a 1024 x 700 window the page
+// never scrolls sideways, in read and in edit mode, also with long unbroken
+// values, a status with dates and both covers.
+TEST_F(ItemPageTest, NarrowPaneHasNoSidewaysScrolling) {
+  const std::u16string unbroken(70, u'W');
+  const std::int64_t id = dstest::AddItem({{KFIELD_TITLE, u"A Sea of Quiet Harbours " + unbroken},
+                                           {KFIELD_AUTHORS, unbroken},
+                                           {KFIELD_PUBLISHER, u"Harbour Press " + unbroken},
+                                           {KFIELD_MEDIA, u"Paperback"},
+                                           {KFIELD_ISBN, u"978-0-00-000000-2"},
+                                           {KFIELD_DETAILURL, u"https://example.org/" + unbroken},
+                                           {KFIELD_DESCRIPTION, unbroken},
+                                           {KFIELD_STATUSTARGET, unbroken}},
+                                          {{KFIELD_RELEASEDATE, 46000}, {KFIELD_STATUSBEGINDATE, 46000},
+                                           {KFIELD_STATUSENDDATE, 46010}});
+  view->setGeometry(0, 0, 270, 600);
+  for (const int mode : {0, 1, 2, 3}) {
+    SCOPED_TRACE(mode);
+    Show({id}, mode);
+    const QString widths = QStringLiteral(
+        "document.scrollingElement.scrollWidth + ' ' + document.scrollingElement.clientWidth + ' ' + "
+        "Array.from(document.querySelectorAll('body *')).filter(e => e.getBoundingClientRect().right > "
+        "document.scrollingElement.clientWidth + 1).map(e => e.tagName + '.' + e.className).slice(0, 5).join(',')");
+    const QStringList seen = Page(widths).toString().split(u' ');
+    ASSERT_GE(seen.size(), 2);
+    EXPECT_LE(seen[0].toInt(), seen[1].toInt()) << Page(widths).toString().toStdString();
+  }
+}
+
 TEST_F(ItemPageTest, FieldsAreSavedOnEnterAndWhenLeftAndEscapeRestores) {
   const std::int64_t id = dstest::AddItem({{KFIELD_TITLE, u"New item"}, {KFIELD_MEDIA, u"Book"}});
   Show({id}, 1);
