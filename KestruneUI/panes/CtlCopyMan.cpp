@@ -131,11 +131,15 @@ CCtlCopyMan::CCtlCopyMan(QWidget* parent, IKestruneCtlPool* const* pool)
   area->addWidget(m_period, 2, 1);
   area->addWidget(m_unit, 2, 2, 1, 2);
   area->addWidget(new QLabel(tr("Borrower:"), m_checkOutArea), 3, 0);
-  area->addWidget(m_borrower, 3, 1, 1, 2);
-  area->addWidget(contacts, 3, 3);
+  area->addWidget(m_borrower, 3, 1, 1, 3);
   area->addWidget(new QLabel(tr("Notes:"), m_checkOutArea), 4, 0);
   area->addWidget(m_notes, 4, 1, 1, 3);
-  area->addWidget(ok, 5, 3);
+  // The form's buttons in a row of their own, so that a narrow pane does not
+  // squeeze them into a column of the fields.
+  auto* formButtons = new CWrapLayout(Qt::AlignRight);
+  formButtons->addWidget(contacts);
+  formButtons->addWidget(ok);
+  area->addLayout(formButtons, 5, 0, 1, 4);
   layout->addWidget(m_checkOutArea);
   ResetCheckOutForm();
   UpdateControls();
