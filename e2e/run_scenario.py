@@ -333,13 +333,17 @@ class Session:
         return None, f"{len(widgets)} widget(s) match {selector!r}"
 
     def widget(self, selector):
-        """A widget to act on: a user waits until it takes input (a pane greys its fields while it loads)."""
+        """A widget to act on: a user waits until it takes input (a pane greys its fields while it loads)
+        and stands still (a toolbar moves while the bottom pane slides open under it)."""
         def look():
             w, seen = self.find(selector)
             if w is None:
                 return False, seen
-            return w.get("enabled", True), w
-        return self.until(f"an enabled widget {selector}", look)
+            time.sleep(0.04)  # longer than a step of the bottom pane's slide
+            again, _ = self.find(selector)
+            steady = again is not None and all(again.get(k) == w.get(k) for k in ("x", "y", "w", "h"))
+            return w.get("enabled", True) and steady, w
+        return self.until(f"an enabled widget {selector} in one place", look)
 
     def part_rect(self, view, cmd, what, matches, name):
         """The rectangle of a part of a view that the probe lists under cmd (rows of an item view, links of a text view)."""
