@@ -214,7 +214,6 @@ void CCtlCopyMan::FillCopyList() {
     auto found = groups.find(key);
     if (found == groups.end()) {
       auto* item = new QTreeWidgetItem(QStringList{header});
-      item->setFirstColumnSpanned(true);
       item->setFlags(Qt::ItemIsEnabled);
       QString sortKey;
       if (row.state == COPYSTATE_CHECKEDOUT && !row.borrower.isEmpty())
@@ -250,7 +249,11 @@ void CCtlCopyMan::FillCopyList() {
     if (ka.isEmpty() || kb.isEmpty()) return !ka.isEmpty() && kb.isEmpty();
     return StrCmpIW(TextView(ka), TextView(kb)) < 0;
   });
-  for (QTreeWidgetItem* group : order) m_list->addTopLevelItem(group);
+  // A group's header spans the row; spanning takes effect only in the list.
+  for (QTreeWidgetItem* group : order) {
+    m_list->addTopLevelItem(group);
+    group->setFirstColumnSpanned(true);
+  }
   m_list->expandAll();
   UpdateControls();
 }

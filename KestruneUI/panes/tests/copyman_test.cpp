@@ -441,6 +441,10 @@ TEST_F(CopyManTest, NarrowPaneShowsWholeButtonsAndStatus) {
   EXPECT_GE(List()->columnWidth(2), metrics.boundingRect(QRect(), 0, late->text(2)).width());
   EXPECT_LE(List()->header()->sectionPosition(2) + List()->columnWidth(2), List()->viewport()->width());
   EXPECT_GE(shown.height(), 2 * metrics.height()) << "the due date on its own line";
+  // The group's header spans the row and shows whole.
+  QTreeWidgetItem* group = List()->topLevelItem(0);
+  EXPECT_TRUE(group->isFirstColumnSpanned());
+  EXPECT_GE(List()->visualItemRect(group).width(), metrics.horizontalAdvance(group->text(0)));
   pane_->setParent(nullptr);  // the fixture owns the pane
 }
 
