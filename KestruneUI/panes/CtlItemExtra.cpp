@@ -45,12 +45,12 @@ CCtlItemExtra::CCtlItemExtra(QWidget* parent, IKestruneCtlPool* const* pool)
   const int t = MessageTextHeight();
   auto* layout = new QVBoxLayout(this);
 
-  auto* top = new QHBoxLayout;
+  auto* top = new CWrapLayout;
   m_group = NameById(new CGroupCombo(m_painter, this), IDC_EXTRA_GROUP);
   m_painter.SetPreviewSize(10 * t - style()->pixelMetric(QStyle::PM_ScrollBarExtent), 5 * t);
   m_group->onDropDown = [this] { m_painter.LoadPreviews(m_item.get()); };
   connect(m_group, &QComboBox::activated, this, [this](int index) { OnPictureStyleChanged(index); });
-  top->addWidget(m_group, 1);
+  top->addWidget(m_group);
   m_flag = NameById(new QPushButton(tr("Status flag"), this), IDC_EXTRA_FLAG);
   connect(m_flag, &QPushButton::clicked, this, [this] { ShowFlagMenu(); });
   top->addWidget(m_flag);

@@ -168,6 +168,8 @@ TEST_P(ItemExtraOnSQLite, NarrowPaneShowsWholeButtons) {
   client.show();
   Show({InsertItem(u"Alpha")});
   ExpectWholeButtons(pane_.get());
+  auto* style = At<QComboBox>(IDC_EXTRA_GROUP);
+  EXPECT_GE(style->width(), style->sizeHint().width()) << "the picture style shows whole";
   pane_->setParent(nullptr);  // the fixture owns the pane
 }
 
