@@ -6,6 +6,8 @@
 
 #include "DataWorker.h"
 #include "KestruneAttachments.h"
+#include "KestruneQueryIds.h"
+#include "PgQueries.h"
 #include "PgSchema.h"
 #include "RecordObjects.h"
 #include "platform/diag.h"
@@ -218,7 +220,13 @@ bool CKestruneDataWorker::EndWrite(bool ok) {
     if (!ok) m_managedFailed = true;
     return ok;
   }
-  return Commit(m_connection) && ok;
+  // A call that failed in part stores nothing, also where the server took
+  // each statement (a refused contact among others).
+  if (!ok) {
+    ExecOk(m_connection, "ROLLBACK;");
+    return false;
+  }
+  return Commit(m_connection);
 }
 
 bool CKestruneDataWorker::WriteAttachments(IKestruneRecord* item, std::int64_t itemId, std::string* diagnostic) {
@@ -383,21 +391,23 @@ bool CKestruneDataWorker::RemoveOne(int recordType, const std::int64_t* ids, int
       }
       return ok;
     case RECORD_TYPE_CONTACT:
-      // Loans of the contact go with it, and copies lent by them are no
-      // longer lent.
+      // A borrower with a copy out is refused: deleting the loan would show
+      // the copy as available while it is still out. Otherwise the contact
+      // goes with its own loan rows only, each statement bound to its id.
       for (int i = 0; i < count; ++i) {
         PgParams id;
         id.AddInt8(ids[i]);
-        ok &= run("DELETE FROM KESTRUNE_CONTACTS WHERE ID=$1;", id);
-        ok &= StatusOk(Exec(m_connection,
-                            "DELETE FROM KESTRUNE_COPYCHECK WHERE CONTACTID NOT IN (SELECT ID FROM KESTRUNE_CONTACTS);",
-                            diagnostic)
-                           .get());
-        ok &= StatusOk(Exec(m_connection,
-                            "UPDATE KESTRUNE_COPYINFO SET CHECKID = NULL WHERE CHECKID NOT IN (SELECT ID FROM "
-                            "KESTRUNE_COPYCHECK);",
-                            diagnostic)
-                           .get());
+        const PgResult out = m_statements.Execute(FindPgQuery(QUERY_CONTACT_LOANS)->sql.c_str(), id, 1, diagnostic);
+        if (!out || PQresultStatus(out.get()) != PGRES_TUPLES_OK || PQntuples(out.get()) != 0) {
+          if (diagnostic) *diagnostic += "contact " + std::to_string(ids[i]) + " has copies out\r\n";
+          ok = false;
+          continue;
+        }
+        ok &= run("UPDATE KESTRUNE_COPYINFO SET CHECKID = NULL WHERE EXISTS (SELECT 1 FROM KESTRUNE_COPYCHECK k "
+                  "WHERE k.ID = KESTRUNE_COPYINFO.CHECKID AND k.CONTACTID = $1);",
+                  id);
+        ok &= run("DELETE FROM KESTRUNE_COPYCHECK WHERE CONTACTID = $1;", id);
+        ok &= run("DELETE FROM KESTRUNE_CONTACTS WHERE ID = $1;", id);
       }
       return ok;
     case RECORD_TYPE_COPYINFO:

@@ -37,5 +37,8 @@ enum : int {
   QUERY_TOTALS = 86,
   QUERY_CONTACT = 87,   // PostgreSQL store only
   QUERY_PROPERTY = 88,  // PostgreSQL store only
+  // The copies lent to a contact now (item id, title, copy number), by
+  // title and copy number. PostgreSQL store only.
+  QUERY_CONTACT_LOANS = 89,
   QUERY_COLLECTIONNOTES = 100,
 };

@@ -29,6 +29,7 @@ protected:
     return Insert(item, KFIELD_ID);
   }
 
+  // A contact of 0 leaves the loan without one, as a return is stored.
   std::int64_t Lend(std::int64_t item, std::int64_t copy, const char16_t* op, std::int64_t contact, double time) {
     IKestruneRecord* loan = NewRecord(RECORD_TYPE_COPYCHECK);
     loan->SetInt64(KFIELD_CHECK_RECORDID, item);
@@ -36,7 +37,7 @@ protected:
     loan->SetString(KFIELD_CHECK_CHECKOP, op);
     loan->SetDouble(KFIELD_CHECK_CHECKTIME, time);
     loan->SetDouble(KFIELD_CHECK_CHECKDUE, time + 14);
-    loan->SetInt64(KFIELD_CHECK_CONTACTID, contact);
+    if (contact) loan->SetInt64(KFIELD_CHECK_CONTACTID, contact);
     return Insert(loan, KFIELD_CHECK_ID);
   }
 
@@ -310,10 +311,68 @@ TEST_F(PgWriteTest, LendingModel) {
   EXPECT_EQ(rows, (std::vector<std::u16string>{u"1:Alpha:CheckOut:Ann", u"2:Alpha:Return:Bob",
                                                 u"3:Alpha:<absent>:<absent>"}));
 
-  // Removing Ann removes her loans and makes her copy never lent again.
+  // Ann has copy 1 out: removing her is refused and changes nothing.
+  EXPECT_EQ(worker->RemoveRecords(RECORD_TYPE_CONTACT, &ann, 1), E_FAIL);
+  EXPECT_EQ(Scalar("SELECT count(*) FROM KESTRUNE_CONTACTS;"), "3");
+  EXPECT_EQ(Scalar("SELECT count(*) FROM KESTRUNE_COPYCHECK;"), "3");
+  EXPECT_EQ(Scalar("SELECT CHECKID FROM KESTRUNE_COPYINFO WHERE COPYINDEX = 1;"), std::to_string(out1));
+
+  // Once it is back, removing Ann removes her loans and makes her copy never
+  // lent again.
+  Lend(item, 1, u"Return", ann, 45010);
   ASSERT_EQ(worker->RemoveRecords(RECORD_TYPE_CONTACT, &ann, 1), S_OK);
   EXPECT_EQ(Scalar("SELECT count(*) FROM KESTRUNE_COPYCHECK;"), "2");
   EXPECT_EQ(Scalar("SELECT COALESCE(CHECKID::text, 'null') FROM KESTRUNE_COPYINFO WHERE COPYINDEX = 1;"), "null");
+}
+
+TEST_F(PgWriteTest, ContactLoansListAndRefusedRemoval) {
+  const std::int64_t alpha = InsertItem(u"Alpha");
+  const std::int64_t beta = InsertItem(u"Beta");
+  AddCopy(alpha, 3);
+  const std::int64_t ann = AddContact(u"Ann");
+  Lend(beta, 1, u"CheckOut", ann, 45000);
+  Lend(alpha, 3, u"CheckOut", ann, 45001);
+  Lend(alpha, 1, u"CheckOut", ann, 45002);
+  Lend(alpha, 1, u"Return", 0, 45003);  // back: no longer hers
+
+  IKestruneRecordSet* set = nullptr;
+  ASSERT_EQ(worker->AcquireRecordSet(&set, QUERY_CONTACT_LOANS, nullptr, Int64Parameters({ann})), S_OK);
+  std::vector<std::u16string> out;
+  for (int i = 0; i < CountOf(set); ++i)
+    out.push_back(StringOf(At(set, i), KFIELD_TITLE) + u" #" +
+                  std::u16string(1, static_cast<char16_t>(u'0' + Int64Of(At(set, i), KFIELD_COPY_COPYINDEX))));
+  worker->ReleaseRecordSet(&set);
+  EXPECT_EQ(out, (std::vector<std::u16string>{u"Alpha #3", u"Beta #1"}));
+
+  // A refused contact among others: the call stores nothing.
+  const std::int64_t bob = AddContact(u"Bob");
+  const std::int64_t both[] = {ann, bob};
+  EXPECT_EQ(worker->RemoveRecords(RECORD_TYPE_CONTACT, both, 2), E_FAIL);
+  EXPECT_EQ(Scalar("SELECT count(*) FROM KESTRUNE_CONTACTS;"), "2");
+  EXPECT_EQ(Scalar("SELECT count(*) FROM KESTRUNE_COPYCHECK;"), "4");
+}
+
+// Removing the last contact takes only its own loan rows: rows of contacts
+// removed long ago and rows without a contact stay, and so do the copies'
+// current loans.
+TEST_F(PgWriteTest, LastContactRemovalKeepsOtherLoanRows) {
+  const std::int64_t item = InsertItem(u"Alpha");
+  AddCopy(item, 2);
+  const std::int64_t ann = AddContact(u"Ann");
+  Lend(item, 1, u"CheckOut", ann, 45000);
+  Lend(item, 1, u"Return", 0, 45001);
+  Db(Conninfo8()).Exec("INSERT INTO KESTRUNE_COPYCHECK (RECORDID, COPYINDEX, CHECKOP, CHECKTIME, CONTACTID) VALUES (" +
+                       std::to_string(item) + ", 2, 'CheckOut', 44000, 999999), (" + std::to_string(item) +
+                       ", 2, 'Return', 44001, NULL);");
+  const std::string checkIds = Scalar("SELECT string_agg(COALESCE(CHECKID::text, 'null'), ',' ORDER BY COPYINDEX) "
+                                      "FROM KESTRUNE_COPYINFO;");
+  ASSERT_EQ(worker->RemoveRecords(RECORD_TYPE_CONTACT, &ann, 1), S_OK);
+  EXPECT_EQ(Scalar("SELECT count(*) FROM KESTRUNE_CONTACTS;"), "0");
+  EXPECT_EQ(Scalar("SELECT string_agg(CHECKOP || ':' || COALESCE(CONTACTID::text, 'null'), ',' ORDER BY CHECKTIME) "
+                   "FROM KESTRUNE_COPYCHECK;"),
+            "CheckOut:999999,Return:null,Return:null");
+  EXPECT_EQ(Scalar("SELECT string_agg(COALESCE(CHECKID::text, 'null'), ',' ORDER BY COPYINDEX) FROM KESTRUNE_COPYINFO;"),
+            checkIds);
 }
 
 TEST_F(PgWriteTest, FailedWritesAreReportedAndKeepNoIds) {

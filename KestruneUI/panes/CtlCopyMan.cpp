@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 #include <map>
@@ -158,12 +159,23 @@ void CCtlCopyMan::ResetCheckOutForm() {
 }
 
 void CCtlCopyMan::OnSelectionChanged() {
+  const std::vector<std::int64_t> selection = ListSelection();
+  // The same items shown again (the views come back after a reconnect, say):
+  // an open check-out form keeps what was typed, for the same copies.
+  m_keptCopies.clear();
+  if (m_checkOutMode && selection == m_itemIds) {
+    for (int row : SelectedRows()) m_keptCopies.emplace_back(m_rows[row].itemId, m_rows[row].number);
+  }
+  m_refilling = true;
   m_list->clear();
+  m_refilling = false;
   m_rows.clear();
   m_contacts.clear();
-  m_checkOutMode = false;
-  m_borrower->Reset();
-  m_itemIds = ListSelection();
+  if (m_keptCopies.empty()) {
+    m_checkOutMode = false;
+    m_borrower->Reset();
+  }
+  m_itemIds = selection;
   UpdateControls();
   RestartLoading();
 }
@@ -177,11 +189,20 @@ void CCtlCopyMan::OnLoaded() {
 }
 
 void CCtlCopyMan::FillContactCombo() {
+  // The borrower field keeps what it holds: a picked borrower is picked
+  // again by id (under the name they have now), a typed name stays typed.
+  const QString typed = m_borrower->currentText();
+  const QVariant picked = m_borrower->PickedData();
   m_borrower->Reset();
   for (const ContactRow& contact : m_contacts)
     m_borrower->addItem(contact.Name(), QVariant::fromValue<qlonglong>(contact.id));
-  m_borrower->setCurrentIndex(-1);
-  m_borrower->clearEditText();
+  const int index = picked.isValid() ? m_borrower->findData(picked) : -1;
+  if (index >= 0) {
+    m_borrower->Pick(index);
+  } else {
+    m_borrower->setCurrentIndex(-1);
+    m_borrower->setEditText(typed);
+  }
 }
 
 void CCtlCopyMan::FillCopyList() {
@@ -255,7 +276,22 @@ void CCtlCopyMan::FillCopyList() {
     group->setFirstColumnSpanned(true);
   }
   m_list->expandAll();
+  SelectKeptCopies();
   UpdateControls();
+}
+
+void CCtlCopyMan::SelectKeptCopies() {
+  if (m_keptCopies.empty()) return;
+  m_refilling = true;
+  for (QTreeWidgetItemIterator it(m_list); *it; ++it) {
+    const QVariant row = (*it)->data(0, kRowRole);
+    if (!row.isValid()) continue;
+    const CopyRow& copy = m_rows[static_cast<std::size_t>(row.toInt())];
+    const std::pair<std::int64_t, std::int64_t> key(copy.itemId, copy.number);
+    if (std::find(m_keptCopies.begin(), m_keptCopies.end(), key) != m_keptCopies.end()) (*it)->setSelected(true);
+  }
+  m_refilling = false;
+  m_keptCopies.clear();
 }
 
 QString CCtlCopyMan::InfoTip(const CopyRow& row) const {
@@ -283,6 +319,7 @@ std::vector<int> CCtlCopyMan::SelectedRows() const {
 }
 
 void CCtlCopyMan::OnItemChanged() {
+  if (m_refilling) return;
   m_checkOutMode = false;
   UpdateControls();
 }
@@ -302,8 +339,9 @@ void CCtlCopyMan::UpdateControls() {
   enable(IDC_COPYMAN_DELETE, writable && selected.size() == 1);
   enable(IDC_COPYMAN_RETURN, writable && all(COPYSTATE_CHECKEDOUT));
   enable(IDC_COPYMAN_CHECKOUT, writable && all(COPYSTATE_AVAILABLE));
-  // A nameless borrower would never show again: a name is required.
-  enable(IDOK, writable && !m_borrower->currentText().trimmed().isEmpty());
+  // A nameless borrower would never show again: a name is required. And
+  // only copies still available and selected can go out.
+  enable(IDOK, writable && all(COPYSTATE_AVAILABLE) && !m_borrower->currentText().trimmed().isEmpty());
   m_dueDate->setEnabled(m_dueByDate->isChecked());
   m_period->setEnabled(m_dueByPeriod->isChecked());
   m_unit->setEnabled(m_dueByPeriod->isChecked());
@@ -412,6 +450,7 @@ void CCtlCopyMan::OnCommand(int id) {
         ShowWarning(this, IDS_COPYLENDFAILED);
         return;
       }
+      m_checkOutMode = false;  // done: the form closes
       NotifyList();
       OnSelectionChanged();
       return;
@@ -446,10 +485,14 @@ void CCtlCopyMan::OnCommand(int id) {
         int result = 0;
         dialogs->DoModal(this, IDD_CONTACTMAN, 0, &result);
       }
+      // Borrowers renamed or deleted: the status tree's contact nodes and
+      // the copies lent to them follow; the check-out form stays as it is.
+      if (m_pool) m_pool->SendControlMessage(CTLKIND_TREE, IDC_TREE, UWM_TREE_REFRESHCOUNTS, 0, 0);
       if (!m_loader.IsBusy()) {
         m_contacts = LoadContacts(m_layer);
         FillContactCombo();
       }
+      OnSelectionChanged();
       return;
     }
     default:

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "CopyManData.h"
@@ -66,6 +67,8 @@ protected:
 
 private:
   void FillCopyList();
+  // Selects again the copies an open check-out form was for.
+  void SelectKeptCopies();
   void FillContactCombo();
   void OnItemChanged();
   QString InfoTip(const CopyRow& row) const;
@@ -84,6 +87,8 @@ private:
   std::vector<CopyRow> m_rows;
   std::vector<ContactRow> m_contacts;
   bool m_checkOutMode = false;
+  bool m_refilling = false;  // the list changes by itself, not by the user
+  std::vector<std::pair<std::int64_t, std::int64_t>> m_keptCopies;  // (item id, copy number) to select again
 
   QTreeWidget* m_list;
   QWidget* m_checkOutArea;

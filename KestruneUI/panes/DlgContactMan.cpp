@@ -32,6 +32,23 @@ void SetText(CGridCtrl& grid, int row, int column, const QString& text) {
   grid.SetItem(row, column, value);
 }
 
+// The copies the contact has out now, one "title, copy #n" line each; empty
+// when none (or when the library cannot be asked: the store refuses such a
+// delete on OK all the same).
+QStringList CopiesOut(std::int64_t contact) {
+  QStringList copies;
+  WorkerLease worker(quor::Find<IKestruneDataLayer>());
+  if (!worker) return copies;
+  const std::int64_t ids[] = {contact};
+  const RecordSetLease set(worker.get(), QUERY_CONTACT_LOANS, ids);
+  for (int row = 0; row < set.Count(); ++row) {
+    std::int64_t number = 0;
+    ReadInt64(set.At(row), KFIELD_COPY_COPYINDEX, number);
+    copies << QStringLiteral("%1, copy #%2").arg(ReadText(set.At(row), KFIELD_TITLE)).arg(number);
+  }
+  return copies;
+}
+
 }  // namespace
 
 CDlgContactMan::CDlgContactMan(QWidget* parent)
@@ -52,6 +69,9 @@ CDlgContactMan::CDlgContactMan(QWidget* parent)
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(MakeButton(IDC_CONTACTS_NEW, tr("New")));
   buttons->addWidget(MakeButton(IDC_CONTACTS_DELETE, tr("Delete")));
+  Button(IDC_CONTACTS_DELETE)
+      ->setToolTip(tr("Deletes the selected borrower when you click OK. A borrower who has copies out cannot be "
+                      "deleted until they are returned."));
   layout->addLayout(buttons);
   AddOkCancel(buttons);
   resize(800, 400);
@@ -154,6 +174,15 @@ void CDlgContactMan::OnEditStarted(UINT, int row) {
 
 bool CDlgContactMan::OnRowDeleting(UINT, int row) {
   if (const std::int64_t id = RowContact(row); id >= 0) {
+    // Deleting a borrower would drop the loans of the copies still out.
+    if (const QStringList copies = CopiesOut(id); !copies.isEmpty()) {
+      plat::VariantHolder name;
+      m_grid->GetItem(&name, row, 0);
+      const QString who = name.vt == VT_BSTR ? QString::fromUtf16(name.bstrVal, SysStringLen(name.bstrVal)) : QString();
+      ShowWarningText(this, FormatResString(IDS_CONTACTHASLOANS, who.toStdU16String().c_str(),
+                                            copies.join(QStringLiteral("\r\n")).toStdU16String().c_str()));
+      return false;
+    }
     m_modified.erase(id);
     m_deleted.insert(id);
   }

@@ -101,6 +101,7 @@ TEST_F(ContactManTest, ShowsTheContactsInPersonSortOrderNumberAware) {
 TEST_F(ContactManTest, OkWritesEditsNewRowsAndDeletionsInOnePass) {
   const std::int64_t item = InsertItem(u"Alpha");
   Lend(item, 1, u"CheckOut", bob_, 46000);
+  const std::int64_t back = Lend(item, 1, u"Return", -1, 0);
   // Run as the dialog pool runs dialog 219, answered by a script.
   int answer = -99;
   const plat::ModalHooks previous = plat::SetModalHooks({[&](QDialog* shown) {
@@ -121,8 +122,38 @@ TEST_F(ContactManTest, OkWritesEditsNewRowsAndDeletionsInOnePass) {
   plat::SetModalHooks(previous);
   EXPECT_EQ(answer, 0);
   EXPECT_EQ(Contacts(), "Ann Lee:null:555:pays late,Cleo Park:null:null:null");
-  EXPECT_EQ(Scalar("SELECT count(*) FROM KESTRUNE_COPYCHECK;"), "0") << "Bob's loan goes with him";
-  EXPECT_EQ(Scalar("SELECT COALESCE(CHECKID, 0) FROM KESTRUNE_COPYINFO;"), "0");
+  // Bob's loan goes with him; the return, which names no borrower, stays
+  // the copy's latest loan operation.
+  EXPECT_EQ(Scalar("SELECT string_agg(CHECKOP, ',') FROM KESTRUNE_COPYCHECK;"), "Return");
+  EXPECT_EQ(Scalar("SELECT COALESCE(CHECKID, 0) FROM KESTRUNE_COPYINFO;"), std::to_string(back));
+}
+
+// A borrower with copies out is not deleted: Delete says which copies they
+// have out, the row stays, and OK writes nothing for them.
+TEST_F(ContactManTest, ABorrowerWithCopiesOutIsNotDeleted) {
+  const std::int64_t alpha = InsertItem(u"Alpha");
+  const std::int64_t beta = InsertItem(u"Beta");
+  Lend(beta, 1, u"CheckOut", bob_, 46000);
+  Lend(alpha, 1, u"CheckOut", bob_, 46000);
+  int answer = -99;
+  const plat::ModalHooks previous = plat::SetModalHooks({[&](QDialog* shown) {
+    auto& dialog = *static_cast<CDlgContactMan*>(shown);
+    dialog.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_TRUE(WaitUntil([&] { return dialog.Button(IDOK)->isEnabled(); })) << "loaded";
+    dialog.Grid().Grid().SelectRow(1);
+    QTest::mouseClick(dialog.Button(IDC_CONTACTS_DELETE), Qt::LeftButton);
+    EXPECT_EQ(Column(dialog, 0), (QStringList{"Ann Lee", "Bob Ray"}));
+    QTest::mouseClick(dialog.Button(IDOK), Qt::LeftButton);
+    return dialog.result();
+  }, {}, {}, {}, {}});
+  EXPECT_EQ(RunDialog(nullptr, IDD_CONTACTMAN, 0, &answer), S_OK);
+  plat::SetModalHooks(previous);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], u"Bob Ray cannot be deleted while these copies are out:\r\nAlpha, copy #1\r\nBeta, copy #1\r\n"
+                       u"They must be returned first. Nothing was changed.");
+  EXPECT_EQ(Scalar("SELECT count(*) FROM KESTRUNE_CONTACTS;"), "2");
+  EXPECT_EQ(Scalar("SELECT count(*) FROM KESTRUNE_COPYCHECK WHERE CONTACTID = " + std::to_string(bob_) + ";"), "2");
 }
 
 TEST_F(ContactManTest, CancelAndRefusedSavesWriteNothing) {

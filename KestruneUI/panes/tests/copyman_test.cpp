@@ -448,6 +448,50 @@ TEST_F(CopyManTest, NarrowPaneShowsWholeButtonsAndStatus) {
   pane_->setParent(nullptr);  // the fixture owns the pane
 }
 
+// The views shown again for the same items (after a reconnect, say) keep an
+// open check-out form as it was typed, for the same copies; other items
+// close it.
+TEST_F(CopyManTest, ARefreshOfTheSameItemsKeepsTheCheckOutForm) {
+  Select({alpha_}, 4);
+  SelectCopies({"Alpha #2", "Alpha #3"});
+  Click(Button(IDC_COPYMAN_CHECKOUT));
+  At<QRadioButton>(IDC_COPYMAN_DUEBYPERIOD)->setChecked(true);
+  At<QSpinBox>(IDC_COPYMAN_PERIOD)->setValue(3);
+  At<QComboBox>(IDC_COPYMAN_UNIT)->setCurrentIndex(1);
+  QTest::keyClicks(At<QComboBox>(IDC_COPYMAN_BORROWER)->lineEdit(), "Cara Diaz");
+  QTest::keyClicks(At<QLineEdit>(IDC_COPYMAN_NOTES), "blue bag");
+  const auto refreshed = [&] {
+    SendMessageW(pane_.get(), UWM_SHEET_REFRESH, 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return List()->topLevelItemCount() > 0; }));
+  };
+  refreshed();
+  EXPECT_TRUE(At<QWidget>(IDC_COPYMAN_CHECKOUTAREA)->isVisible());
+  EXPECT_EQ(At<QComboBox>(IDC_COPYMAN_BORROWER)->currentText(), "Cara Diaz");
+  EXPECT_EQ(At<QLineEdit>(IDC_COPYMAN_NOTES)->text(), "blue bag");
+  EXPECT_EQ(At<QSpinBox>(IDC_COPYMAN_PERIOD)->value(), 3);
+  QStringList selected;
+  for (QTreeWidgetItem* item : List()->selectedItems()) selected << item->text(0) + u' ' + item->text(1);
+  selected.sort();
+  EXPECT_EQ(selected, (QStringList{"Alpha #2", "Alpha #3"}));
+  ASSERT_TRUE(Button(IDOK)->isEnabled());
+  Click(Button(IDOK));
+  EXPECT_EQ(Scalar("SELECT string_agg(k.COPYINDEX || ':' || c.NAME || ':' || k.NOTES || ':' || round(k.CHECKDUE - "
+                   "k.CHECKTIME), ',' ORDER BY k.COPYINDEX) FROM KESTRUNE_COPYCHECK k JOIN KESTRUNE_CONTACTS c ON "
+                   "c.ID = k.CONTACTID;"),
+            "2:Cara Diaz:blue bag:21,3:Cara Diaz:blue bag:21");
+  // Done, the form closes, and stays closed on the next refresh.
+  ASSERT_TRUE(WaitUntil([&] { return Groups().size() == 2; }));
+  EXPECT_FALSE(At<QWidget>(IDC_COPYMAN_CHECKOUTAREA)->isVisible());
+
+  // Another item: the form is not carried over to it.
+  SelectCopies({"Alpha #1"});
+  Click(Button(IDC_COPYMAN_CHECKOUT));
+  QTest::keyClicks(At<QComboBox>(IDC_COPYMAN_BORROWER)->lineEdit(), "Dee Fox");
+  Select({beta_}, 1);
+  EXPECT_FALSE(At<QWidget>(IDC_COPYMAN_CHECKOUTAREA)->isVisible());
+  EXPECT_EQ(At<QComboBox>(IDC_COPYMAN_BORROWER)->currentText(), "");
+}
+
 TEST_F(CopyManTest, SelectionChangesInARowRunOneLoad) {
   UseLatchedLayer();
   for (const std::vector<std::int64_t>& ids : {std::vector{alpha_}, std::vector{beta_}, std::vector{alpha_, beta_}}) {
