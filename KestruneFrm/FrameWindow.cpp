@@ -18,9 +18,11 @@
 #include "FrameViews.h"
 #include "KestruneRes/ResourceIds.h"
 #include "KestruneSkinParts.h"
+#include "LoginFile.h"
 #include "QuorZad.h"
 #include "platform/diag.h"
 #include "platform/file_version.h"
+#include "platform/format.h"
 #include "platform/module.h"
 #include "platform/resource.h"
 #include "platform/ui/commands.h"
@@ -155,6 +157,7 @@ void CFrameWindow::ShowFromOptions() {
 }
 
 void CFrameWindow::RunConnectionLoop(const std::u16string& scripted, const std::filesystem::path& loginFile) {
+  m_loginFile = loginFile;
   if (m_opener->ConnectionLoop(scripted, loginFile) == kConnectCancelled) {
     SendMessageW(this, WM_CLOSE, 0, 0);
     return;
@@ -442,6 +445,18 @@ void CFrameWindow::ChangePassword() {
   // stays connected as before.
   int result = -1;
   m_parts.dialogs->DoModal(this, IDD_CHANGEPASSWORD, 0, &result);
+  // The start script's login file of this user takes the new password too,
+  // or the next start would log in with the old one.
+  if (result != IDOK || m_loginFile.empty()) return;
+  void* data = nullptr;
+  int length = 0;
+  if (FAILED(m_parts.info->GetBuffer(InfoBufferOption::LoginCredentials, &data, &length)) || !data) return;
+  const std::u16string_view login(static_cast<const char16_t*>(data), static_cast<std::size_t>(length));
+  if (UpdateLoginFile(m_loginFile, login) != LoginFileUpdate::Failed) return;
+  std::u16string text;
+  const std::u16string format = plat::LoadResString(m_parts.resources, IDS_LOGINFILE_STALE);
+  if (!plat::Format(text, format, m_loginFile.u16string().c_str())) text = format;
+  MessageBoxW(this, text.c_str(), u"Kestrune Library", MB_OK | MB_ICONWARNING);
 }
 
 bool CFrameWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -86,6 +86,7 @@ private:
   FrameMetrics m_metrics;
   ButtonStates m_buttons{};
   std::unique_ptr<CLibraryOpener> m_opener;
+  std::filesystem::path m_loginFile;  // the start script's login file, if one was named
   std::u16string m_caption;
   // The rectangle of the normal (not maximised, minimised or full-screen)
   // state, kept while the window is in another one.

@@ -22,8 +22,13 @@ constexpr int kSetupBufferLength = 780;
 
 int CLibraryOpener::ConnectionLoop(const std::u16string& scripted, const std::filesystem::path& loginFile) {
   if (!scripted.empty()) {
-    SetBuffer(InfoBufferOption::LoginCredentials, ScriptedLogin(loginFile));
-    if (Open(scripted, OPEN_CONNECT_FAILED) == OPEN_OK) return OPEN_OK;
+    const std::u16string login = ScriptedLogin(loginFile);
+    SetBuffer(InfoBufferOption::LoginCredentials, login);
+    // A refused login of the file is told as the file's.
+    if (!login.empty()) m_refusableFile = loginFile;
+    const int code = Open(scripted, OPEN_CONNECT_FAILED);
+    m_refusableFile.clear();
+    if (code == OPEN_OK) return OPEN_OK;
   }
   for (;;) {
     const int answer = Connect();
@@ -45,12 +50,23 @@ std::u16string CLibraryOpener::ScriptedLogin(const std::filesystem::path& loginF
 }
 
 int CLibraryOpener::Connect() {
+  // The dialog writes the texts of the library and login it asks for; while
+  // the open library stays, a refused open gives the texts of its session
+  // back, so the user, rights and caption stay as they were.
+  const std::u16string connection = Buffer(InfoBufferOption::LastConnectionString);
+  const std::u16string login = Buffer(InfoBufferOption::LoginCredentials);
+  const bool wasOpen = Int(InfoIntOption::LibraryOpen) == 1;
   int result = -1;
   if (!m_context.dialogs || FAILED(m_context.dialogs->DoModal(m_context.window, IDD_CONN, 0, &result))) result = -1;
   // A dialog that cannot be shown ends the loop as a cancel would.
   if (result == -1) return kConnectCancelled;
   if (result != kDialogConnect) return result;
-  return Open(Buffer(InfoBufferOption::LastConnectionString), OPEN_CONNECT_FAILED);
+  const int code = Open(Buffer(InfoBufferOption::LastConnectionString), OPEN_CONNECT_FAILED);
+  if (code != OPEN_OK && wasOpen && Int(InfoIntOption::LibraryOpen) == 1) {
+    SetBuffer(InfoBufferOption::LastConnectionString, connection);
+    SetBuffer(InfoBufferOption::LoginCredentials, login);
+  }
+  return code;
 }
 
 int CLibraryOpener::OpenHandOff(std::u16string_view text) {
@@ -156,6 +172,14 @@ bool CLibraryOpener::TryAgain(const std::u16string& text) {
 }
 
 void CLibraryOpener::ShowFailure(int code) {
+  if (code == OPEN_LOGIN_FAILED && !m_refusableFile.empty()) {
+    std::u16string text;
+    const std::u16string format = plat::LoadResString(m_context.resources, IDS_LOGINFILE_REFUSED);
+    if (!plat::Format(text, format, m_refusableFile.u16string().c_str())) text = format;
+    MessageBoxW(m_context.window, text.c_str(), plat::LoadResString(m_context.resources, IDS_OPEN_TITLE).c_str(),
+                MB_OK | MB_ICONWARNING);
+    return;
+  }
   const UINT id = FailureStringId(code);
   if (id == 0) return;
   MessageBoxW(m_context.window, plat::LoadResString(m_context.resources, id).c_str(),
@@ -175,6 +199,11 @@ void CLibraryOpener::SetBuffer(InfoBufferOption id, const std::u16string& text) 
   int count = 0;
   if (FAILED(m_context.info->GetBuffer(id, &data, &count)) || !data) return;
   std::copy_n(text.data(), std::min<std::size_t>(text.size(), static_cast<std::size_t>(count)), static_cast<char16_t*>(data));
+}
+
+int CLibraryOpener::Int(InfoIntOption id) {
+  int* cell = nullptr;
+  return m_context.info && SUCCEEDED(m_context.info->GetIntPtr(id, &cell)) && cell ? *cell : 0;
 }
 
 void CLibraryOpener::SetInt(InfoIntOption id, int value) {

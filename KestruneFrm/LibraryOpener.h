@@ -75,9 +75,12 @@ private:
   bool TryAgain(const std::u16string& text);
   std::u16string Buffer(InfoBufferOption id);
   void SetBuffer(InfoBufferOption id, const std::u16string& text);
+  int Int(InfoIntOption id);
   void SetInt(InfoIntOption id, int value);
 
   LibraryOpenContext m_context;
+  // The login file whose login the open under way tries, while it does.
+  std::filesystem::path m_refusableFile;
 };
 
 }  // namespace kestrunefrm

@@ -1,6 +1,7 @@
 #include "LoginFile.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,6 +60,29 @@ LoginFileStatus ReadLoginFile(const std::filesystem::path& path, std::u16string&
   if (!Usable(name) || !Usable(password)) return LoginFileStatus::Malformed;
   login = plat::Utf8ToUtf16(name) + u'\t' + plat::Utf8ToUtf16(password);
   return LoginFileStatus::Read;
+}
+
+LoginFileUpdate UpdateLoginFile(const std::filesystem::path& path, std::u16string_view login) {
+  const std::size_t tab = login.find(u'\t');
+  if (tab == std::u16string_view::npos) return LoginFileUpdate::NotKept;
+  std::u16string stored;
+  if (ReadLoginFile(path, stored) != LoginFileStatus::Read || stored.substr(0, stored.find(u'\t')) != login.substr(0, tab))
+    return LoginFileUpdate::NotKept;
+  const std::string bytes = plat::Utf16ToUtf8(login.substr(0, tab)) + '\n' + plat::Utf16ToUtf8(login.substr(tab + 1)) + '\n';
+  // mkstemp makes the new file readable and writable by its owner only.
+  std::string temp = path.string() + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return LoginFileUpdate::Failed;
+  std::size_t written = 0;
+  for (ssize_t put; written < bytes.size() && (put = ::write(fd, bytes.data() + written, bytes.size() - written)) > 0;)
+    written += static_cast<std::size_t>(put);
+  const bool ok = written == bytes.size() && ::fsync(fd) == 0;
+  ::close(fd);
+  if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return LoginFileUpdate::Failed;
+  }
+  return LoginFileUpdate::Updated;
 }
 
 }  // namespace kestrunefrm

@@ -5,6 +5,7 @@
 // nobody else may read or write it, as with any file holding a password.
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace kestrunefrm {
 
@@ -16,5 +17,16 @@ enum class LoginFileStatus {
 };
 
 LoginFileStatus ReadLoginFile(const std::filesystem::path& path, std::u16string& login);
+
+enum class LoginFileUpdate {
+  Updated,   // the file holds the new password, still private
+  NotKept,   // the file keeps another login, or none that may be read: left as it is
+  Failed,    // the file keeps this login but could not be rewritten
+};
+// After a password change of `login` ("name TAB new password"): when the
+// file is a readable login file of that name, it is replaced by one with the
+// new password, private from its creation, in one step (no reader sees half
+// a file).
+LoginFileUpdate UpdateLoginFile(const std::filesystem::path& path, std::u16string_view login);
 
 }  // namespace kestrunefrm

@@ -104,6 +104,7 @@ quor::RootPtr<IKestruneDataLayer> MakeScriptedLayer(LayerScript* script) {
 HRESULT ScriptedDialogs::DoModal(HWND, UINT dialogId, INT_PTR param, int* result) {
   shown.push_back(dialogId);
   if (dialogId == IDD_LIBINIT && param) std::copy(setup.begin(), setup.end(), reinterpret_cast<char16_t*>(param));
+  if (dialogId == IDD_CONN && connect) connect();
   *result = answers.empty() ? -1 : answers.front();
   if (!answers.empty()) answers.erase(answers.begin());
   return S_OK;

@@ -55,6 +55,7 @@ public:
 
   std::vector<int> answers;  // consumed front first; -1 when empty
   std::u16string setup;      // what IDD_LIBINIT writes into its buffer
+  std::function<void()> connect;  // what IDD_CONN does before it answers, as its OK writes the texts
   std::vector<UINT> shown;
   int progressWindows = 0;
 };

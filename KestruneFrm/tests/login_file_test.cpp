@@ -87,6 +87,61 @@ TEST(LoginFileTest, ContentsAndKindsOfFile) {
   EXPECT_TRUE(login.empty());
 }
 
+std::string Contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A password change reaches the login file of the same user only; the
+// rewritten file stays private, and files that are not read stay as they are.
+TEST(LoginFileTest, APasswordChangeRewritesTheSameUsersFile) {
+  struct Case {
+    const char* name;
+    const char* bytes;
+    mode_t mode;
+    LoginFileUpdate update;
+    const char* after;
+  } const cases[] = {
+      {"same user", "admin\nold-pw\n", 0600, LoginFileUpdate::Updated, "admin\nNew \"pw\", 7!\\\n"},
+      {"same user, read-only file", "admin\nold-pw\n", 0400, LoginFileUpdate::Updated, "admin\nNew \"pw\", 7!\\\n"},
+      {"another user", "clerk\nold-pw\n", 0600, LoginFileUpdate::NotKept, "clerk\nold-pw\n"},
+      {"open to others", "admin\nold-pw\n", 0644, LoginFileUpdate::NotKept, "admin\nold-pw\n"},
+      {"malformed", "admin\n", 0600, LoginFileUpdate::NotKept, "admin\n"},
+  };
+  kestrune::testing::TempFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = folder / "login";
+    fs::remove(file);
+    Write(file, c.bytes, c.mode);
+    EXPECT_EQ(UpdateLoginFile(file, u"admin\tNew \"pw\", 7!\\"), c.update);
+    EXPECT_EQ(Contents(file), c.after);
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, c.update == LoginFileUpdate::Updated ? 0600u : c.mode);
+    std::u16string login;
+    if (c.update == LoginFileUpdate::Updated) {
+      EXPECT_EQ(ReadLoginFile(file, login), LoginFileStatus::Read);
+      EXPECT_EQ(login, u"admin\tNew \"pw\", 7!\\");
+    }
+  }
+  EXPECT_EQ(UpdateLoginFile(folder / "missing", u"admin\tpw"), LoginFileUpdate::NotKept);
+  EXPECT_FALSE(fs::exists(folder / "missing"));
+  // Nothing but the login file is left in its folder.
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
+}
+
+// A login file whose new copy cannot be made beside it (here its name leaves
+// no room for the copy's suffix): the change is reported as not kept in the
+// file, and the file stays whole.
+TEST(LoginFileTest, AFileThatCannotBeRewrittenIsReported) {
+  kestrune::testing::TempFolder folder;
+  const fs::path file = folder / std::string(250, 'l');
+  Write(file, "admin\nold-pw\n", 0600);
+  EXPECT_EQ(UpdateLoginFile(file, u"admin\tnew"), LoginFileUpdate::Failed);
+  EXPECT_EQ(Contents(file), "admin\nold-pw\n");
+}
+
 // Another user's private file cannot be opened at all.
 TEST(LoginFileTest, AnotherUsersPrivateFileIsUnreadable) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";

@@ -168,6 +168,19 @@ TEST_F(OpenerTest, ScriptedStartLogsInWithThePrivateLoginFileOnly) {
     EXPECT_EQ(BufferText(info, InfoBufferOption::LoginCredentials), c.login);
     EXPECT_EQ(IntCell(info, InfoIntOption::ReadOnly), *c.login ? 0 : 1);
   }
+  // A login the library refuses is told as the file's, out of date; the
+  // dialog follows.
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  probe.answer = [](const std::u16string& text) {
+    return text.find(u"\tadmin\t") != std::u16string::npos ? OPEN_LOGIN_FAILED : OPEN_OK;
+  };
+  boxes.texts.clear();
+  dialogs.answers = {2};
+  EXPECT_EQ(opener->ConnectionLoop(u"host='/x'", file), kConnectCancelled);
+  EXPECT_EQ(boxes.texts, std::vector<std::u16string>{LoginFileMessage(3097, file)});
+  EXPECT_EQ(dialogs.shown, std::vector<UINT>{IDD_CONN});
+  probe.answer = [](const std::u16string&) { return OPEN_OK; };
+
   boxes.texts.clear();
   EXPECT_EQ(opener->ConnectionLoop(u"host='/x'", folder / "missing"), OPEN_OK);
   EXPECT_EQ(boxes.texts, std::vector<std::u16string>{LoginFileMessage(3053, folder / "missing")});
@@ -240,6 +253,50 @@ TEST_F(OpenerTest, RefusedReloginKeepsTheOpenLibrary) {
   EXPECT_EQ(IntCell(info, InfoIntOption::ReadOnly), 1);
   EXPECT_EQ(IntCell(info, InfoIntOption::LibraryOpen), 1);
   EXPECT_EQ(BufferText(info, InfoBufferOption::LastConnectionString), kText);
+}
+
+// The connect command with a refused login, a server that is not there and
+// a library that cannot be opened, while the administrator's session is open:
+// the session's texts stay, so the user and rights read from them stay too.
+TEST_F(OpenerTest, RefusedConnectKeepsTheSessionTexts) {
+  const std::u16string session = std::u16string(kText) + u"\tadmin\tAdmin-pw";
+  // The login is refused on the probe; a database that is no library is
+  // refused before any login.
+  probe.answer = [](const std::u16string& text) {
+    if (text.find(u"/other") != std::u16string::npos) return OPEN_SCHEMA_FAILED;
+    return text.find(u"\twrong") != std::u16string::npos ? OPEN_LOGIN_FAILED : OPEN_OK;
+  };
+  struct Case {
+    const char* name;
+    std::u16string typed;
+    int code;
+  };
+  const Case cases[] = {{"refused login", kText, OPEN_LOGIN_FAILED},
+                        {"not a library", u"host='/other' dbname='lib'", OPEN_SCHEMA_FAILED}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetBufferText(info, InfoBufferOption::LoginCredentials, u"admin\tAdmin-pw");
+    SetBufferText(info, InfoBufferOption::LastConnectionString, session);
+    IntCell(info, InfoIntOption::LibraryOpen) = 1;
+    IntCell(info, InfoIntOption::ReadOnly) = 0;
+    dialogs.answers = {1};
+    dialogs.connect = [&c] {
+      SetBufferText(info, InfoBufferOption::LastConnectionString, c.typed);
+      SetBufferText(info, InfoBufferOption::LoginCredentials, u"admin\twrong");
+    };
+    EXPECT_EQ(opener->Connect(), c.code);
+    EXPECT_EQ(BufferText(info, InfoBufferOption::LoginCredentials), u"admin\tAdmin-pw");
+    EXPECT_EQ(BufferText(info, InfoBufferOption::LastConnectionString), session);
+    EXPECT_EQ(IntCell(info, InfoIntOption::ReadOnly), 0);
+    EXPECT_EQ(IntCell(info, InfoIntOption::LibraryOpen), 1);
+    EXPECT_TRUE(published.opens.empty());
+  }
+  // Without an open library what was typed stays, for the dialog's next round.
+  IntCell(info, InfoIntOption::LibraryOpen) = 0;
+  dialogs.answers = {1};
+  dialogs.connect = [] { SetBufferText(info, InfoBufferOption::LoginCredentials, u"admin\twrong"); };
+  EXPECT_EQ(opener->Connect(), OPEN_LOGIN_FAILED);
+  EXPECT_EQ(BufferText(info, InfoBufferOption::LoginCredentials), u"admin\twrong");
 }
 
 TEST_F(OpenerTest, LostPublishedLayerClearsTheViews) {

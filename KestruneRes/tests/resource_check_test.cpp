@@ -8,10 +8,13 @@
 #include <QImage>
 #include <algorithm>
 #include <cstring>
+#include <cwctype>
+#include <map>
 #include <string_view>
 #include <set>
 
 #include "platform/resource.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -215,6 +218,30 @@ TEST(ResourceCheck, MenuBarsCarryTheFrameCommands) {
   std::set<UINT> library;
   CollectIds(LoadMenu(MAKEINTRESOURCEW(129)).items, &library);
   EXPECT_TRUE(library.count(40242) && library.count(40243));
+}
+
+// Within one menu every mnemonic letter leads to one entry only: a shared
+// letter makes Alt+letter stop at the first entry instead of choosing.
+void ExpectDistinctMnemonics(const std::vector<plat::MenuItem>& items, const std::u16string& path) {
+  std::map<char16_t, std::u16string> taken;
+  for (const plat::MenuItem& item : items) {
+    const std::u16string text = item.text.substr(0, item.text.find(u'\t'));
+    for (std::size_t at = text.find(u'&'); at != std::u16string::npos && at + 1 < text.size();
+         at = text.find(u'&', at + 2)) {
+      if (text[at + 1] == u'&') continue;
+      const char16_t letter = static_cast<char16_t>(std::towlower(text[at + 1]));
+      const auto [place, fresh] = taken.emplace(letter, text);
+      EXPECT_TRUE(fresh) << plat::Utf16ToUtf8(path) << ": " << plat::Utf16ToUtf8(place->second) << " and "
+                         << plat::Utf16ToUtf8(text);
+      break;
+    }
+    if (item.popup) ExpectDistinctMnemonics(item.children, path + u" > " + text);
+  }
+}
+
+TEST(ResourceCheck, LibraryMenusGiveEachEntryItsOwnMnemonic) {
+  ExpectDistinctMnemonics(PopupAt(LoadMenu(MAKEINTRESOURCEW(128)).items, 0).children, u"home edition > Library");
+  ExpectDistinctMnemonics(PopupAt(LoadMenu(MAKEINTRESOURCEW(129)).items, 0).children, u"library edition > Library");
 }
 
 TEST(ResourceCheck, SearchMenuHoldsTheFourEnginesInOrder) {

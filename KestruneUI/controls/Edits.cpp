@@ -30,7 +30,7 @@ public:
            input[input.size() - 1 - suffix] == m_accepted[m_accepted.size() - 1 - suffix])
       ++suffix;
     for (const QChar c : QStringView(input).mid(prefix, input.size() - prefix - suffix))
-      if (!m_edit->m_allowedChars.contains(c)) {
+      if (!m_edit->Allows(c)) {
         m_edit->RejectInput();
         return Invalid;
       }
@@ -70,6 +70,12 @@ void CAdvEditCtrl::PlaceButton() {
 }
 
 CEnhancedEdit::CEnhancedEdit(QWidget* parent) : MessageWindow(parent) { setValidator(new AllowedCharacters(this)); }
+
+bool CEnhancedEdit::Allows(QChar c) const {
+  if (!(m_options & OPTION_FILTER)) return true;
+  if (m_options & OPTION_PRINTABLE) return c.category() != QChar::Other_Control;
+  return m_allowedChars.contains(c);
+}
 
 void CEnhancedEdit::RejectInput() {
   MessageBeep(MB_OK);

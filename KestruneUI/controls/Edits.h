@@ -44,6 +44,7 @@ public:
     OPTION_HINT = 2,     // the hint, grey and italic, while empty and not focused
     OPTION_HISTORY = 4,  // committed texts are kept; Up and Down recall them
     OPTION_FILTER = 8,   // only allowed characters get in, typed, pasted or dropped
+    OPTION_PRINTABLE = 16,  // with OPTION_FILTER: every character but control characters is allowed
   };
 
   explicit CEnhancedEdit(QWidget* parent = nullptr);
@@ -57,6 +58,8 @@ public:
 
   bool ProcessWindowMessage(UINT, WPARAM, LPARAM, LRESULT&) override { return false; }
 
+  // Whether the filter lets the character in.
+  bool Allows(QChar c) const;
   // Beeps and shows the error balloon for a refused character.
   void RejectInput();
 

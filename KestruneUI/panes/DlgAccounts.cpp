@@ -14,6 +14,7 @@
 #include "controls/Edits.h"
 #include "KestrunePassword.h"
 #include "controls/MiniHtml.h"
+#include "platform/format.h"
 
 namespace kestruneui::panes {
 namespace {
@@ -39,8 +40,7 @@ CDlgChangePassword::CDlgChangePassword(QWidget* parent, IKestruneInfo* options)
   for (const auto& [id, label] :
        {std::pair{IDC_ACCOUNT_CURRENT, tr("Current password:")}, std::pair{IDC_ACCOUNT_PASSWORD, tr("New password:")},
         std::pair{IDC_ACCOUNT_REPEAT, tr("New password again:")}}) {
-    auto* edit = Name(new QLineEdit(this), id);
-    edit->setEchoMode(QLineEdit::Password);
+    auto* edit = MakePasswordEdit(id);
     QObject::connect(edit, &QLineEdit::textChanged, this, [this] { UpdateOKButton(); });
     form->addRow(label, edit);
   }
@@ -125,13 +125,9 @@ CDlgUserAdmin::CDlgUserAdmin(QWidget* parent) : CPaneDialog(parent) {
   const QString allowed = QString::fromUtf16(kNameCharacters);
   auto* form = new QFormLayout;
   form->addRow(tr("New user:"), MakeFilteredEdit(IDC_ACCOUNT_NEWUSER, allowed, false));
-  // Passwords take any character; only user names are limited.
-  for (const auto& [id, label] :
-       {std::pair{IDC_ACCOUNT_PASSWORD, tr("Password:")}, std::pair{IDC_ACCOUNT_REPEAT, tr("Password again:")}}) {
-    auto* edit = Name(new CEnhancedEdit(this), id);
-    edit->setEchoMode(QLineEdit::Password);
-    form->addRow(label, edit);
-  }
+  // Passwords take every printable character; user names are limited.
+  form->addRow(tr("Password:"), MakePasswordEdit(IDC_ACCOUNT_PASSWORD));
+  form->addRow(tr("Password again:"), MakePasswordEdit(IDC_ACCOUNT_REPEAT));
   layout->addLayout(form);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(MakeButton(IDC_ACCOUNT_ADD, tr("Add")));
@@ -161,8 +157,12 @@ void CDlgUserAdmin::LoadUsers() {
 }
 
 void CDlgUserAdmin::UpdateButtons() {
-  static_cast<CMiniHtmlCtrl*>(Item(IDC_ACCOUNT_CAPTION))
-      ->SetWindowText(FormatResString(IDS_USERCOUNT, static_cast<int>(m_users.names.size()) + 1));
+  // The administrator alone, or the users besides: one form each.
+  const int accounts = static_cast<int>(m_users.names.size()) + 1;
+  const QStringList forms = ResString(IDS_USERCOUNT).split(u'|');
+  std::u16string caption;
+  if (!plat::Format(caption, ResPart(forms, accounts == 1 ? 0 : 1).toStdU16String(), accounts)) caption.clear();
+  static_cast<CMiniHtmlCtrl*>(Item(IDC_ACCOUNT_CAPTION))->SetWindowText(QString::fromStdU16String(caption));
   const QString name = Item<QLineEdit>(IDC_ACCOUNT_NEWUSER)->text();
   const QString password = Item<QLineEdit>(IDC_ACCOUNT_PASSWORD)->text();
   const bool known =
@@ -182,7 +182,9 @@ void CDlgUserAdmin::OnCommand(int id) {
     UserList list = m_users;
     list.names.push_back(Item<QLineEdit>(IDC_ACCOUNT_NEWUSER)->text().toStdU16String());
     list.hashes.push_back(kestrune::HashPassword(Item<QLineEdit>(IDC_ACCOUNT_PASSWORD)->text().toStdU16String()));
-    Store(std::move(list));
+    // A stored user's name and password leave the fields; a refused one stays to try again.
+    if (Store(std::move(list)))
+      for (int field : {IDC_ACCOUNT_NEWUSER, IDC_ACCOUNT_PASSWORD, IDC_ACCOUNT_REPEAT}) Item<QLineEdit>(field)->clear();
   } else if (id == IDC_ACCOUNT_DELETE && Button(IDC_ACCOUNT_DELETE)->isEnabled()) {
     const auto index = static_cast<std::size_t>(m_list->currentRow());
     if (index < 1 || index > m_users.names.size()) return;
@@ -193,7 +195,7 @@ void CDlgUserAdmin::OnCommand(int id) {
   }
 }
 
-void CDlgUserAdmin::Store(UserList list) {
+bool CDlgUserAdmin::Store(UserList list) {
   bool stored = false;
   {
     const WorkerLease worker(quor::Find<IKestruneDataLayer>());
@@ -202,6 +204,7 @@ void CDlgUserAdmin::Store(UserList list) {
   if (!stored) ShowWarning(this, IDS_ACCOUNTNOTSAVED);
   // What the library holds now, also after a failed write.
   LoadUsers();
+  return stored;
 }
 
 }  // namespace kestruneui::panes

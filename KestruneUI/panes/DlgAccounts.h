@@ -52,7 +52,8 @@ protected:
   void OnCommand(int id) override;
 
 private:
-  void Store(UserList list);
+  // Writes the list and shows what the library holds then; answers whether it was stored.
+  bool Store(UserList list);
   QListWidget* m_list = nullptr;
   UserList m_users;
 };

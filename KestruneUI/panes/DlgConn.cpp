@@ -6,6 +6,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+#include "Accounts.h"
 #include "controls/Edits.h"
 #include "KestruneConnInfo.h"
 #include "controls/MiniHtml.h"
@@ -16,15 +19,11 @@ namespace {
 struct ServerField {
   int id;
   const char16_t* key;
-  const char16_t* allowed;
 };
 // In the order of the connection text.
 constexpr ServerField kServerFields[] = {
-    {IDC_CONN_HOST, u"host", kHostCharacters},
-    {IDC_CONN_PORT, u"port", kPortCharacters},
-    {IDC_CONN_DBUSER, u"user", kNameCharacters},
-    {IDC_CONN_DBPASSWORD, u"password", kPasswordCharacters},
-    {IDC_CONN_DBNAME, u"dbname", kNameCharacters},
+    {IDC_CONN_HOST, u"host"},         {IDC_CONN_PORT, u"port"},     {IDC_CONN_DBUSER, u"user"},
+    {IDC_CONN_DBPASSWORD, u"password"}, {IDC_CONN_DBNAME, u"dbname"},
 };
 
 QString Allowed(const char16_t* set) { return QString::fromUtf16(set); }
@@ -42,8 +41,7 @@ CDlgConn::CDlgConn(QWidget* parent, IKestruneInfo* options, InstallationSettings
   server->addRow(tr("Server:"), MakeFilteredEdit(IDC_CONN_HOST, Allowed(kHostCharacters), false));
   server->addRow(tr("Port:"), MakeFilteredEdit(IDC_CONN_PORT, Allowed(kPortCharacters), false));
   server->addRow(tr("Database user:"), MakeFilteredEdit(IDC_CONN_DBUSER, Allowed(kNameCharacters), false));
-  server->addRow(tr("Database password:"),
-                 MakeFilteredEdit(IDC_CONN_DBPASSWORD, Allowed(kPasswordCharacters), true));
+  server->addRow(tr("Database password:"), MakePasswordEdit(IDC_CONN_DBPASSWORD));
   server->addRow(tr("Database:"), MakeFilteredEdit(IDC_CONN_DBNAME, Allowed(kNameCharacters), false));
   layout->addLayout(server);
 
@@ -52,7 +50,7 @@ CDlgConn::CDlgConn(QWidget* parent, IKestruneInfo* options, InstallationSettings
   layout->addWidget(withLogin);
   auto* login = new QFormLayout;
   login->addRow(tr("User name:"), MakeFilteredEdit(IDC_CONN_LOGINUSER, Allowed(kNameCharacters), false));
-  login->addRow(tr("Password:"), MakeFilteredEdit(IDC_CONN_LOGINPASSWORD, Allowed(kPasswordCharacters), true));
+  login->addRow(tr("Password:"), MakePasswordEdit(IDC_CONN_LOGINPASSWORD));
   layout->addLayout(login);
   layout->addWidget(noLogin);
   auto* missing = Name(new QLabel(this), IDC_CONN_MISSING);
@@ -80,9 +78,12 @@ void CDlgConn::OnInitDialog() {
       Item<QLineEdit>(field.id)->setText(
           QString::fromStdU16String(kestrune::ReadConnInfoValue(stored, field.key).value_or(u"")));
   }
-  Item<QLineEdit>(IDC_CONN_LOGINUSER)->clear();
+  // Logged in, the dialog offers that login again (never its password), so
+  // OK alone does not drop the session's rights; otherwise read-only.
+  const std::u16string user = CurrentLogin(m_options).user;
+  Item<QLineEdit>(IDC_CONN_LOGINUSER)->setText(QString::fromStdU16String(user));
   Item<QLineEdit>(IDC_CONN_LOGINPASSWORD)->clear();
-  Item<QRadioButton>(IDC_CONN_NOLOGIN)->setChecked(true);
+  Item<QRadioButton>(user.empty() ? IDC_CONN_NOLOGIN : IDC_CONN_WITHLOGIN)->setChecked(true);
   UpdateOKButton();
 }
 
@@ -115,19 +116,13 @@ void CDlgConn::OnOK() {
   const bool withLogin = Item<QRadioButton>(IDC_CONN_WITHLOGIN)->isChecked();
   // A stored text may have brought characters that typing refuses: the
   // first such field keeps the dialog open.
-  struct Check {
-    int id;
-    const char16_t* allowed;
-  };
-  std::vector<Check> checks;
-  for (const ServerField& field : kServerFields) checks.push_back({field.id, field.allowed});
-  if (withLogin) {
-    checks.push_back({IDC_CONN_LOGINUSER, kNameCharacters});
-    checks.push_back({IDC_CONN_LOGINPASSWORD, kPasswordCharacters});
-  }
-  for (const Check& check : checks) {
-    auto* edit = Item<CEnhancedEdit>(check.id);
-    if (!HasOnlyAllowed(edit->text(), Allowed(check.allowed))) {
+  std::vector<int> checks;
+  for (const ServerField& field : kServerFields) checks.push_back(field.id);
+  if (withLogin) checks.insert(checks.end(), {IDC_CONN_LOGINUSER, IDC_CONN_LOGINPASSWORD});
+  for (const int id : checks) {
+    auto* edit = Item<CEnhancedEdit>(id);
+    const QString text = edit->text();
+    if (!std::all_of(text.begin(), text.end(), [edit](QChar c) { return edit->Allows(c); })) {
       edit->setFocus();
       edit->RejectInput();
       return;

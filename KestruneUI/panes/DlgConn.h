@@ -24,13 +24,13 @@ enum : int {
   IDC_CONN_LOGINPASSWORD = 1051,
 };
 
-// The characters each field takes. None of them needs quoting in the
-// connection text; the host also takes "/" for a socket folder.
+// The characters the name fields take; the host also takes "/" for a socket
+// folder. The password fields take every printable character, as where
+// passwords are set: the connection is opened from keywords and values, so
+// nothing needs quoting.
 inline constexpr char16_t kHostCharacters[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz1234567890._-/";
 inline constexpr char16_t kNameCharacters[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz1234567890._-";
 inline constexpr char16_t kPortCharacters[] = u"1234567890";
-inline constexpr char16_t kPasswordCharacters[] =
-    u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz1234567890./?><;:[]{}`~|=-+_)(*&^%$#@!";
 
 class CDlgConn : public CPaneDialog {
 public:

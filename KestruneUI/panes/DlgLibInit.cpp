@@ -26,9 +26,8 @@ CDlgLibInit::CDlgLibInit(QWidget* parent, char16_t* buffer) : CPaneDialog(parent
   auto* admin = Name(new QLineEdit(this), IDC_LIBINIT_ADMIN);
   admin->setReadOnly(true);
   form->addRow(tr("Administrator:"), admin);
-  const QString allowed = QString::fromUtf16(kNameCharacters);
-  form->addRow(tr("Password:"), MakeFilteredEdit(IDC_LIBINIT_PASSWORD, allowed, true));
-  form->addRow(tr("Password again:"), MakeFilteredEdit(IDC_LIBINIT_REPEAT, allowed, true));
+  form->addRow(tr("Password:"), MakePasswordEdit(IDC_LIBINIT_PASSWORD));
+  form->addRow(tr("Password again:"), MakePasswordEdit(IDC_LIBINIT_REPEAT));
   layout->addLayout(form);
 
   auto* import = Name(new QCheckBox(tr("Import an existing library file"), this), IDC_LIBINIT_IMPORT);

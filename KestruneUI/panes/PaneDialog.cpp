@@ -57,10 +57,6 @@ bool WriteTextOption(IKestruneInfo* options, InfoBufferOption id, std::u16string
   return true;
 }
 
-bool HasOnlyAllowed(const QString& text, const QString& allowed) {
-  return std::all_of(text.begin(), text.end(), [&](QChar c) { return allowed.contains(c); });
-}
-
 CPaneDialog::CPaneDialog(QWidget* parent) : MessageWindow(parent) {}
 
 QPushButton* CPaneDialog::Button(int id) const { return Item<QPushButton>(id); }
@@ -101,6 +97,14 @@ CEnhancedEdit* CPaneDialog::MakeFilteredEdit(int id, const QString& allowed, boo
   edit->m_allowedChars = allowed;
   edit->m_hintText = ResString(IDS_REFUSEDCHARACTER);
   if (password) edit->setEchoMode(QLineEdit::Password);
+  return edit;
+}
+
+CEnhancedEdit* CPaneDialog::MakePasswordEdit(int id) {
+  auto* edit = Name(new CEnhancedEdit(this), id);
+  edit->m_options |= CEnhancedEdit::OPTION_FILTER | CEnhancedEdit::OPTION_PRINTABLE;
+  edit->m_hintText = ResString(IDS_PASSWORDCHARACTER);
+  edit->setEchoMode(QLineEdit::Password);
   return edit;
 }
 

@@ -66,9 +66,6 @@ T* NameById(T* widget, int id) {
   return widget;
 }
 
-// True when every character of text is one of allowed.
-bool HasOnlyAllowed(const QString& text, const QString& allowed);
-
 class CPaneDialog : public plat::MessageWindow<QDialog> {
 public:
   explicit CPaneDialog(QWidget* parent);
@@ -98,6 +95,10 @@ protected:
   // An enhanced edit of the id that lets only `allowed` in, with the balloon
   // of the refused-character string.
   CEnhancedEdit* MakeFilteredEdit(int id, const QString& allowed, bool password);
+  // A password edit of the id: every printable character gets in, the same
+  // set wherever a password is set or typed; a control character (a pasted
+  // TAB or line break) is refused with a balloon that says so.
+  CEnhancedEdit* MakePasswordEdit(int id);
   // A button of the id whose click runs OnCommand(id).
   QPushButton* MakeButton(int id, const QString& text);
   // OK and Cancel at the bottom right of the layout; answers their row.

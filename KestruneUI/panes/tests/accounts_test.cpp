@@ -16,6 +16,7 @@
 #include "KestrunePassword.h"
 #include "QuorPtr.h"
 #include "panes/RunDialog.h"
+#include "controls/MiniHtml.h"
 #include "pane_support.h"
 #include "platform/testing/postgres.h"
 #include "platform/text.h"
@@ -175,12 +176,19 @@ TEST_F(AccountsTest, AccountsEndToEnd) {
       {"222 adds anna, anna logs in",
        [&] {
          beeps_.clear();
-         const int result = Run(IDD_USERADMIN, [](QDialog* d) {
+         const auto caption = [](QDialog* d) { return At<CMiniHtmlCtrl>(d, IDC_ACCOUNT_CAPTION)->WindowText(); };
+         const int result = Run(IDD_USERADMIN, [&](QDialog* d) {
+           EXPECT_TRUE(caption(d).contains("The library has 1 account, the administrator's.")) << caption(d).toStdString();
            TypeInto(d, IDC_ACCOUNT_NEWUSER, "anna");
            TypeInto(d, IDC_ACCOUNT_PASSWORD, "a!p w");
            TypeInto(d, IDC_ACCOUNT_REPEAT, "a!p w");
            Click(At(d, IDC_ACCOUNT_ADD));
            EXPECT_EQ(Listed(d), QStringList({"[admin]", "anna"}));
+           EXPECT_TRUE(caption(d).contains("The library has 2 accounts.")) << caption(d).toStdString();
+           // The stored user's name and password do not stay in the fields.
+           for (const int id : {IDC_ACCOUNT_NEWUSER, IDC_ACCOUNT_PASSWORD, IDC_ACCOUNT_REPEAT})
+             EXPECT_EQ(At<QLineEdit>(d, id)->text(), "") << id;
+           EXPECT_FALSE(At(d, IDC_ACCOUNT_ADD)->isEnabled());
            Click(At(d, IDOK));
          });
          EXPECT_EQ(result, 0);
@@ -299,6 +307,9 @@ TEST_F(AccountsTest, AFailedWriteIsReportedAndTheStoredListShown) {
     TypeInto(d, IDC_ACCOUNT_REPEAT, "pw");
     Click(At(d, IDC_ACCOUNT_ADD));
     EXPECT_EQ(Listed(d).size(), 11);
+    // What was refused stays in the fields, to try again.
+    EXPECT_EQ(At<QLineEdit>(d, IDC_ACCOUNT_NEWUSER)->text(), QString(60, 'n'));
+    EXPECT_EQ(At<QLineEdit>(d, IDC_ACCOUNT_PASSWORD)->text(), "pw");
     Click(At(d, IDOK));
   });
   ASSERT_EQ(boxes_.size(), 1u);

@@ -9,6 +9,7 @@
 #include <QtTest/QTest>
 
 #include "panes/DlgConn.h"
+#include "KestruneConnInfo.h"
 #include "controls/Edits.h"
 #include "pane_support.h"
 
@@ -119,7 +120,7 @@ TEST_F(ConnTest, OkNeedsTheNamedFieldsAndTheLineSaysWhichAreMissing) {
 TEST_F(ConnTest, RefusedCharactersNeverGetIn) {
   const auto dialog = Open();
   Click(dialog->Item(IDC_CONN_WITHLOGIN));
-  for (const int id : kAllEdits) {
+  for (const int id : {IDC_CONN_HOST, IDC_CONN_PORT, IDC_CONN_DBUSER, IDC_CONN_DBNAME, IDC_CONN_LOGINUSER}) {
     SCOPED_TRACE(id);
     auto* edit = dialog->Item<CEnhancedEdit>(id);
     const std::size_t beeps = beeps_.size();
@@ -134,9 +135,38 @@ TEST_F(ConnTest, RefusedCharactersNeverGetIn) {
     edit->insert("1\\2");
     EXPECT_EQ(edit->text(), "");
   }
-  // The long set takes "=" and "|" in passwords.
-  Type(dialog->Item<QLineEdit>(IDC_CONN_DBPASSWORD), "a=b|c");
-  EXPECT_EQ(dialog->Item<QLineEdit>(IDC_CONN_DBPASSWORD)->text(), "a=b|c");
+  // Passwords take every printable character, as where they are set; only
+  // control characters, which no login could carry, stay out.
+  for (const int id : {IDC_CONN_DBPASSWORD, IDC_CONN_LOGINPASSWORD}) {
+    SCOPED_TRACE(id);
+    auto* edit = dialog->Item<CEnhancedEdit>(id);
+    const std::size_t beeps = beeps_.size();
+    Type(edit, "Tide's \"Pass\",42;!\\");
+    EXPECT_EQ(edit->text(), "Tide's \"Pass\",42;!\\");
+    EXPECT_EQ(beeps_.size(), beeps);
+    edit->insert(QString::fromUtf8("\xc3\xa9\xe2\x82\xac\xf0\x9f\x90\x9f"));
+    edit->insert("7\t8");
+    edit->insert("9\n0");
+    EXPECT_EQ(edit->text(), QString::fromUtf8("Tide's \"Pass\",42;!\\\xc3\xa9\xe2\x82\xac\xf0\x9f\x90\x9f"));
+    EXPECT_EQ(beeps_.size(), beeps + 2);
+  }
+}
+
+TEST_F(ConnTest, PasswordsReachTheTextsAsTyped) {
+  const auto dialog = Open("h");
+  Click(dialog->Item(IDC_CONN_WITHLOGIN));
+  const QString password = "a' b\"c,d\\e;f host=x";
+  for (const int id : {IDC_CONN_DBPASSWORD, IDC_CONN_LOGINPASSWORD}) {
+    dialog->Item<QLineEdit>(id)->clear();
+    Type(dialog->Item<QLineEdit>(id), password);
+  }
+  Type(dialog->Item<QLineEdit>(IDC_CONN_LOGINUSER), "anna");
+  Click(dialog->Button(IDOK));
+  ASSERT_EQ(dialog->result(), IDOK);
+  const std::u16string connection = Text(InfoBufferOption::LastConnectionString);
+  EXPECT_EQ(kestrune::ReadConnInfoValue(connection, u"password"), password.toStdU16String());
+  EXPECT_EQ(kestrune::ReadConnInfoValue(connection, u"host"), u"h");
+  EXPECT_EQ(Text(InfoBufferOption::LoginCredentials), u"anna\t" + password.toStdU16String());
 }
 
 TEST_F(ConnTest, OkWritesTheServerTextAndTheLogin) {
@@ -164,6 +194,20 @@ TEST_F(ConnTest, WithoutLoginTheLoginIsEmptyEvenWithStaleFields) {
   Click(dialog->Button(IDOK));
   EXPECT_EQ(dialog->result(), IDOK);
   EXPECT_EQ(Text(InfoBufferOption::LoginCredentials), u"");
+}
+
+TEST_F(ConnTest, OpensOnTheSessionsLoginWithoutItsPassword) {
+  for (const auto& [credentials, user] : {std::pair{u"anna\tpw", "anna"}, std::pair{u"", ""}}) {
+    SetText(InfoBufferOption::LoginCredentials, credentials);
+    const auto dialog = Open("h");
+    const bool loggedIn = *user != '\0';
+    EXPECT_EQ(dialog->Item<QRadioButton>(IDC_CONN_WITHLOGIN)->isChecked(), loggedIn) << user;
+    EXPECT_EQ(dialog->Item<QRadioButton>(IDC_CONN_NOLOGIN)->isChecked(), !loggedIn) << user;
+    EXPECT_EQ(dialog->Item<QLineEdit>(IDC_CONN_LOGINUSER)->text(), user);
+    EXPECT_EQ(dialog->Item<QLineEdit>(IDC_CONN_LOGINPASSWORD)->text(), "");
+    // OK waits for the password instead of logging out.
+    EXPECT_EQ(dialog->Button(IDOK)->isEnabled(), !loggedIn) << user;
+  }
 }
 
 TEST_F(ConnTest, CancelAndCloseChangeNothing) {
