@@ -15,7 +15,7 @@ constexpr int kFieldNamesBufferSize = 4096;
 constexpr int kFirstSortCommand = 30500;
 
 // The sort fields by sort index; sort index i has the menu command 30500 + i.
-constexpr std::array<FieldId, 31> kSortFields = {
+constexpr std::array<FieldId, 32> kSortFields = {
     KFIELD_TITLE,          KFIELD_ACTORS,       KFIELD_ARTISTS,          KFIELD_AUTHORS,
     KFIELD_DIRECTORS,      KFIELD_TRANSLATORS,  KFIELD_PUBLISHER,        KFIELD_STUDIO,
     KFIELD_LABEL,          KFIELD_STATUS,       KFIELD_GENRE,            KFIELD_LISTPRICE,
@@ -23,7 +23,7 @@ constexpr std::array<FieldId, 31> kSortFields = {
     KFIELD_THEATRICALRELEASE, KFIELD_PUBLICATIONDATE, KFIELD_DATEADDED,  KFIELD_CATALOGNO,
     KFIELD_LOCATION,       KFIELD_NUMMEDIA,     KFIELD_NUMCOPIES,        KFIELD_NUMPAGES,
     KFIELD_UPC,            KFIELD_EAN,          KFIELD_ISBN,             KFIELD_RUNNINGTIME,
-    KFIELD_ORIGINALTITLE,  KFIELD_PLATFORMS,    KFIELD_SUBJECTS,
+    KFIELD_ORIGINALTITLE,  KFIELD_PLATFORMS,    KFIELD_SUBJECTS,         KFIELD_MEDIA,
 };
 
 bool ValidSortIndex(int index) { return index >= 0 && index < static_cast<int>(kSortFields.size()); }

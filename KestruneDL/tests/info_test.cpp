@@ -65,7 +65,7 @@ TEST(FieldCatalogue, SortTableBoundaries) {
     int index;
     FieldId field;
   };
-  const Case sortFields[] = {{0, KFIELD_TITLE}, {9, KFIELD_STATUS}, {13, KFIELD_RATING}, {30, KFIELD_SUBJECTS}};
+  const Case sortFields[] = {{0, KFIELD_TITLE}, {9, KFIELD_STATUS}, {13, KFIELD_RATING}, {30, KFIELD_SUBJECTS}, {31, KFIELD_MEDIA}};
   for (const Case& c : sortFields) {
     FieldId id = 0;
     int command = 0, index = -1;
@@ -78,7 +78,7 @@ TEST(FieldCatalogue, SortTableBoundaries) {
     ASSERT_EQ(catalogue->GetIndexOfFieldId(c.field, &index), S_OK);
     EXPECT_EQ(index, c.index);
   }
-  for (const int bad : {-1, 31}) {
+  for (const int bad : {-1, 32}) {
     FieldId id = 77;
     int command = 77;
     const char16_t* name = nullptr;
@@ -88,7 +88,7 @@ TEST(FieldCatalogue, SortTableBoundaries) {
     EXPECT_EQ(id, 77u);
     EXPECT_EQ(command, 77);
   }
-  for (const int command : {30499, 30531}) {
+  for (const int command : {30499, 30532}) {
     int index = 77;
     EXPECT_EQ(catalogue->GetIndexOfSortCommand(command, &index), E_FAIL);
     EXPECT_EQ(index, 77);

@@ -254,8 +254,8 @@ TEST(ResourceCheck, SearchMenuHoldsTheFourEnginesInOrder) {
 TEST(ResourceCheck, SortMenuHoldsEverySortCommandInOrder) {
   const plat::MenuDescription menu = LoadMenu(u"MENU_ITEMSORT");
   const plat::MenuItem& sort = PopupAt(menu.items, 0);
-  ASSERT_EQ(sort.children.size(), 31u);
-  for (UINT i = 0; i < 31; ++i) {
+  ASSERT_EQ(sort.children.size(), 32u);
+  for (UINT i = 0; i < 32; ++i) {
     EXPECT_EQ(sort.children[i].id, 30500 + i);
     EXPECT_FALSE(sort.children[i].text.empty());
   }

@@ -11,7 +11,7 @@ namespace kestruneui::exportui {
 namespace {
 
 constexpr UINT ID_SORT_FIRST = 30500;
-constexpr UINT ID_SORT_LAST = 30530;
+constexpr UINT ID_SORT_LAST = 30531;
 
 // The entry carries the mark, the others none, and the caption is its text.
 void ShowEntry(CMenuButtonCtrl* button, UINT command) {

@@ -324,7 +324,7 @@ void CBrowseBar::ShowSortMenu(int index, QPoint screen) {
   if (m_fields) m_fields->GetSortCommandByIndex(index, &command);
   const auto mark = [command](std::vector<plat::MenuItem>& items) {
     for (plat::MenuItem& item : items)
-      if (item.id >= 30500 && item.id <= 30530) item.checked = static_cast<int>(item.id) == command;
+      if (item.id >= 30500 && item.id <= 30531) item.checked = static_cast<int>(item.id) == command;
   };
   mark(description.items[0].children);
   if (description.items[0].children.size() > 18) mark(description.items[0].children[18].children);

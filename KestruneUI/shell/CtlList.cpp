@@ -113,6 +113,7 @@ CCtlList::CCtlList(QWidget* parent)
   m_details->setRootIsDecorated(false);
   m_details->setItemsExpandable(false);
   m_details->setAllColumnsShowFocus(true);
+  m_details->header()->setObjectName(QStringLiteral("Kestrune_ListHeader"));
   m_details->header()->setSectionsClickable(true);
   m_details->header()->setSortIndicatorShown(false);
   m_details->header()->viewport()->installEventFilter(this);
@@ -337,6 +338,30 @@ void CCtlList::BuildLabels() {
                      : FieldId{};
 }
 
+// List mode shows its titles in columns of one width, that of the longest
+// title, so that no title is cut while the pane has room for it.
+void CCtlList::MeasureListTitles() {
+  if (m_paint.mode != 1) return;
+  const QFontMetrics metrics(m_rows->font());
+  int widest = 0;
+  for (int row = 0; row < m_model->rowCount(); ++row)
+    widest = std::max(widest, ListItemWidth(m_rows, metrics, m_rows->iconSize(),
+                                            m_model->data(m_model->index(row, 0), Qt::DisplayRole).toString()));
+  m_widestListItem = widest;
+  FitListColumns();
+}
+
+// A title wider than the pane is cut at the pane's width.
+void CCtlList::FitListColumns() {
+  if (m_paint.mode != 1 || m_widestListItem <= 0) {
+    if (m_rows->gridSize().isValid()) m_rows->setGridSize(QSize());
+    return;
+  }
+  const int height = m_rows->sizeHintForIndex(m_model->index(0, 0)).height();
+  const QSize grid(std::min(m_widestListItem, std::max(m_rows->viewport()->width(), 1)), height);
+  if (grid != m_rows->gridSize()) m_rows->setGridSize(grid);
+}
+
 // Labels are made when a shelf row is painted, once per row until the next
 // reload, change, column update or resize.
 QString CCtlList::ShelfLabel(int shelfRow) {
@@ -416,9 +441,9 @@ void CCtlList::SetViewMode(int mode) {
       m_rows->setViewMode(QListView::ListMode);
       m_rows->setFlow(QListView::TopToBottom);
       m_rows->setWrapping(true);
-      m_rows->setGridSize(QSize());
       m_rows->setIconSize(QSize(kTreeIconSize, kTreeIconSize));
       m_stack->setCurrentWidget(m_rows);
+      MeasureListTitles();
       break;
     case 2:  // medium rows as wide as the list
       SetThumbnailZoom(3 * kIconSize / 2);
@@ -528,6 +553,7 @@ void CCtlList::RowsLoaded(int count) {
   }
   m_selecting = false;
   BuildLabels();
+  MeasureListTitles();
   if (count > 0) ReportFirstRowsPaint(this, CurrentView()->viewport());
   SendToFrame(WM_FRAME_HISTORYCHANGED);
   PublishSelection();  // the status bar with it
@@ -771,6 +797,7 @@ bool CCtlList::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::Resize:
       if (onViewport && m_paint.mode == 3) BuildLabels();
+      if (onViewport && m_paint.mode == 1) FitListColumns();
       break;
     default:
       break;

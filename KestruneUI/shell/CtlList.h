@@ -103,6 +103,8 @@ private:
   void SetThumbnailZoom(int size);
   void ApplyShelfSpacing();
   void BuildLabels();
+  void MeasureListTitles();
+  void FitListColumns();
   void ClearDetailCache();
   FieldId SortField() const;
   void ZoomBegin();
@@ -168,6 +170,7 @@ private:
   bool m_searchPending = false;
   bool m_selecting = false;  // a programmatic selection publishes once at its end
   int m_textHeight = 16;
+  int m_widestListItem = 0;  // list mode: the width the longest title needs
 };
 
 // The pool's object of kind CTLKIND_LIST: makes the list window.

@@ -22,13 +22,14 @@ namespace {
 
 constexpr UINT WM_SIZE = 0x0005;
 constexpr UINT ID_CHECK_UPDATES = 40226;
+constexpr UINT ID_ITEM_NEW = 40029;
 constexpr UINT ID_ITEM_EDIT = 40030;
 constexpr UINT ID_USERS = 40242;
 constexpr UINT ID_CHANGE_PASSWORD = 40243;
 constexpr UINT ID_BACKUP = 40249;
 
 constexpr ToolbarButton kMainButtons[] = {
-    {40039, 0, 0xD0}, {40040, 1, 0xD0}, {40020, 2, 0x50}, {40024, 3, 0x50}, {40027, 4, 0x58},
+    {40039, 0, 0xD0}, {40040, 1, 0xD0}, {ID_ITEM_NEW, 9, 0x50}, {40020, 2, 0x50}, {40024, 3, 0x50}, {40027, 4, 0x58},
     {40030, 5, 0x50}, {40031, 6, 0x50}, {40137, 7, 0x50}, {ID_CHECK_UPDATES, 8, 0x70}};
 constexpr ToolbarButton kSecondButtons[] = {{57643, 10, 0x18}, {57644, 11, 0x18}, {0, 0, BTNS_SEP}, {40002, 12, 0x10}};
 
@@ -60,6 +61,7 @@ private:
   void ShowMenuRow(bool show);
   int MenuHeight() const { return m_menuHidden ? 0 : m_menuBar->sizeHint().height(); }
   int SelectedNode() const;
+  QAction* MainAction(UINT command) const;
 
   ShellServices m_services;
   HWND m_frame;
@@ -149,12 +151,20 @@ int CCtlToolbar::SelectedNode() const {
   return 0;
 }
 
+QAction* CCtlToolbar::MainAction(UINT command) const {
+  for (CToolbarButton* button : m_mainButtons)
+    if (button->Button().command == command) return button->defaultAction();
+  return nullptr;
+}
+
 void CCtlToolbar::OnUpdateButtons(WPARAM source) {
   ItemButtonVisibility current{};
-  for (std::size_t i = 0; i < kItemButtons.size(); ++i) current[i] = m_mainButtons[i + 2]->defaultAction()->isVisible();
+  for (std::size_t i = 0; i < kItemButtons.size(); ++i) current[i] = MainAction(kItemButtons[i])->isVisible();
   const ItemButtonVisibility next =
       UpdateItemButtons(current, *m_organizeMode, source, SelectedNode(), *m_lastCollectionCategory, *m_readOnly != 0);
-  for (std::size_t i = 0; i < kItemButtons.size(); ++i) m_mainButtons[i + 2]->defaultAction()->setVisible(next[i]);
+  for (std::size_t i = 0; i < kItemButtons.size(); ++i) MainAction(kItemButtons[i])->setVisible(next[i]);
+  // New item is always in reach where items can be written.
+  MainAction(ID_ITEM_NEW)->setVisible(*m_readOnly == 0);
   m_main->adjustSize();
   OnSize(width());
   if (m_frame) SendMessageW(m_frame, WM_FRAME_UPDATECOMMANDS, source, 0);

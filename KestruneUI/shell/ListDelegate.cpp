@@ -20,6 +20,12 @@ constexpr COLORREF kGlowColour = 0x00FFFF;  // yellow
 const QColor kDragShade(0x40, 0x40, 0x40);
 constexpr int kMediumRowHeight = 3 * 32 / 2 + 4;  // the medium thumbnail and a margin
 
+// The margin left and right of a list item's icon and text.
+int ListItemMargin(const QWidget* widget, const QStyleOption* option) {
+  const QStyle* style = widget ? widget->style() : nullptr;
+  return style ? style->pixelMetric(QStyle::PM_FocusFrameHMargin, option, widget) + 1 : 3;
+}
+
 }  // namespace
 
 void PaintStars(IStarPainter* stars, QPainter& painter, const QRect& box, int spacing, int rating) {
@@ -93,13 +99,18 @@ void CListItemDelegate::PaintThumbnail(QPainter& painter, const QStyleOptionView
 // The list's small item: the category icon and the title, drawn directly
 // rather than through the style's item layout, which lays the text out
 // several times per item; the list shows hundreds of them at once.
+int ListItemWidth(const QWidget* view, const QFontMetrics& metrics, QSize iconSize, const QString& title) {
+  const int margin = ListItemMargin(view, nullptr);
+  return margin + iconSize.width() + 2 * margin + metrics.horizontalAdvance(title) + margin;
+}
+
 void CListItemDelegate::PaintListItem(QPainter& painter, const QStyleOptionViewItem& option,
                                       const QModelIndex& index) const {
   const bool selected = option.state & QStyle::State_Selected;
   if (selected) painter.fillRect(option.rect, option.palette.highlight());
   const QWidget* widget = option.widget;
   QStyle* style = widget ? widget->style() : nullptr;
-  const int margin = style ? style->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, widget) + 1 : 3;
+  const int margin = ListItemMargin(widget, &option);
   QRect text = option.rect.adjusted(margin, 0, -margin, 0);
   const auto icon = index.data(Qt::DecorationRole).value<QIcon>();
   if (!icon.isNull()) {

@@ -50,6 +50,10 @@ private:
   CListModel& m_model;
 };
 
+// List mode: the width a row needs to show its whole title beside an icon of
+// `iconSize`, as PaintListItem lays them out in `view`.
+int ListItemWidth(const QWidget* view, const QFontMetrics& metrics, QSize iconSize, const QString& title);
+
 // The panel of an empty list in the upper half of `client`: the text in a
 // rounded box; answers the panel's rectangle.
 QRect PaintEmptyPanel(QPainter& painter, const QRect& client, const QString& text, const QFont& font, int textHeight);

@@ -13,6 +13,7 @@ namespace {
 constexpr UINT kMenuBar = 128;
 constexpr UINT kFirstColumnCommand = 40116;  // the column submenu holds it
 constexpr UINT kImportItemsCommand = 40027;  // the import submenu holds it
+constexpr UINT kNewItemCommand = 40029;      // the item menu holds it
 // The item context menu's entries that change items.
 constexpr std::array<UINT, 8> kWriteCommands{40030, 40021, 40023, 40031, 40029, 40020, 40027, 40137};
 
@@ -31,6 +32,11 @@ std::unique_ptr<QMenu> MenuBarPopup(HMODULE module, UINT holding) {
   if (!plat::LoadMenuDescription(module, MAKEINTRESOURCEW(kMenuBar), &bar)) return nullptr;
   const plat::MenuItem* popup = PopupHolding(bar.items, holding);
   return popup ? std::unique_ptr<QMenu>(plat::BuildMenu(popup->children, nullptr)) : nullptr;
+}
+
+const plat::MenuItem* EntryOf(const plat::MenuItem& popup, UINT command) {
+  const auto found = std::ranges::find_if(popup.children, [&](const plat::MenuItem& c) { return !c.popup && c.id == command; });
+  return found == popup.children.end() ? nullptr : &*found;
 }
 
 }  // namespace
@@ -69,6 +75,16 @@ std::unique_ptr<QMenu> ItemContextMenu(HMODULE module, bool readOnly) {
   return menu;
 }
 
-std::unique_ptr<QMenu> AddItemsMenu(HMODULE module) { return MenuBarPopup(module, kImportItemsCommand); }
+std::unique_ptr<QMenu> AddItemsMenu(HMODULE module) {
+  plat::MenuDescription bar;
+  if (!plat::LoadMenuDescription(module, MAKEINTRESOURCEW(kMenuBar), &bar)) return nullptr;
+  const plat::MenuItem* itemMenu = PopupHolding(bar.items, kNewItemCommand);
+  const plat::MenuItem* importMenu = PopupHolding(bar.items, kImportItemsCommand);
+  if (!itemMenu || !importMenu) return nullptr;
+  std::vector<plat::MenuItem> entries;
+  if (const plat::MenuItem* newItem = EntryOf(*itemMenu, kNewItemCommand)) entries.push_back(*newItem);
+  entries.insert(entries.end(), importMenu->children.begin(), importMenu->children.end());
+  return std::unique_ptr<QMenu>(plat::BuildMenu(entries, nullptr));
+}
 
 }  // namespace kestruneui

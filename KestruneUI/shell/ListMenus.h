@@ -20,7 +20,8 @@ UINT ColumnCommand(FieldId field);
 std::unique_ptr<QMenu> ColumnHeaderMenu(HMODULE module, const std::vector<FieldId>& shown);
 // The item context menu; a read-only library loses the entries that change items.
 std::unique_ptr<QMenu> ItemContextMenu(HMODULE module, bool readOnly);
-// The Item menu's import submenu.
+// The empty list's menu: New item of the Item menu, then the Item menu's
+// import submenu.
 std::unique_ptr<QMenu> AddItemsMenu(HMODULE module);
 
 }  // namespace kestruneui

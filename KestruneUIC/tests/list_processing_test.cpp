@@ -162,6 +162,13 @@ TEST_F(ListProcessingTest, SortTables) {
       {"ratings by stored value, descending", KFIELD_RATING, 1,
        {{T(KFIELD_TITLE, u"low"), I(KFIELD_RATING, 10)}, {T(KFIELD_TITLE, u"high"), I(KFIELD_RATING, 90)}},
        {u"high", u"low"}},
+      {"media by name, equal media by title", KFIELD_MEDIA, 0,
+       {{T(KFIELD_TITLE, u"Zulu"), T(KFIELD_MEDIA, u"DVD")},
+        {T(KFIELD_TITLE, u"none")},
+        {T(KFIELD_TITLE, u"Mid"), T(KFIELD_MEDIA, u"Paperback")},
+        {T(KFIELD_TITLE, u"Alpha"), T(KFIELD_MEDIA, u"DVD")},
+        {T(KFIELD_TITLE, u"Early"), T(KFIELD_MEDIA, u"Audio CD")}},
+       {u"Early", u"Alpha", u"Zulu", u"Mid", u"none"}},
   };
   for (const SortCase& test : cases) {
     SCOPED_TRACE(test.name);

@@ -126,7 +126,7 @@ TEST(ListMenus, ReadOnlyContextMenuLosesTheEightWritingEntries) {
   EXPECT_EQ(checked, (std::vector<UINT>{40118, 40126}));
   const std::unique_ptr<QMenu> add = AddItemsMenu(resources);
   ASSERT_TRUE(add);
-  EXPECT_EQ(commands(add.get()).front(), 40027u);
+  EXPECT_EQ(commands(add.get()), (std::vector<UINT>{40029, 40027, 40138}));
 }
 
 }  // namespace

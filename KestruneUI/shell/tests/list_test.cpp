@@ -558,8 +558,8 @@ TEST_F(ListTest, AnEmptyListShowsThePanelAndItsButtonOpensTheAddItemsMenu) {
   plat::SetModalHooks(hooks);
   sent.clear();
   QTest::mouseClick(list->EmptyButton(), Qt::LeftButton);
-  ASSERT_FALSE(offered.empty());
-  EXPECT_EQ(offered.front(), 40027u);
+  // New item first, then the two ways to import.
+  EXPECT_EQ(offered, (std::vector<UINT>{40029, 40027, 40138}));
   EXPECT_EQ(PostedCommands(), std::vector<WPARAM>{40027});
   const std::int64_t id = AddItem(u"Now");
   (void)id;
@@ -683,6 +683,37 @@ TEST_F(ListTest, ListModesShowTheCategoryIconAndMediumRowsTheRatingStars) {
     for (int x = 0; x < first.width(); ++x)
       differing += image.pixel(first.x() + x, first.y() + y) != image.pixel(second.x() + x, second.y() + y);
   EXPECT_GT(differing, 100);  // five stars for the rated item only
+}
+
+// List mode lays its titles out in columns as wide as the longest title
+// needs, however short the first row's title is; a title longer than the
+// pane is cut at the pane's width, not beyond it.
+TEST_F(ListTest, ListModeColumnsShowTheLongestTitleWholeUpToThePaneWidth) {
+  const QString longTitle = QStringLiteral("Zebras counting the stars over the harbour at Kerrow");
+  AddItem(u"Alpha");
+  AddItem(longTitle.toStdU16String());
+  LoadAndWait();
+  SendMessageW(list, UWM_LIST_SETVIEWMODE, 1, 0);
+  QCoreApplication::processEvents();
+  auto* view = qobject_cast<QListView*>(list->CurrentView());
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(Text(0), QStringLiteral("Alpha"));
+  const int needed = ListItemWidth(view, QFontMetrics(view->font()), view->iconSize(), longTitle);
+  ASSERT_LT(needed, view->viewport()->width());
+  const QRect first = view->visualRect(list->Model().index(0, 0));
+  const QRect second = view->visualRect(list->Model().index(1, 0));
+  EXPECT_GE(second.width(), needed);
+  EXPECT_EQ(first.width(), second.width());
+  EXPECT_LE(second.width(), view->viewport()->width());
+
+  // In a pane narrower than the title the columns are the pane's width.
+  frameWindow.resize(needed / 2, 600);
+  list->resize(needed / 2, 600);
+  LoadAndWait();
+  QCoreApplication::processEvents();
+  const QRect narrow = view->visualRect(list->Model().index(1, 0));
+  EXPECT_LE(narrow.width(), view->viewport()->width());
+  EXPECT_GE(narrow.width(), view->viewport()->width() - 2);
 }
 
 TEST_F(ListTest, TypingFindsTheTitleAndShowsTheTip) {

@@ -308,9 +308,24 @@ TEST_F(Toolbars, UpdateButtonsEchoesToTheFrameAndHidesEditsWhenReadOnly) {
   EXPECT_TRUE(ButtonOf(rebar, 40030)->defaultAction()->isVisible());
   EXPECT_FALSE(ButtonOf(rebar, 40020)->defaultAction()->isVisible());
 
+  // New item stays in reach whatever has the focus, with its label.
+  QToolButton* newItem = ButtonOf(rebar, 40029);
+  ASSERT_NE(newItem, nullptr);
+  EXPECT_EQ(newItem->text(), QStringLiteral("New item"));
+  EXPECT_EQ(newItem->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+  EXPECT_FALSE(newItem->icon().isNull());
+  for (WPARAM source : {0, 1}) {
+    SendMessageW(rebar, UWM_TOOLBAR_UPDATEBUTTONS, source, 0);
+    EXPECT_TRUE(newItem->defaultAction()->isVisible()) << source;
+  }
+  SendMessageW(rebar, 0x0005, 0, 900);
+  frame.window.received.clear();
+  QTest::mouseClick(newItem, Qt::LeftButton);
+  EXPECT_TRUE(frame.window.Got(WM_COMMAND, 40029));
+
   Option(InfoIntOption::ReadOnly) = 1;
   SendMessageW(rebar, UWM_TOOLBAR_UPDATEBUTTONS, 1, 0);
-  for (UINT id : {40020u, 40024u, 40027u, 40030u, 40031u}) EXPECT_FALSE(ButtonOf(rebar, id)->defaultAction()->isVisible()) << id;
+  for (UINT id : {40029u, 40020u, 40024u, 40027u, 40030u, 40031u}) EXPECT_FALSE(ButtonOf(rebar, id)->defaultAction()->isVisible()) << id;
 
   HWND bars[2] = {};
   EXPECT_EQ(SendMessageW(rebar, UWM_TOOLBAR_GETBARS, 2, reinterpret_cast<LPARAM>(bars)), 0);
