@@ -33,6 +33,7 @@
 #include "TreeIconSet.h"
 #include "platform/format.h"
 #include "platform/resource.h"
+#include "platform/ui/res_text.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/modal.h"
@@ -382,6 +383,7 @@ void CCtlTree::AddFixedNodes() {
   int count = 0;
   m_controller->GetNodeCount(TREEKIND_FIXED, &count);
   QTreeWidgetItem* first = nullptr;
+  const QStringList tips = plat::ResParts(ResourceInstance(), IDS_TREE_FIXED_NODE_TIPS);
   for (int index = 0; index < count; ++index) {
     int id = 0;
     const char16_t* name = nullptr;
@@ -390,6 +392,7 @@ void CCtlTree::AddFixedNodes() {
         FAILED(m_controller->GetNode(TREEKIND_FIXED, id, &name, &info)) || !info)
       continue;
     QTreeWidgetItem* item = AddItem(first, id, QString::fromUtf16(name ? name : u""), info->icon);
+    item->setToolTip(0, tips.value(index));
     if (!first) first = item;
   }
   if (first) first->setExpanded(true);

@@ -129,7 +129,7 @@ TEST_F(Pickers, CategoryPickerListsFixedNodesThenCategoriesInTreeOrder) {
     EXPECT_EQ(entry.level, 0);
   }
   EXPECT_EQ(entries[0].text, QStringLiteral("Unfiled"));
-  EXPECT_EQ(entries[5].text, QStringLiteral("Holding"));
+  EXPECT_EQ(entries[5].text, QStringLiteral("Shopping list"));
 
   // The categories as the library tree shows them once built afresh (its
   // last branch), depth first.

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 #include "shell/ComponentState.h"
@@ -48,6 +49,14 @@ TEST_F(TreeOnSQLite, CategoryModeShowsFixedNodesSpacerAndCategories) {
   QTreeWidgetItem* library = rig->view()->topLevelItem(0);
   EXPECT_TRUE(library->isExpanded());
   EXPECT_EQ(NodeOf(library->child(0)), NODE_UNFILED);
+  // Each fixed node says in its tooltip what it shows.
+  std::map<int, QString> tips;
+  for (int i = 0; i < library->childCount(); ++i) tips[NodeOf(library->child(i))] = library->child(i)->toolTip(0);
+  EXPECT_EQ(tips.size(), 6u);
+  EXPECT_EQ(tips[NODE_FAVORITES], QStringLiteral("Items rated five stars"));
+  EXPECT_TRUE(tips[NODE_PAGE_A].contains(QStringLiteral("tracks and files"))) << tips[NODE_PAGE_A].toStdString();
+  EXPECT_TRUE(tips[NODE_HOLDING].contains(QStringLiteral("Buy items"))) << tips[NODE_HOLDING].toStdString();
+  for (const auto& [node, tip] : tips) EXPECT_FALSE(tip.isEmpty()) << node;
   QTreeWidgetItem* root = rig->view()->topLevelItem(2);
   EXPECT_TRUE(root->isExpanded());
   ASSERT_GT(root->childCount(), 1) << "the default categories";
