@@ -138,6 +138,7 @@ HRESULT CKestruneItemListController::GetInfo(int what, int* value) {
     case ILC_INFO_STATUSCOUNT: *value = m_worker.StatusCount(); return S_OK;
     case ILC_INFO_SORTCOLUMN: *value = m_worker.LastSort().column; return S_OK;
     case ILC_INFO_SORTFIELD: *value = static_cast<int>(m_worker.LastSort().field); return S_OK;
+    case ILC_INFO_SORTDIRECTION: *value = m_worker.LastSort().direction == 1 ? 1 : 0; return S_OK;
     case ILC_INFO_SEARCHING: *value = m_worker.SearchText().empty() ? 0 : 1; return S_OK;
     case ILC_INFO_NOTCURRENT: *value = m_worker.NotCurrent() ? 1 : 0; return S_OK;
     default: return E_FAIL;

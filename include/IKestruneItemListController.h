@@ -21,6 +21,7 @@ constexpr int ILC_INFO_SEARCHING = 6;  // 1 while the list shows the results of 
 // 1 while the list shows what it held before a load that could not reach the
 // library (its connection lost): the rows are kept, but they are not current.
 constexpr int ILC_INFO_NOTCURRENT = 7;
+constexpr int ILC_INFO_SORTDIRECTION = 8;  // of the last sort: 1 descending, 0 ascending
 
 class IKestruneItemListController : public IRoot {
 public:

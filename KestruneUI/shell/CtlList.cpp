@@ -115,7 +115,6 @@ CCtlList::CCtlList(QWidget* parent)
   m_details->setAllColumnsShowFocus(true);
   m_details->header()->setObjectName(QStringLiteral("Kestrune_ListHeader"));
   m_details->header()->setSectionsClickable(true);
-  m_details->header()->setSortIndicatorShown(false);
   m_details->header()->viewport()->installEventFilter(this);
   auto* delegate = new CListItemDelegate(m_paint, *m_model, this);
   auto hook = [&](auto* view) {
@@ -652,8 +651,23 @@ void CCtlList::UpdateColumns() {
   if (m_controller) m_controller->Sort();
   ClearDetailCache();
   BuildLabels();
+  ShowSortColumn();
   m_model->RowsChanged(0, m_model->rowCount() - 1);
   if (!selected.empty()) SelectItems(selected);
+}
+
+// The details header marks the column the list is sorted by, and which way,
+// as the sort menu and the header clicks set it.
+void CCtlList::ShowSortColumn() {
+  QHeaderView* header = m_details->header();
+  const auto& columns = m_model->Columns();
+  const auto found = std::find(columns.begin(), columns.end(), SortField());
+  int descending = 0;
+  if (m_controller) m_controller->GetInfo(ILC_INFO_SORTDIRECTION, &descending);
+  header->setSortIndicatorShown(found != columns.end());
+  if (found != columns.end())
+    header->setSortIndicator(static_cast<int>(found - columns.begin()),
+                             descending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 // The details columns: the title is model column 0; the header shows the
@@ -693,6 +707,7 @@ void CCtlList::RebuildColumns() {
     else
       header->setSectionResizeMode(static_cast<int>(column), QHeaderView::Interactive);
   }
+  ShowSortColumn();
 }
 
 // Hands the selected ids, in display order, to the controller and tells the

@@ -95,6 +95,7 @@ private:
   void Clear();
   void UpdateColumns();
   void RebuildColumns();
+  void ShowSortColumn();
   void SetModelColumns(std::vector<FieldId> fields, std::vector<QString> names);
   void PublishSelection();
   void DoubleClicked(const QModelIndex& index);

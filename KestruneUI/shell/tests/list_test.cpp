@@ -432,6 +432,57 @@ TEST_F(ListTest, ModesShowTheirViewsAndDetailsHasTheTitleColumn) {
   EXPECT_EQ(list->Model().columnCount(), 1);
 }
 
+// A click on a column header asks the frame for that column's sort (Media
+// too); the header marks the column and direction the list is sorted by,
+// whoever set them.
+TEST_F(ListTest, HeaderClicksAskForTheColumnsSortAndTheHeaderMarksTheSort) {
+  AddItem(u"Low", [](IKestruneRecord* r) {
+    r->SetInt(KFIELD_RATING, 10);
+    r->SetString(KFIELD_MEDIA, u"DVD");
+  });
+  AddItem(u"High", [](IKestruneRecord* r) {
+    r->SetInt(KFIELD_RATING, 90);
+    r->SetString(KFIELD_MEDIA, u"Audio CD");
+  });
+  IntOption(InfoIntOption::TagModeSort) = 0;  // title
+  IntOption(InfoIntOption::TagModeSortDir) = 0;
+  LoadAndWait();
+  SendMessageW(list, UWM_LIST_SETVIEWMODE, 4, 0);
+  auto* details = qobject_cast<QTreeView*>(list->CurrentView());
+  ASSERT_NE(details, nullptr);
+  QHeaderView* header = details->header();
+  const auto& columns = list->Model().Columns();
+  const auto column = [&](FieldId field) {
+    return static_cast<int>(std::find(columns.begin(), columns.end(), field) - columns.begin());
+  };
+  ASSERT_LT(column(KFIELD_MEDIA), static_cast<int>(columns.size()));
+  ASSERT_LT(column(KFIELD_RATING), static_cast<int>(columns.size()));
+  EXPECT_TRUE(header->isSortIndicatorShown());
+  EXPECT_EQ(header->sortIndicatorSection(), 0);
+  EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+
+  const auto clickHeader = [&](FieldId field) {
+    const int section = column(field);
+    const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2);
+    sent.clear();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    return PostedCommands();
+  };
+  EXPECT_EQ(clickHeader(KFIELD_MEDIA), std::vector<WPARAM>{30531});
+  EXPECT_EQ(clickHeader(KFIELD_RATING), std::vector<WPARAM>{30513});
+
+  // The frame sets the sort a command names (Media, descending here) and
+  // has the list sort again.
+  IntOption(InfoIntOption::TagModeSort) = 31;
+  IntOption(InfoIntOption::TagModeSortDir) = 1;
+  SendMessageW(list, UWM_LIST_UPDATECOLUMNS, 0, 0);
+  EXPECT_EQ(Text(0), QStringLiteral("Low"));  // DVD before Audio CD
+  EXPECT_EQ(header->sortIndicatorSection(), column(KFIELD_MEDIA));
+  EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+  IntOption(InfoIntOption::TagModeSort) = 0;
+  IntOption(InfoIntOption::TagModeSortDir) = 0;
+}
+
 TEST_F(ListTest, DeleteKeyAndDoubleClickGoToTheFrame) {
   AddItem(u"One");
   LoadAndWait();
