@@ -1058,20 +1058,27 @@ class Session:
 
 
 def painted_run(texts, want):
-    """The first run of painted pieces (a text drawn word by word) that shows `want`, as one text
-    with the rectangle around them all; None when none does."""
+    """The shortest run of painted pieces (a text drawn word by word) that shows `want`, the first
+    of that length, as one text with the rectangle around them all; None when none does. The
+    shortest, so that a piece that shows the text alone (a column header among others) is not
+    taken together with the pieces before it."""
+    best = None
     for i in range(len(texts)):
         for j in range(i, len(texts)):
             run = texts[i:j + 1]
             joined = plain(" ".join(t["text"] for t in run))
             if want in joined:
-                left, top = min(t["x"] for t in run), min(t["y"] for t in run)
-                right, bottom = max(t["x"] + t["w"] for t in run), max(t["y"] + t["h"] for t in run)
-                return {"text": joined, "colour": run[0]["colour"], "x": left, "y": top,
-                        "w": right - left, "h": bottom - top}
+                if best is None or len(run) < len(best):
+                    best = run
+                break
             if len(joined) > len(want) + 200:
                 break
-    return None
+    if best is None:
+        return None
+    joined = plain(" ".join(t["text"] for t in best))
+    left, top = min(t["x"] for t in best), min(t["y"] for t in best)
+    right, bottom = max(t["x"] + t["w"] for t in best), max(t["y"] + t["h"] for t in best)
+    return {"text": joined, "colour": best[0]["colour"], "x": left, "y": top, "w": right - left, "h": bottom - top}
 
 
 def days_from_today(text):

@@ -61,9 +61,10 @@ const std::vector<StringRule>& StringRules() {
       {501, Repeat(9, ""), 259},
       {504, Repeat(4, ""), 1023},  // undo history prefixes; second toolbar
       {502, Repeat(7, ""), 1023},
+      {805, Repeat(7, ""), 1023},  // the fixed nodes' tooltips, one a node
       {507, Repeat(10, ""), 1023},
       {509, {"", "", "", ""}, 259},  // description and pattern pairs, ending with "|"
-      {503, Repeat(9, ""), 1023},  // main toolbar
+      {503, Repeat(10, ""), 1023},  // main toolbar
       {505, Repeat(4, ""), 2047},  // tree toolbar tooltips
       {506, Repeat(4, ""), 2047},  // content toolbar
       {510, {"", ""}, 1023},
