@@ -44,28 +44,28 @@ SortState CKestruneItemListControllerWT::ChooseSort() const {
 void CKestruneItemListControllerWT::Sort() {
   StopIconGeneration();
   m_order.clear();
+  // The view's sort is told even when it has no rows (the details header
+  // marks it).
+  m_sort = ChooseSort();
+  m_sort.field = 0;
+  FieldId field = 0;
+  if (m_fields && SUCCEEDED(m_fields->GetFieldIdByIndex(m_sort.column, &field))) m_sort.field = field;
   const int count = m_set ? std::max(LoadedCount(), 0) : 0;
   if (count > 0) {
     m_order.resize(static_cast<std::size_t>(count));
     std::iota(m_order.begin(), m_order.end(), 0);
-    m_sort = ChooseSort();
-    m_sort.field = 0;
-    FieldId field = 0;
-    if (m_fields && SUCCEEDED(m_fields->GetFieldIdByIndex(m_sort.column, &field))) {
-      m_sort.field = field;
-      if (IsSortableField(field)) {
-        SortKeys keys(field);
-        keys.Reserve(static_cast<std::size_t>(count));
-        for (int row = 0; row < count; ++row) {
-          IKestruneRecord* record = nullptr;
-          m_set->GetRecord(row, &record);
-          keys.Add(record);
-        }
-        const int direction = m_sort.direction;
-        std::sort(m_order.begin(), m_order.end(), [&](int a, int b) {
-          return keys.Before(static_cast<std::size_t>(a), static_cast<std::size_t>(b), direction);
-        });
+    if (m_sort.field != 0 && IsSortableField(m_sort.field)) {
+      SortKeys keys(m_sort.field);
+      keys.Reserve(static_cast<std::size_t>(count));
+      for (int row = 0; row < count; ++row) {
+        IKestruneRecord* record = nullptr;
+        m_set->GetRecord(row, &record);
+        keys.Add(record);
       }
+      const int direction = m_sort.direction;
+      std::sort(m_order.begin(), m_order.end(), [&](int a, int b) {
+        return keys.Before(static_cast<std::size_t>(a), static_cast<std::size_t>(b), direction);
+      });
     }
   }
   const int viewType = m_options.Read(m_options.viewType);

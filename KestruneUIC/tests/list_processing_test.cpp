@@ -182,6 +182,17 @@ TEST_F(ListProcessingTest, SortTables) {
     EXPECT_EQ(column, SortIndexOf(test.field));
     EXPECT_EQ(static_cast<FieldId>(field), test.field);
   }
+  // A view without rows tells its own sort, not the sort of the rows before.
+  IntOption(InfoIntOption::QuickviewSort) = SortIndexOf(KFIELD_RATING);
+  IntOption(InfoIntOption::QuickviewSortDir) = 1;
+  Load({});
+  int column = -1, field = -1, descending = -1;
+  EXPECT_EQ(c.items->GetInfo(ILC_INFO_SORTCOLUMN, &column), S_OK);
+  EXPECT_EQ(c.items->GetInfo(ILC_INFO_SORTFIELD, &field), S_OK);
+  EXPECT_EQ(c.items->GetInfo(ILC_INFO_SORTDIRECTION, &descending), S_OK);
+  EXPECT_EQ(column, SortIndexOf(KFIELD_RATING));
+  EXPECT_EQ(static_cast<FieldId>(field), KFIELD_RATING);
+  EXPECT_EQ(descending, 1);
   int untouched = 42;
   EXPECT_EQ(c.items->GetInfo(3, &untouched), E_FAIL);
   EXPECT_EQ(untouched, 42);
