@@ -129,6 +129,7 @@ void CCtlItemExtra::OnSelectionChanged() {
   const QSignalBlocker blocker(m_notes);
   m_notes->clear();
   m_painter.Fill(nullptr);
+  m_group->updateGeometry();
   RestartLoading();
 }
 
@@ -145,6 +146,7 @@ void CCtlItemExtra::OnLoaded() {
   }
   const std::u16string group = m_loader.m_group.toStdU16String();
   m_painter.Fill(editable ? group.c_str() : nullptr);
+  m_group->updateGeometry();  // the field's text changed
   FillFileTree(m_loader.m_fileList);
   EnableEditing(editable, editable && m_selection.size() == 1);
 }

@@ -149,6 +149,14 @@ void CGroupCombo::showPopup() {
   QComboBox::showPopup();
 }
 
+QSize CGroupCombo::sizeHint() const {
+  const QSize hint = QComboBox::sizeHint();
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  const QSize text(fontMetrics().horizontalAdvance(m_painter.FieldText()), fontMetrics().height());
+  return hint.expandedTo(style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, this));
+}
+
 void CGroupCombo::paintEvent(QPaintEvent*) {
   QStylePainter painter(this);
   QStyleOptionComboBox option;

@@ -69,6 +69,8 @@ public:
   std::function<void()> onDropDown;
 
   void showPopup() override;
+  // As wide as the text the field shows, which is not one of the entries.
+  QSize sizeHint() const override;
 
 protected:
   void paintEvent(QPaintEvent* event) override;

@@ -2,6 +2,8 @@
 // selected items (their attachments untouched), the notes state, the linked
 // files, the read-only library and the loads it must drop.
 #include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -170,6 +172,11 @@ TEST_P(ItemExtraOnSQLite, NarrowPaneShowsWholeButtons) {
   ExpectWholeButtons(pane_.get());
   auto* style = At<QComboBox>(IDC_EXTRA_GROUP);
   EXPECT_GE(style->width(), style->sizeHint().width()) << "the picture style shows whole";
+  QStyleOptionComboBox option;
+  option.initFrom(style);
+  const QRect field = style->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, style);
+  const QString name = style->currentText().isEmpty() ? QStringLiteral("(N/A)") : style->currentText();
+  EXPECT_GE(field.width(), style->fontMetrics().horizontalAdvance(QStringLiteral("Template: ") + name));
   pane_->setParent(nullptr);  // the fixture owns the pane
 }
 
