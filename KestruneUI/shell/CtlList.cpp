@@ -604,6 +604,12 @@ void CCtlList::ItemsChanged(int count, const std::int64_t* ids) {
 // walk over the display rows. The matches are one selection, published once,
 // the last of them current and shown.
 void CCtlList::SelectItems(const std::vector<std::int64_t>& ids) {
+  // The rows of a load under way are not there to be found: the load's end
+  // selects them (a change's reload, then its selection, come together).
+  if (m_load.Loading() && !ids.empty()) {
+    m_keepSelected = ids;
+    return;
+  }
   std::vector<std::int64_t> wanted = ids;
   std::sort(wanted.begin(), wanted.end());
   std::vector<int> rows;

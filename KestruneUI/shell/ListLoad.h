@@ -27,6 +27,8 @@ public:
   // The icon worker starts again: repaint until it has made the thumbnails.
   void RestartIcons();
   void Stop();
+  // Whether a load is under way: its rows are not there yet.
+  bool Loading() const { return m_acquire.isActive(); }
 
 private:
   int BusyBits() const;
