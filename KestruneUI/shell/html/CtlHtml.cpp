@@ -236,11 +236,13 @@ void CCtlHtml::StartEditing() {
   if (!m_pageMade || m_startEditing == 0) return;
   // The item's page may still be on its way (a new item is selected once the
   // list has read it): the wish lasts until a page says it is the item's.
-  QPointer<CCtlHtml> self(this);
+  // The page answers pending scripts with nothing while the view is being
+  // destroyed: the guard is a plain object pointer, never cast to the view then.
+  const QPointer<QObject> alive(this);
   const std::int64_t id = m_startEditing;
   page()->runJavaScript(QStringLiteral("typeof(_StartEditing)=='function'&&_StartEditing('%1')").arg(id),
-                        [self, id](const QVariant& done) {
-                          if (self && done.toBool() && self->m_startEditing == id) self->m_startEditing = 0;
+                        [alive, self = this, id](const QVariant& done) {
+                          if (done.toBool() && alive && self->m_startEditing == id) self->m_startEditing = 0;
                         });
 }
 

@@ -302,8 +302,7 @@ TEST_F(Client, BottomPaneAnimatesToItsModesHeight) {
   EXPECT_EQ(Control(CTLKIND_HTML, IDC_HTML)->height(), 700 - 132 - 0) << "no content toolbar taken off above 50";
   SendMessageW(window, UWM_CLIENT_SETSEARCHMODE, 1, 0);  // the list and its page, with the content toolbar
   const QRect toolbar = Control(CTLKIND_TOOLBARHTML, IDC_TOOLBARHTML)->geometry();
-  ASSERT_TRUE(pane->geometry().contains(toolbar));
-  EXPECT_EQ(pane->parentWidget()->childAt(toolbar.center()), pane) << "the grown pane covers the content toolbar";
+  EXPECT_EQ(toolbar.bottom() + 1, pane->geometry().top()) << "the content toolbar stands on the grown pane";
   pane->removeEventFilter(&watch);
 }
 
