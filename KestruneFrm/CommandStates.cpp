@@ -16,7 +16,7 @@ constexpr UINT kStateCommands[] = {ID_PANE_IMPORT,     ID_PANE_COMPACT, ID_ITEM_
                                    ID_ITEM_MOVE,       ID_ITEM_MENU_A,  ID_PURCHASE,   ID_VIEW_THUMBNAILS,
                                    ID_VIEW_LIST,       ID_VIEW_MEDIUMTHUMBNAILS,      ID_VIEW_SHELF, ID_VIEW_DETAILS,
                                    ID_VIEW_SUBCATEGORYITEMS, ID_VIEW_FULLSCREEN, ID_EDIT_UNDO, ID_EDIT_REDO,
-                                   ID_CATEGORY_NEW,    ID_CATEGORY_DELETE};
+                                   ID_CATEGORY_NEW,    ID_CATEGORY_DELETE, ID_ITEM_NEW};
 
 }  // namespace
 
@@ -100,6 +100,10 @@ void CCommandStates::Update() {
   const bool any = !Selection(m_parts).empty();
   Enable(ID_CATEGORY_NEW, !readOnly && organizeMode == 0 && node >= 0);
   Enable(ID_CATEGORY_DELETE, !readOnly && organizeMode == 0 && node > 0);
+  // New item is greyed where it would do nothing: a status node, a fixed
+  // node that lists items by what they are, the status view. The tag view
+  // files the new item under the selected tags.
+  Enable(ID_ITEM_NEW, !readOnly && (organizeMode == 2 || (organizeMode == 0 && TakesNewItems(node))));
   for (UINT id : {ID_ITEM_EDIT, ID_ITEM_DELETE, ID_ITEM_DUPLICATE, ID_ITEM_MOVE, ID_ITEM_MENU_A, ID_PANE_COMPACT}) {
     Enable(id, !readOnly && any);
   }

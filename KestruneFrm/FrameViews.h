@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "FrameParts.h"
+#include "IKestruneTreeController.h"
 #include "KestruneStoreClient.h"
 
 namespace kestrunefrm {
@@ -16,6 +17,10 @@ std::vector<std::int64_t> Selection(const FrameParts& parts);
 int SelectedNode(const FrameParts& parts);
 // Special nodes are negative as signed numbers.
 inline bool IsCategoryNode(int node) { return node > 0; }
+// Where New item files the new item: a category, Unfiled, or the root
+// (filed nowhere, shown under Unfiled). Other nodes show items by what they
+// are, which a new item is not yet.
+inline bool TakesNewItems(int node) { return node == 0 || node == NODE_UNFILED || IsCategoryNode(node); }
 
 void SendView(const FrameParts& parts, CtlKind kind, UINT id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 // To the client window, when there is one.

@@ -86,6 +86,7 @@ void CItemCommands::NewItem() {
   const int mode = *m_parts.cells.organizeMode;
   if (mode == 0) {
     const int node = SelectedNode(m_parts);
+    if (!TakesNewItems(node)) return;
     if (IsCategoryNode(node)) {
       record->SetInt(KFIELD_SUBID, node);
     } else if (node == 0) {
@@ -93,8 +94,6 @@ void CItemCommands::NewItem() {
       // nowhere and shown where such items are.
       SendView(m_parts, CTLKIND_TREE, IDC_TREE, UWM_TREE_SELECTNODE,
                static_cast<WPARAM>(static_cast<std::uint32_t>(NODE_UNFILED)));
-    } else if (node != NODE_UNFILED) {
-      return;
     }
   } else if (mode == 2) {
     const int* selected = nullptr;

@@ -496,6 +496,7 @@ TEST_F(CommandsTest, CommandStatesFollowReadOnlyTheSelectionAndTheNode) {
     }
     EXPECT_EQ(commands->IsEnabled(ID_PURCHASE), c.purchase);
     EXPECT_EQ(commands->IsEnabled(ID_CATEGORY_DELETE), c.readOnly == 0 && c.node == 7);
+    EXPECT_EQ(commands->IsEnabled(ID_ITEM_NEW), c.readOnly == 0 && c.node == 7) << "filed in the category only";
   }
 }
 
