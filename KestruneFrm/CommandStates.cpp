@@ -102,8 +102,9 @@ void CCommandStates::Update() {
   Enable(ID_CATEGORY_DELETE, !readOnly && organizeMode == 0 && node > 0);
   // New item is greyed where it would do nothing: a status node, a fixed
   // node that lists items by what they are, the status view. The tag view
-  // files the new item under the selected tags.
-  Enable(ID_ITEM_NEW, !readOnly && (organizeMode == 2 || (organizeMode == 0 && TakesNewItems(node))));
+  // files the new item under the selected tags. Read-only or without the
+  // connection it stays, to say why it cannot run.
+  Enable(ID_ITEM_NEW, organizeMode == 2 || (organizeMode == 0 && TakesNewItems(node)));
   for (UINT id : {ID_ITEM_EDIT, ID_ITEM_DELETE, ID_ITEM_DUPLICATE, ID_ITEM_MOVE, ID_ITEM_MENU_A, ID_PANE_COMPACT}) {
     Enable(id, !readOnly && any);
   }

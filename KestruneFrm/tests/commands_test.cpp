@@ -496,7 +496,7 @@ TEST_F(CommandsTest, CommandStatesFollowReadOnlyTheSelectionAndTheNode) {
     }
     EXPECT_EQ(commands->IsEnabled(ID_PURCHASE), c.purchase);
     EXPECT_EQ(commands->IsEnabled(ID_CATEGORY_DELETE), c.readOnly == 0 && c.node == 7);
-    EXPECT_EQ(commands->IsEnabled(ID_ITEM_NEW), c.readOnly == 0 && c.node == 7) << "filed in the category only";
+    EXPECT_EQ(commands->IsEnabled(ID_ITEM_NEW), c.node == 7) << "filed in the category (read-only: to say why not)";
   }
 }
 
